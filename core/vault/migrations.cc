@@ -1,0 +1,59 @@
+#include "core/vault/migrations.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/vault/upgrade_steps.h"
+
+namespace mor {
+
+namespace migration_data {
+extern const std::string_view kMigrationTexts[];
+}
+
+std::string_view migration_text(int64_t version) { return migration_data::kMigrationTexts[version - 1]; }
+
+Status apply_connection_settings(sql::Connection& conn) {
+  MOR_TRY(conn.exec("PRAGMA foreign_keys = ON"));
+  MOR_TRY(conn.set_busy_timeout(5000));
+  MOR_TRY(conn.exec("PRAGMA synchronous = FULL"));
+  MOR_TRY(conn.exec("PRAGMA fullfsync = ON"));
+  MOR_TRY(conn.exec("PRAGMA checkpoint_fullfsync = ON"));
+  return {};
+}
+
+namespace {
+
+Status run_version(sql::Connection& conn, std::string_view device_id, int64_t n) {
+  MOR_ASSIGN(auto tx, sql::Transaction::begin(conn, "BEGIN DEFERRED"));
+  std::optional<NotebookUpgrade> notebooks;
+  if (n == 11) {
+    MOR_ASSIGN(notebooks, read_notebooks_before_upgrade(conn));
+  }
+  MOR_TRY(conn.exec(migration_text(n)));
+  switch (n) {
+    case 2: MOR_TRY(convert_scratchpads(conn, device_id)); break;
+    case 11: MOR_TRY(migrate_notebooks(conn, *notebooks)); break;
+    case 17: MOR_TRY(remove_status_history(conn)); break;
+    case 18: MOR_TRY(allow_fact_kind(conn)); break;
+    default: break;
+  }
+  MOR_TRY(conn.exec(fmt::format("PRAGMA user_version = {}", n)));
+  return tx.commit();
+}
+
+}  // namespace
+
+Status migrate_vault_to(sql::Connection& conn, std::string_view device_id, int64_t last_version) {
+  MOR_TRY(apply_connection_settings(conn));
+  MOR_ASSIGN(int64_t current, conn.query_int("PRAGMA user_version"));
+  for (int64_t n = std::max<int64_t>(current, 0) + 1; n <= last_version && n <= kSchemaVersion; ++n) MOR_TRY(run_version(conn, device_id, n));
+  return {};
+}
+
+Status migrate_vault(sql::Connection& conn, std::string_view device_id) {
+  return migrate_vault_to(conn, device_id, kSchemaVersion);
+}
+
+}  // namespace mor
