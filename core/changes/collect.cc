@@ -1,5 +1,6 @@
 #include "core/changes/collect.h"
 
+#include <array>
 #include <map>
 #include <tuple>
 
@@ -7,16 +8,23 @@ namespace mor {
 
 namespace {
 
-// Runs a one-row lookup by id; any failure, missing row or NULL gives none.
-std::optional<std::string> lookup(sql::Connection& conn, std::string_view sql, std::string_view id, int col = 0) {
+// Runs a one-row lookup by id and gives its first N text columns; any failure,
+// missing row or NULL gives none for that column.
+template <size_t N = 1>
+std::array<std::optional<std::string>, N> lookup_row(sql::Connection& conn, std::string_view sql, std::string_view id) {
+  std::array<std::optional<std::string>, N> out;
   auto stmt = conn.cached(sql);
-  if (!stmt) return std::nullopt;
+  if (!stmt) return out;
   stmt->bind(1, id);
   auto row = stmt->step();
-  if (!row || !*row) return std::nullopt;
-  auto value = stmt->optional_text(col);
-  if (!value) return std::nullopt;
-  return *value;
+  if (!row || !*row) return out;
+  for (size_t i = 0; i < N; ++i)
+    if (auto value = stmt->optional_text(static_cast<int>(i))) out[i] = std::move(*value);
+  return out;
+}
+
+std::optional<std::string> lookup(sql::Connection& conn, std::string_view sql, std::string_view id) {
+  return std::move(lookup_row<1>(conn, sql, id)[0]);
 }
 
 std::optional<ChangeEnd> end_of(sql::Connection& conn, std::string_view word, const std::string& id) {
@@ -63,10 +71,12 @@ void describe(sql::Connection& conn, ChangeEvent& e) {
       e.context_id = id;
       e.parent_id = lookup(conn, "SELECT parent_id FROM contexts WHERE id = ?1", id);
       break;
-    case ChangeEntity::Entry:
-      e.context_id = lookup(conn, "SELECT context_id, parent_id FROM entries WHERE id = ?1", id, 0);
-      e.parent_id = lookup(conn, "SELECT context_id, parent_id FROM entries WHERE id = ?1", id, 1);
+    case ChangeEntity::Entry: {
+      auto [context, parent] = lookup_row<2>(conn, "SELECT context_id, parent_id FROM entries WHERE id = ?1", id);
+      e.context_id = std::move(context);
+      e.parent_id = std::move(parent);
       break;
+    }
     case ChangeEntity::Ref:
       e.context_id = lookup(conn, "SELECT context_id FROM refs WHERE id = ?1", id);
       break;
@@ -76,9 +86,8 @@ void describe(sql::Connection& conn, ChangeEvent& e) {
       e.context_id = lookup(conn, "SELECT context_id FROM checkpoints WHERE id = ?1", id);
       break;
     case ChangeEntity::Link: {
-      constexpr std::string_view sql = "SELECT from_type, from_id, to_type, to_id FROM links WHERE id = ?1";
-      auto from_type = lookup(conn, sql, id, 0), from_id = lookup(conn, sql, id, 1);
-      auto to_type = lookup(conn, sql, id, 2), to_id = lookup(conn, sql, id, 3);
+      auto [from_type, from_id, to_type, to_id] =
+          lookup_row<4>(conn, "SELECT from_type, from_id, to_type, to_id FROM links WHERE id = ?1", id);
       if (from_type && from_id)
         if (auto end = end_of(conn, *from_type, *from_id)) e.ends.push_back(std::move(*end));
       if (to_type && to_id)
@@ -96,9 +105,10 @@ void describe(sql::Connection& conn, ChangeEvent& e) {
       if (e.parent_id) e.ends = notebook_thought_ends(conn, *e.parent_id);
       break;
     case ChangeEntity::ExplorationLink: {
-      constexpr std::string_view sql = "SELECT exploration_id, thought_id FROM exploration_thought_links WHERE id = ?1";
-      e.parent_id = lookup(conn, sql, id, 0);
-      if (auto thought = lookup(conn, sql, id, 1)) {
+      auto [notebook, thought] =
+          lookup_row<2>(conn, "SELECT exploration_id, thought_id FROM exploration_thought_links WHERE id = ?1", id);
+      e.parent_id = std::move(notebook);
+      if (thought) {
         if (auto end = end_of(conn, "entry", *thought)) {
           e.context_id = end->context_id;
           e.ends.push_back(std::move(*end));
@@ -112,10 +122,13 @@ void describe(sql::Connection& conn, ChangeEvent& e) {
     case ChangeEntity::AiGrant:
       e.context_id = lookup(conn, "SELECT context_id FROM context_ai_grants WHERE id = ?1", id);
       break;
-    case ChangeEntity::Generation:
-      e.context_id = lookup(conn, "SELECT context_id FROM exploration_generations WHERE id = ?1", id);
-      e.parent_id = lookup(conn, "SELECT exploration_id FROM exploration_generations WHERE id = ?1", id);
+    case ChangeEntity::Generation: {
+      auto [context, notebook] =
+          lookup_row<2>(conn, "SELECT context_id, exploration_id FROM exploration_generations WHERE id = ?1", id);
+      e.context_id = std::move(context);
+      e.parent_id = std::move(notebook);
       break;
+    }
   }
 }
 

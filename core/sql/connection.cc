@@ -60,8 +60,7 @@ Result<Statement> Connection::prepare(std::string_view sql) {
 }
 
 Result<Statement> Connection::cached(std::string_view sql) {
-  std::string key(sql);
-  auto it = cache_.find(key);
+  auto it = cache_.find(sql);
   if (it != cache_.end()) {
     // A statement lent out already belongs to someone else right now; give out a fresh one.
     if (it->second.in_use) return prepare(sql);
@@ -73,7 +72,7 @@ Result<Statement> Connection::cached(std::string_view sql) {
                               nullptr);
   if (rc != SQLITE_OK) return fail(last_error(db_, rc));
   if (!stmt) return fail(CoreError::db(SQLITE_MISUSE, "empty statement"));
-  auto& entry = cache_[std::move(key)];
+  auto& entry = cache_[std::string(sql)];
   entry.stmt = stmt;
   entry.in_use = true;
   return Statement(db_, stmt, &entry.in_use);

@@ -51,8 +51,13 @@ class Connection {
     sqlite3_stmt* stmt = nullptr;
     bool in_use = false;
   };
+  // Looked up by string_view without building a key string on every call.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   // Node-based, so the in_use flags lent to statements keep their addresses.
-  std::unordered_map<std::string, CachedEntry> cache_;
+  std::unordered_map<std::string, CachedEntry, TextHash, std::equal_to<>> cache_;
 };
 
 // A transaction that rolls back unless committed: every early return undoes it.

@@ -7,9 +7,16 @@
 
 namespace mor::testing {
 
-TempDir::TempDir() {
+namespace {
+std::filesystem::path default_root() {
   const char* base = getenv("MOR_TEST_TMP");
-  std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
+  return base && *base ? base : std::filesystem::temp_directory_path();
+}
+}  // namespace
+
+TempDir::TempDir() : TempDir(default_root()) {}
+
+TempDir::TempDir(const std::filesystem::path& root) {
   std::filesystem::create_directories(root);
   std::string pattern = (root / "mor-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

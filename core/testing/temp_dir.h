@@ -8,6 +8,8 @@ namespace mor::testing {
 class TempDir {
  public:
   TempDir();
+  // A folder under `root` (for example a tmpfs mount) instead of the test area.
+  explicit TempDir(const std::filesystem::path& root);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

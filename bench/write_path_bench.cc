@@ -1,0 +1,171 @@
+// The write path: latency of one thought-sized write (insert, revision, change
+// log, full-text, collect, commit) against a bare one-row commit with the same
+// pragmas, on vaults of 0, 10,000 and 100,000 thoughts, on disk and on tmpfs;
+// changes_since over 5000 rows of a 1,000,000-row change log; and how long one
+// write touching 1, 41, 1000 and 5000 things holds the writer.
+// Run: build/bin/write_path_bench --benchmark_format=json
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/base/ids.h"
+#include "core/changes/change_feed.h"
+#include "core/testing/temp_dir.h"
+#include "core/vault/recorders.h"
+#include "core/vault/write_tx.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct BenchVault {
+  std::unique_ptr<mor::testing::TempDir> dir;
+  mor::Vault vault;
+};
+
+// A vault holding `thoughts` thoughts in 100 contexts, kept for the whole run.
+mor::Vault& vault_with(int64_t thoughts, bool on_tmpfs) {
+  static std::map<std::pair<int64_t, bool>, BenchVault> vaults;
+  auto key = std::make_pair(thoughts, on_tmpfs);
+  auto it = vaults.find(key);
+  if (it != vaults.end()) return it->second.vault;
+  BenchVault bv;
+  bv.dir = on_tmpfs ? std::make_unique<mor::testing::TempDir>("/dev/shm") : std::make_unique<mor::testing::TempDir>();
+  bv.vault = *mor::open_vault(bv.dir->path() / "vault", "bench");
+  auto& w = bv.vault.shared->writer;
+  (void)w.exec("BEGIN");
+  (void)w.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) "
+               "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) "
+               "SELECT printf('ctx-%03d', i), 'Context ' || i, 1, 1, 1 FROM n");
+  if (thoughts > 0)
+    (void)w.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                 std::to_string(thoughts - 1) +
+                 ") INSERT INTO entries(id, context_id, kind, body, created_at, updated_at) "
+                 "SELECT printf('seed-%06d', i), printf('ctx-%03d', i % 100), 'thought', "
+                 "'seeded thought ' || i || ' with some words for the index', i, i FROM n");
+  (void)w.exec("COMMIT");
+  return vaults.emplace(key, std::move(bv)).first->second.vault;
+}
+
+mor::Status write_thought(mor::WriteTx& tx, int64_t n) {
+  std::string id = mor::new_uuid_v7();
+  MOR_ASSIGN(auto insert, tx.conn.cached("INSERT INTO entries(id, context_id, kind, body, rationale, created_at, "
+                                         "updated_at, origin_kind, origin_identity) VALUES (?1, ?2, 'thought', ?3, '', "
+                                         "?4, ?4, 'user', '')"));
+  std::string body = "a new thought of about the usual length, number " + std::to_string(n);
+  insert.bind(1, id).bind(2, "ctx-042").bind(3, body).bind(4, tx.now);
+  MOR_TRY(insert.run());
+  MOR_TRY(mor::record_change(tx, "entry", id, "put", 1));
+  mor::TextMap fields{{"body", body}, {"kind", "thought"}, {"parent_id", ""}, {"rationale", ""}, {"state", "open"}};
+  MOR_TRY(mor::record_revision(tx.conn, tx.now, tx.device_id, tx.actor, {"entry", id, 1, &fields}));
+  MOR_ASSIGN(auto touch, tx.conn.cached("UPDATE contexts SET last_active_at = ?2, updated_at = ?2 WHERE id = ?1 "
+                                        "RETURNING rev"));
+  touch.bind(1, "ctx-042").bind(2, tx.now);
+  MOR_ASSIGN(bool row, touch.step());
+  MOR_ASSIGN(int64_t rev, touch.integer(0));
+  (void)row;
+  return mor::record_change(tx, "context", "ctx-042", "put", rev);
+}
+
+void report_percentiles(benchmark::State& state, std::vector<double>& micros) {
+  if (micros.empty()) return;
+  std::sort(micros.begin(), micros.end());
+  state.counters["p50_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+void BM_ThoughtWrite(benchmark::State& state) {
+  mor::Vault& vault = vault_with(state.range(0), state.range(1) != 0);
+  std::vector<double> micros;
+  int64_t n = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    auto r = mor::write_tx(vault, [&](mor::WriteTx& tx) { return write_thought(tx, n++); });
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    if (!r) state.SkipWithError(r.error().display().c_str());
+  }
+  report_percentiles(state, micros);
+}
+BENCHMARK(BM_ThoughtWrite)
+    ->ArgsProduct({{0, 10000, 100000}, {0, 1}})
+    ->ArgNames({"thoughts", "tmpfs"})
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+
+// The floor: one row committed on the same connection with the same pragmas.
+void BM_BareOneRowCommit(benchmark::State& state) {
+  mor::Vault& vault = vault_with(state.range(0), state.range(1) != 0);
+  auto& w = vault.shared->writer;
+  (void)w.exec("CREATE TABLE IF NOT EXISTS bench_rows(id INTEGER PRIMARY KEY, v TEXT) STRICT");
+  std::vector<double> micros;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    std::lock_guard lock(vault.shared->writer_mutex);
+    (void)w.exec("BEGIN IMMEDIATE");
+    auto stmt = w.cached("INSERT INTO bench_rows(v) VALUES ('x')");
+    (void)stmt->run();
+    (void)w.exec("COMMIT");
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  report_percentiles(state, micros);
+}
+BENCHMARK(BM_BareOneRowCommit)
+    ->ArgsProduct({{0, 10000, 100000}, {0, 1}})
+    ->ArgNames({"thoughts", "tmpfs"})
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_ChangesSince5000Of1M(benchmark::State& state) {
+  static mor::testing::TempDir dir;
+  static mor::Vault vault = [] {
+    mor::Vault v = *mor::open_vault(dir / "vault", "bench");
+    (void)v.shared->writer.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999) "
+        "INSERT INTO change_log(entity_type, entity_id, op, rev, at) "
+        "SELECT CASE i % 3 WHEN 0 THEN 'entry' WHEN 1 THEN 'capture' ELSE 'context' END, 'id-' || (i % 20000), "
+        "'put', 2, i FROM n");
+    return v;
+  }();
+  for (auto _ : state) {
+    auto batch = mor::changes_since(*vault.shared, 1000000 - 5000);
+    if (!batch || batch->overflow) state.SkipWithError("catch-up failed");
+    benchmark::DoNotOptimize(batch);
+  }
+}
+BENCHMARK(BM_ChangesSince5000Of1M)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Writer-lock hold time: BEGIN IMMEDIATE to COMMIT of one write touching N things.
+void BM_WriterHold(benchmark::State& state) {
+  mor::Vault& vault = vault_with(0, false);
+  const int64_t things = state.range(0);
+  static int64_t round = 0;  // ids stay unique across the argument runs on one vault
+  for (auto _ : state) {
+    auto r = mor::write_tx(vault, [&](mor::WriteTx& tx) -> mor::Status {
+      for (int64_t i = 0; i < things; ++i) {
+        MOR_ASSIGN(auto stmt, tx.conn.cached("INSERT INTO captures(id, raw_text, created_at, updated_at) "
+                                             "VALUES (?1, 'a capture', ?2, ?2)"));
+        std::string id = "hold-" + std::to_string(round) + "-" + std::to_string(i);
+        stmt.bind(1, id).bind(2, tx.now);
+        MOR_TRY(stmt.run());
+        MOR_TRY(mor::record_change(tx, "capture", id, "put", 1));
+      }
+      return {};
+    });
+    ++round;
+    if (!r) state.SkipWithError(r.error().display().c_str());
+  }
+  state.counters["us_per_thing"] =
+      benchmark::Counter(static_cast<double>(things), benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WriterHold)->Arg(1)->Arg(41)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
