@@ -120,7 +120,8 @@ Result<Vault> open_vault(const fs::path& vault_folder, std::string_view device_i
   shared->database_path = db_path;
 
   MOR_TRY(create_folders(folder / "attachments"));
-  return Vault{folder / "attachments", folder / "thumbnails", vault_folder, user_actor(), std::move(shared)};
+  return Vault{folder / "attachments", folder / "thumbnails", vault_folder, user_actor(), std::move(shared),
+               std::make_shared<EmbedderSlot>()};
 }
 
 }  // namespace mor

@@ -17,6 +17,7 @@
 
 #include "core/base/actor.h"
 #include "core/changes/change_batch.h"
+#include "embed/embedder.h"
 #include "core/sql/connection.h"
 
 namespace mor {
@@ -45,12 +46,19 @@ struct VaultShared {
   std::vector<std::shared_ptr<const ChangeCallback>> change_listeners;
 };
 
+// The loaded search model, once the Knowledge index has put it here.
+struct EmbedderSlot {
+  std::mutex mutex;
+  std::shared_ptr<const embed::Embedder> embedder;
+};
+
 struct Vault {
   std::filesystem::path attachments_folder;
   std::filesystem::path thumbnails_folder;
   std::filesystem::path vault_folder;
   Actor actor;
   std::shared_ptr<VaultShared> shared;
+  std::shared_ptr<EmbedderSlot> embedder_slot;
 };
 
 inline constexpr std::string_view kClosingText = "Moraine is closing and is not saving anything new";

@@ -1,0 +1,35 @@
+#include "app/commands/command_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace mor::app {
+
+void CommandTable::add(std::string name, CommandBody body) {
+  auto [it, fresh] = bodies_.try_emplace(std::move(name), std::move(body));
+  if (!fresh) {
+    std::fprintf(stderr, "[moraine] the command %s is registered twice\n", it->first.c_str());
+    std::abort();
+  }
+}
+
+const CommandBody* CommandTable::find(std::string_view name) const {
+  auto it = bodies_.find(name);
+  return it == bodies_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> CommandTable::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, body] : bodies_) out.push_back(name);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+CommandTable build_command_table() {
+  CommandTable table;
+  register_vault_commands(table);
+  return table;
+}
+
+}  // namespace mor::app

@@ -1,0 +1,39 @@
+// The page commands the program answers: one registration per command, its
+// exact name and its body. A command joins the table when its operation exists.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/commands/command_context.h"
+
+namespace mor::app {
+
+using CommandBody = std::function<Outcome(const CommandContext&)>;
+
+class CommandTable {
+ public:
+  // Registering a name twice is a programming error and aborts at start-up.
+  void add(std::string name, CommandBody body);
+  // Whole-name, byte-for-byte match: no trimming, no case folding.
+  const CommandBody* find(std::string_view name) const;
+  std::vector<std::string> names() const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, CommandBody, Hash, std::equal_to<>> bodies_;
+};
+
+// Every command built so far, registered by their owners.
+CommandTable build_command_table();
+
+// Registration functions of each owner.
+void register_vault_commands(CommandTable& table);
+
+}  // namespace mor::app

@@ -1,0 +1,109 @@
+#include "app/fs/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/fs/unique_fd.h"
+
+namespace mor::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CoreError errno_error(int err) { return CoreError::io(std::error_code(err, std::generic_category())); }
+
+Status write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_error(errno));
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+// Writes, flushes and closes; the caller removes the file on failure.
+Status fill_and_close(UniqueFd fd, std::string_view bytes) {
+  MOR_TRY(write_all(fd.get(), bytes));
+  if (::fsync(fd.get()) != 0) return fail(errno_error(errno));
+  if (int err = fd.close(); err != 0) return fail(errno_error(err));
+  return {};
+}
+
+// rename(2) replaces a file whatever its permissions; a file the user made
+// read-only is meant to stay as it is, so it is refused as the file system of
+// other systems would. The mode bits decide as well, since access(2) lets a
+// privileged process write anything.
+Status refuse_read_only(const fs::path& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return {};  // missing, or the rename will tell
+  if (!S_ISREG(st.st_mode)) return {};
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+    return fail(errno_error(EACCES));
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> read_file(const fs::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return fail(errno_error(errno));
+  std::string out;
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_error(errno));
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+Status write_new_file(const fs::path& path, std::string_view bytes) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (!fd) return fail(errno_error(errno));
+  if (auto written = fill_and_close(std::move(fd), bytes); !written) {
+    ::unlink(path.c_str());
+    return written;
+  }
+  return {};
+}
+
+Status write_file(const fs::path& path, std::string_view bytes) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (!fd) return fail(errno_error(errno));
+  return fill_and_close(std::move(fd), bytes);
+}
+
+Status replace_file(const fs::path& target, const fs::path& temp, std::string_view bytes) {
+  MOR_TRY(refuse_read_only(target));
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+  Status written = fd ? fill_and_close(std::move(fd), bytes) : fail(errno_error(errno));
+  if (written && ::rename(temp.c_str(), target.c_str()) != 0) written = fail(errno_error(errno));
+  if (!written) {
+    // Whatever holds the temporary name goes (a link only as itself).
+    ::unlink(temp.c_str());
+    return written;
+  }
+  fs::path folder = target.parent_path();
+  return sync_folder(folder.empty() ? fs::path(".") : folder);
+}
+
+Status sync_folder(const fs::path& folder) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return fail(errno_error(errno));
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP)
+    return fail(errno_error(errno));
+  return {};
+}
+
+}  // namespace mor::app
