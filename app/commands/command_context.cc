@@ -28,6 +28,15 @@ std::expected<double, std::string> ArgDecoder<double>::decode(const Json& v) {
   return v.get<double>();
 }
 
+std::expected<EntityType, std::string> ArgDecoder<EntityType>::decode(const Json& v) {
+  constexpr std::string_view kExpected =
+      "one of context, entry, capture, ref, checkpoint, exploration, exploration_note";
+  if (!v.is_string()) return std::unexpected(std::string(kExpected));
+  auto type = entity_type_from_word(v.get_ref<const std::string&>());
+  if (!type) return std::unexpected(std::string(kExpected));
+  return *type;
+}
+
 std::expected<std::shared_ptr<AppState>, OrderedJson> CommandContext::app_state() const {
   auto state = call_.states ? call_.states->app_state() : nullptr;
   if (!state) return reject_text(fmt::format("`state` of command `{}` is not ready yet; try again", call_.name));

@@ -22,6 +22,7 @@
 #include "app/commands/command_call.h"
 #include "app/commands/command_error.h"
 #include "app/commands/managed_states.h"
+#include "core/records/entity_type.h"
 
 namespace mor::app {
 
@@ -56,6 +57,10 @@ struct ArgDecoder<double> {
 template <>
 struct ArgDecoder<Json> {
   static std::expected<Json, std::string> decode(const Json& v) { return v; }
+};
+template <>
+struct ArgDecoder<EntityType> {
+  static std::expected<EntityType, std::string> decode(const Json& v);
 };
 template <class T>
 struct ArgDecoder<std::vector<T>> {

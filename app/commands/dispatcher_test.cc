@@ -191,3 +191,32 @@ TEST(DispatcherConcurrency, ASlowCallDoesNotHoldBackOthers) {
 
 }  // namespace
 }  // namespace mor::app
+
+namespace mor::app {
+namespace {
+
+TEST_F(Calls, EntityTypeArgumentsTakeTheSevenWordsOnly) {
+  open_state();
+  auto listed = call("revision_list", Json::parse(R"({"entity_type": "checkpoint", "id": "k1"})"));
+  ASSERT_TRUE(listed && listed->ok);
+  EXPECT_EQ(std::get<OrderedJson>(listed->value), OrderedJson::array());
+  for (const char* word : {R"("Entry")", R"("entries")", "3", "null"}) {
+    auto refused = call("trash_restore", Json::parse(std::string(R"({"id": "x", "entity_type": )") + word + "}"));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(text_of(*refused),
+              "invalid args `entity_type` for command `trash_restore`: invalid type, expected one of context, entry, "
+              "capture, ref, checkpoint, exploration, exploration_note")
+        << word;
+  }
+  auto ref = call("trash_restore", Json::parse(R"({"entity_type": "ref", "id": "r1"})"));
+  ASSERT_TRUE(ref);
+  EXPECT_EQ(std::get<OrderedJson>(ref->value).dump(),
+            R"({"code":"invalid","message":"invalid input: ref cannot be restored from trash"})");
+  auto none = call("entry_latest_deletion", Json::parse(R"({"context_id": "c1"})"));
+  ASSERT_TRUE(none && none->ok);
+  EXPECT_EQ(std::get<OrderedJson>(none->value), nullptr);
+}
+
+}  // namespace
+}  // namespace mor::app

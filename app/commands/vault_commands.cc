@@ -1,10 +1,13 @@
-// The vault's own page commands: the change feed, vault facts and backups.
+// The vault's own page commands: the change feed, revision history, the
+// trash, vault facts and backups.
 #include <fmt/format.h>
 
 #include "app/commands/command_table.h"
 #include "app/state/app_state.h"
 #include "core/changes/change_feed.h"
 #include "core/services/backup.h"
+#include "core/services/revisions.h"
+#include "core/services/trash.h"
 #include "core/services/vault_info.h"
 
 namespace mor::app {
@@ -39,6 +42,34 @@ void register_vault_commands(CommandTable& t) {
     return answer(vault_info(state->vault), vault_info_json);
   });
   t.add("backup_create", backup_create);
+  t.add("revision_list", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    MOR_ASSIGN(EntityType type, c.required<EntityType>("entity_type"));
+    MOR_ASSIGN(std::string id, c.required<std::string>("id"));
+    return answer(revision_list(*state->vault.shared, type, id), revisions_json);
+  });
+  t.add("revision_restore", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    MOR_ASSIGN(std::string id, c.required<std::string>("revision_id"));
+    return answer_null(revision_restore(state->vault, id));
+  });
+  t.add("trash_list", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    return answer(trash_list(*state->vault.shared), trash_items_json);
+  });
+  t.add("trash_restore", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    MOR_ASSIGN(EntityType type, c.required<EntityType>("entity_type"));
+    MOR_ASSIGN(std::string id, c.required<std::string>("id"));
+    return answer_null(trash_restore(state->vault, type, id));
+  });
+  t.add("entry_latest_deletion", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    MOR_ASSIGN(std::string context_id, c.required<std::string>("context_id"));
+    return answer(entry_latest_deletion(*state->vault.shared, context_id), [](const std::optional<TrashItem>& item) {
+      return item ? trash_item_json(*item) : OrderedJson(nullptr);
+    });
+  });
 }
 
 }  // namespace mor::app
