@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/commands/command_table.h"
+#include "app/platform/opener.h"
 #include "app/state/app_state.h"
 #include "core/changes/change_feed.h"
 #include "core/services/backup.h"
@@ -42,6 +43,12 @@ void register_vault_commands(CommandTable& t) {
     return answer(vault_info(state->vault), vault_info_json);
   });
   t.add("backup_create", backup_create);
+  t.add("vault_reveal", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    auto shown = show_in_folder(state->vault.vault_folder / "moraine.db");
+    if (!shown) return reject(shell_error("Could not open the folder: " + shown.error()));
+    return OrderedJson(nullptr);
+  });
   t.add("revision_list", [](const CommandContext& c) -> Outcome {
     MOR_ASSIGN(auto state, c.app_state());
     MOR_ASSIGN(EntityType type, c.required<EntityType>("entity_type"));
