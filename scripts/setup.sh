@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev sqlite3 nlohmann-json3-dev libssl-dev libicu-dev libfmt-dev
-  libasio-dev libglib2.0-dev
+  libasio-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth dbus
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

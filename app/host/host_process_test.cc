@@ -1,0 +1,233 @@
+// Drives the built moraine-host as a separate process over pipes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+
+#include "core/base/json.h"
+#include "core/testing/fixture_db.h"
+#include "core/testing/temp_dir.h"
+#include "core/vault/vault.h"
+
+namespace mor::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the host with `args` and a clean environment, feeds it `input`, closes
+// its input and reads both outputs to their end.
+HostRun run_host(const std::vector<std::string>& args, const std::string& input,
+                 const std::vector<std::string>& env) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  std::vector<std::string> argv_text = {MOR_HOST_BINARY};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text = env;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, MOR_HOST_BINARY, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (spawned != 0) {
+    close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    return {};
+  }
+  // One loop for all three pipes, so neither side can block the other on a full pipe.
+  HostRun run;
+  size_t written = 0;
+  int to_child = in[1];
+  if (input.empty()) {
+    close(to_child);
+    to_child = -1;
+  }
+  std::map<int, std::string*> readers = {{out[0], &run.out}, {err[0], &run.err}};
+  signal(SIGPIPE, SIG_IGN);
+  while (to_child >= 0 || !readers.empty()) {
+    std::vector<pollfd> fds;
+    if (to_child >= 0) fds.push_back({to_child, POLLOUT, 0});
+    for (auto& [fd, sink] : readers) fds.push_back({fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), -1) < 0) break;
+    for (const pollfd& p : fds) {
+      if (!p.revents) continue;
+      if (p.fd == to_child) {
+        ssize_t n = write(to_child, input.data() + written, input.size() - written);
+        if (n > 0) written += static_cast<size_t>(n);
+        if (n < 0 || written == input.size()) {
+          close(to_child);
+          to_child = -1;
+        }
+        continue;
+      }
+      char buffer[4096];
+      ssize_t n = read(p.fd, buffer, sizeof buffer);
+      if (n > 0) {
+        readers[p.fd]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(p.fd);
+        readers.erase(p.fd);
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<Json> lines_of(const std::string& text) {
+  std::vector<Json> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(Json::parse(line));
+  return out;
+}
+
+class Host : public ::testing::Test {
+ protected:
+  HostRun run(const std::string& input, std::vector<std::string> extra_env = {}) {
+    std::vector<std::string> env = {"HOME=" + (dir_ / "home").string()};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    return run_host({"--data-dir", data_.string()}, input, env);
+  }
+
+  testing::TempDir dir_;
+  fs::path data_ = dir_ / "data";
+};
+
+TEST_F(Host, AnswersEveryLineAndExitsAtTheEndOfInput) {
+  const std::string input =
+      R"({"id": 1, "cmd": "change_seq"})"
+      "\n"
+      R"({"id": 2, "cmd": "vault_info"})"
+      "\n"
+      "not json at all\n"
+      R"({"id": 3})"
+      "\n"
+      R"({"id": 4, "cmd": "x"})"
+      "\n"
+      R"({"id": 5, "cmd": "changes_since", "args": {}})"
+      "\r\n"
+      R"({"id": 6, "cmd": "changes_since", "args": {"after": 0}})"
+      "\n"
+      R"({"id": 7, "cmd": "changes_since", "bytes_b64": "AP8="})"
+      "\n"
+      R"({"id": 8, "cmd": "change_seq", "window": "capture"})";
+  HostRun r = run(input);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::map<std::string, Json> by_id;
+  std::vector<Json> unnamed;
+  for (Json& line : lines_of(r.out)) {
+    ASSERT_TRUE(line.contains("id")) << line.dump();
+    if (line["id"].is_null()) unnamed.push_back(line);
+    else by_id[line["id"].dump()] = line;
+  }
+  ASSERT_EQ(by_id.size(), 8u) << r.out;
+  ASSERT_EQ(unnamed.size(), 1u) << r.out;
+  EXPECT_TRUE(unnamed[0]["error"].get<std::string>().starts_with("the line is not JSON: "));
+  EXPECT_EQ(by_id["1"]["ok"], 0);
+  EXPECT_EQ(by_id["2"]["ok"]["schema_version"], 27);
+  EXPECT_EQ(by_id["3"]["error"], "the call has no `cmd` text");
+  EXPECT_EQ(by_id["4"]["error"], "Command x not found");
+  EXPECT_EQ(by_id["5"]["error"],
+            "invalid args `after` for command `changes_since`: command changes_since missing required key after");
+  EXPECT_EQ(by_id["6"]["ok"], Json::parse(R"({"seq":0,"first_seq":1,"events":[],"overflow":false})"));
+  EXPECT_EQ(by_id["7"]["error"],
+            "invalid args `after` for command `changes_since`: command changes_since expected a value for key after "
+            "but the IPC call used a bytes payload");
+  EXPECT_EQ(by_id["8"]["ok"], 0);
+  EXPECT_TRUE(fs::exists(data_ / "config" / "device.json"));
+  EXPECT_TRUE(fs::exists(data_ / "vault" / "moraine.db"));
+}
+
+TEST_F(Host, AWriteIsAnnouncedAsAChangedEvent) {
+  {
+    auto v = open_vault(data_ / "vault", "dev");
+    ASSERT_TRUE(v);
+    testing::must_exec(v->shared->writer,
+                       "INSERT INTO captures(id, raw_text, created_at, updated_at, deleted_at) "
+                       "VALUES ('k1', 'a task', 1, 1, 5000)");
+    close_vault(*v->shared);
+  }
+  HostRun r = run(R"({"id": 1, "cmd": "trash_restore", "args": {"entity_type": "capture", "id": "k1"}})"
+                  "\n"
+                  R"({"id": 2, "cmd": "x"})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<Json> events, replies;
+  for (Json& line : lines_of(r.out)) (line.contains("event") ? events : replies).push_back(line);
+  ASSERT_EQ(replies.size(), 2u) << r.out;
+  ASSERT_EQ(events.size(), 1u) << r.out;
+  EXPECT_EQ(events[0]["event"], "mor://changed");
+  EXPECT_EQ(events[0]["window"], "main");
+  EXPECT_EQ(events[0]["payload"]["events"][0]["entity"], "capture");
+  EXPECT_EQ(events[0]["payload"]["events"][0]["id"], "k1");
+  for (const Json& reply : replies) {
+    if (reply["id"] == 1) EXPECT_EQ(reply, Json::parse(R"({"id": 1, "ok": null})"));
+    else EXPECT_EQ(reply, Json::parse(R"({"id": 2, "error": "Command x not found"})"));
+  }
+}
+
+TEST_F(Host, AnEmptyInputEndsAtOnce) {
+  HostRun r = run("");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Host, ATutorialVaultStopsTheStartWithItsFolder) {
+  {
+    auto v = open_vault(data_ / "vault", "dev");
+    ASSERT_TRUE(v);
+    testing::must_exec(v->shared->writer, "INSERT INTO app_meta(key, value) VALUES ('environment', 'tutorial')");
+    close_vault(*v->shared);
+  }
+  HostRun r = run(R"({"id": 1, "cmd": "change_seq"})");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "[moraine] could not open the vault: This folder holds the tutorial's example data, not your own. "
+            "Nothing was changed.\nYour data folder:\n" +
+                fs::absolute(data_ / "vault").lexically_normal().string() + "\n")
+      << r.err;
+}
+
+TEST_F(Host, ABadStandInAddressFailsTheStart) {
+  HostRun r = run("", {"MOR_AI_BASE_URL=http://127.0.0.1:8080/v1"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "error while building Moraine: a stand-in provider is http://127.0.0.1:<port> and nothing else, not "
+            "'http://127.0.0.1:8080/v1'\n");
+  EXPECT_FALSE(fs::exists(data_));
+}
+
+TEST(HostCommandLine, WithoutADataFolderNothingRuns) {
+  HostRun r = run_host({}, "", {});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "usage: moraine-host --data-dir DIR\n");
+}
+
+}  // namespace
+}  // namespace mor::app

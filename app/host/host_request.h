@@ -1,0 +1,41 @@
+// The command host's protocol: JSON lines over standard input and output.
+//
+// In, one call a line:
+//   {"id": ID, "cmd": "name", "args": {...}, "window": "main"}
+//   ID is any JSON value and is echoed back; `args` is optional ({} when
+//   absent); `window` is optional ("main" when absent; "capture" for the
+//   capture bar). `bytes_b64` (base64 text) in place of `args` carries a raw
+//   bytes payload.
+// Out, one line per call, in any order, and one per event:
+//   {"id": ID, "ok": REPLY}
+//   {"id": ID, "bytes_b64": "..."}          a raw bytes reply
+//   {"id": ID, "error": ERR}                the call's rejection value
+//   {"event": "mor://changed", "window": "main", "payload": BATCH}
+// A line that cannot be read as a call is answered with an error line whose
+// id is the one read from it, or null.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "app/commands/command_call.h"
+#include "core/base/json.h"
+
+namespace mor::app {
+
+struct HostCall {
+  Json id;
+  std::string name;
+  CommandPayload args;
+  std::string window;
+};
+
+struct HostLineError {
+  Json id;  // null when none could be read
+  std::string text;
+};
+
+std::expected<HostCall, HostLineError> read_host_line(std::string_view line);
+
+}  // namespace mor::app

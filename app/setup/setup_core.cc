@@ -1,0 +1,79 @@
+#include "app/setup/setup_core.h"
+
+#include "app/settings/device_settings_file.h"
+#include "app/setup/active_context_check.h"
+#include "app/setup/ai_base_override.h"
+#include "app/setup/env_text.h"
+#include "core/changes/notify.h"
+#include "core/services/vault_info.h"
+#include "core/tutorial/environment.h"
+
+namespace mor::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<fs::path> setup_data_dir(const EnvLookup& env) {
+  auto value = usable_env_text(env, "MOR_DATA_DIR");
+  if (!value) return std::nullopt;
+  return fs::path(*value);
+}
+
+std::expected<AppFolders, std::string> user_folders(const EnvLookup& env, const std::optional<fs::path>& data_dir) {
+  auto app_data = app_data_folder(env);
+  if (!app_data) return std::unexpected(app_data.error().display());
+  auto app_config = app_config_folder(env);
+  if (!app_config) return std::unexpected(app_config.error().display());
+  return resolve_folders(data_dir, *app_data, *app_config);
+}
+
+// The user's vault, or the message of the fatal stop.
+std::expected<Vault, std::string> open_user_vault(const AppFolders& folders, const std::string& device_id) {
+  auto vault = open_vault(folders.vault, device_id);
+  if (!vault) return std::unexpected(vault.error().display());
+  auto tutorial = is_tutorial_vault(*vault);
+  if (!tutorial || *tutorial) {
+    close_vault(*vault->shared);
+    return std::unexpected(tutorial ? std::string(kTutorialVaultRefused) : tutorial.error().display());
+  }
+  return std::move(*vault);
+}
+
+}  // namespace
+
+SetupOutcome run_setup_core(const SetupInput& input) {
+  const std::optional<fs::path> data_dir = setup_data_dir(input.env);
+  if (input.start.tutorial_error) return FatalStop{*input.start.tutorial_error, std::string(kTutorialFolderText)};
+  // Tutorial mode takes its folders from the tutorial base and opens, resets
+  // and seeds the tutorial vault instead of the user's. Until that exists a
+  // tutorial start is refused rather than run on the user's own folders.
+  if (input.start.tutorial_base) return SetupFailure{"tutorial mode is not available in this build"};
+
+  auto folders = user_folders(input.env, data_dir);
+  if (!folders) return SetupFailure{folders.error()};
+
+  auto ai_base = ai_base_override(data_dir.has_value(), input.env);
+  if (!ai_base) return SetupFailure{ai_base.error()};
+
+  const fs::path settings_path = folders->config / "device.json";
+  auto settings = load_device_settings(settings_path);
+  if (!settings) return SetupFailure{settings.error().display()};
+
+  auto vault = open_user_vault(*folders, settings->device_id);
+  if (!vault) return FatalStop{vault.error(), path_display_text(folders->vault)};
+
+  forget_unusable_active_context(*vault, *settings, settings_path);
+
+  if (input.change_sink) set_change_sink(*vault->shared, input.change_sink);
+
+  auto state = std::make_shared<AppState>();
+  state->settings_path = settings_path;
+  state->vault = std::move(*vault);
+  state->settings = std::move(*settings);
+  state->tutorial = false;
+  if (input.states) input.states->manage(state);
+  return SetupReady{std::move(state), std::move(*folders), std::move(*ai_base)};
+}
+
+}  // namespace mor::app

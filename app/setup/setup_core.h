@@ -1,0 +1,56 @@
+// The part of the start-up sequence that needs no windows, shared by
+// `moraine` and the command host. In order:
+//
+//   1. the data folder override D: MOR_DATA_DIR when set, UTF-8 and not empty
+//   2. a tutorial folder error from the start: fatal stop
+//   3. the folders (AppFolders): both per-user folders are asked for even with D
+//   4. the AI base override (MOR_AI_BASE_URL, only with D)
+//   5. the settings: config/device.json, created with the defaults when missing
+//   6. the vault, opened with the settings' device id; a tutorial vault in
+//      the user's folder is refused
+//  10. a remembered active context that is archived or unreadable is forgotten
+//  13. the change sink the caller gives
+//  17. AppState, registered with the caller's states
+//
+// The windowed steps in between (work timer, gateway, local API, Knowledge
+// index, shortcuts, tray, showing the window) are the program's own.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "app/commands/managed_states.h"
+#include "app/settings/app_folders.h"
+#include "app/setup/fatal_stop.h"
+#include "app/setup/start_info.h"
+#include "app/state/app_state.h"
+#include "core/vault/vault.h"
+
+namespace mor::app {
+
+struct SetupReady {
+  std::shared_ptr<AppState> state;  // already registered
+  AppFolders folders;
+  std::optional<std::string> ai_base_override;
+};
+
+// The start cannot go on: the program ends through its build error with this text.
+struct SetupFailure {
+  std::string text;
+};
+
+// A fatal stop leaves nothing open and nothing registered.
+using SetupOutcome = std::variant<SetupReady, FatalStop, SetupFailure>;
+
+struct SetupInput {
+  StartInfo start;
+  EnvLookup env = process_env;
+  ChangeCallback change_sink;             // every commit from step 13 on reaches it
+  std::shared_ptr<ManagedStates> states;  // where AppState is registered
+};
+
+SetupOutcome run_setup_core(const SetupInput& input);
+
+}  // namespace mor::app

@@ -1,0 +1,193 @@
+#include "app/setup/setup_core.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/settings/device_settings_file.h"
+#include "core/services/vault_info.h"
+#include "core/testing/fixture_db.h"
+#include "core/testing/temp_dir.h"
+#include "core/vault/write_tx.h"
+
+namespace mor::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::must_exec;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class Setup : public ::testing::Test {
+ protected:
+  Setup() { vars_ = {{"MOR_DATA_DIR", data_.string()}, {"HOME", (dir_ / "home").string()}}; }
+
+  SetupOutcome run(StartInfo start = {}, ChangeCallback sink = {}) {
+    auto vars = vars_;
+    EnvLookup env = [vars](const char* name) -> std::optional<std::string> {
+      auto it = vars.find(name);
+      if (it == vars.end()) return std::nullopt;
+      return it->second;
+    };
+    return run_setup_core({std::move(start), env, std::move(sink), states_});
+  }
+  // A vault in the user's folder, made before the start, with `sql` run in it.
+  void make_vault(std::string_view sql) {
+    auto v = open_vault(data_ / "vault", "dev-before");
+    ASSERT_TRUE(v) << v.error().display();
+    if (!sql.empty()) must_exec(v->shared->writer, sql);
+    close_vault(*v->shared);
+  }
+  fs::path settings_file() const { return data_ / "config" / "device.json"; }
+
+  testing::TempDir dir_;
+  fs::path data_ = dir_ / "data";
+  std::map<std::string, std::string> vars_;
+  std::shared_ptr<ManagedStates> states_ = std::make_shared<ManagedStates>();
+};
+
+TEST_F(Setup, AMissingSettingsFileIsCreatedAndItsDeviceIdOpensTheVault) {
+  ASSERT_FALSE(fs::exists(settings_file()));
+  auto outcome = run();
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->folders, (AppFolders{data_ / "vault", data_ / "config", data_, data_}));
+  EXPECT_FALSE(ready->ai_base_override);
+  auto on_disk = read_device_settings(slurp(settings_file()));
+  ASSERT_TRUE(on_disk);
+  EXPECT_EQ(on_disk->capture_shortcut, "Ctrl+Shift+Space");
+  EXPECT_EQ(ready->state->vault.shared->device_id, on_disk->device_id);
+  EXPECT_EQ(ready->state->settings, *on_disk);
+  EXPECT_EQ(ready->state->settings_path, settings_file());
+  EXPECT_FALSE(ready->state->tutorial);
+  EXPECT_EQ(states_->app_state(), ready->state);
+  close_vault(*ready->state->vault.shared);
+}
+
+TEST_F(Setup, ATutorialVaultInTheUsersFolderIsRefused) {
+  make_vault("INSERT INTO app_meta(key, value) VALUES ('environment', 'tutorial')");
+  auto outcome = run();
+  auto* stop = std::get_if<FatalStop>(&outcome);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->message, "This folder holds the tutorial's example data, not your own. Nothing was changed.");
+  EXPECT_EQ(stop->folder, path_display_text(data_ / "vault"));
+  EXPECT_EQ(fatal_error_line(*stop),
+            "[moraine] could not open the vault: This folder holds the tutorial's example data, not your own. "
+            "Nothing was changed.");
+  EXPECT_EQ(fatal_dialog_text(*stop), stop->message + "\n\nYour data folder:\n" + stop->folder);
+  EXPECT_FALSE(states_->app_state());
+}
+
+TEST_F(Setup, AVaultThatCannotBeOpenedStopsWithItsFolder) {
+  fs::create_directories(data_);
+  std::ofstream(data_ / "vault") << "a file where the vault folder belongs";
+  auto outcome = run();
+  auto* stop = std::get_if<FatalStop>(&outcome);
+  ASSERT_TRUE(stop);
+  EXPECT_FALSE(stop->message.empty());
+  EXPECT_EQ(stop->folder, path_display_text(data_ / "vault"));
+  EXPECT_FALSE(states_->app_state());
+}
+
+TEST_F(Setup, ARememberedContextIsKeptOnlyWhileItIsUsable) {
+  make_vault(R"(
+    INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES ('live', 'A', 1, 1, 1);
+    INSERT INTO contexts(id, title, last_active_at, created_at, updated_at, archived_at)
+      VALUES ('archived', 'B', 1, 1, 1, 2);
+    INSERT INTO contexts(id, title, last_active_at, created_at, updated_at, deleted_at)
+      VALUES ('deleted', 'C', 1, 1, 1, 2);
+  )");
+  struct Case {
+    std::string remembered;
+    bool kept;
+  };
+  for (const Case& c : {Case{"live", true}, Case{"archived", false}, Case{"deleted", false}, Case{"gone", false}}) {
+    fs::create_directories(settings_file().parent_path());
+    // The member of our own vanishes only when the file is rewritten.
+    std::ofstream(settings_file(), std::ios::trunc)
+        << R"({"device_id":"d1","capture_shortcut":"Ctrl+Q","active_context_id":")" << c.remembered
+        << R"(","theme":"dark"})";
+    auto outcome = run();
+    auto* ready = std::get_if<SetupReady>(&outcome);
+    ASSERT_TRUE(ready) << c.remembered;
+    const std::string file = slurp(settings_file());
+    auto on_disk = read_device_settings(file);
+    ASSERT_TRUE(on_disk);
+    if (c.kept) {
+      EXPECT_EQ(ready->state->settings.active_context_id, c.remembered);
+      EXPECT_NE(file.find("theme"), std::string::npos) << "rewritten though nothing changed";
+    } else {
+      EXPECT_FALSE(ready->state->settings.active_context_id) << c.remembered;
+      EXPECT_FALSE(on_disk->active_context_id) << c.remembered;
+      EXPECT_EQ(file.find("theme"), std::string::npos) << c.remembered;
+      EXPECT_EQ(on_disk->capture_shortcut, "Ctrl+Q");
+    }
+    close_vault(*ready->state->vault.shared);
+  }
+}
+
+TEST_F(Setup, ABadAiBaseAddressFailsBeforeAnythingIsTouched) {
+  vars_["MOR_AI_BASE_URL"] = "http://localhost:8080";
+  auto outcome = run();
+  auto* failure = std::get_if<SetupFailure>(&outcome);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text,
+            "a stand-in provider is http://127.0.0.1:<port> and nothing else, not 'http://localhost:8080'");
+  EXPECT_FALSE(fs::exists(data_));
+
+  vars_["MOR_AI_BASE_URL"] = "http://127.0.0.1:8080";
+  outcome = run();
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->ai_base_override, "http://127.0.0.1:8080");
+  close_vault(*ready->state->vault.shared);
+}
+
+TEST_F(Setup, ThePerUserFolderIsNeededEvenWithADataFolder) {
+  vars_.erase("HOME");
+  auto outcome = run();
+  auto* failure = std::get_if<SetupFailure>(&outcome);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text, "not found: the application data folder is not known");
+  EXPECT_FALSE(fs::exists(data_));
+}
+
+TEST_F(Setup, TutorialStartsDoNotReachTheUsersFolders) {
+  auto outcome = run({.tutorial_error = "the application data folder is not known"});
+  auto* stop = std::get_if<FatalStop>(&outcome);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->message, "the application data folder is not known");
+  EXPECT_EQ(stop->folder, "(the tutorial's folder)");
+
+  outcome = run({.tutorial_base = dir_.path()});
+  EXPECT_TRUE(std::holds_alternative<SetupFailure>(outcome));
+  EXPECT_FALSE(fs::exists(data_));
+  EXPECT_FALSE(states_->app_state());
+}
+
+TEST_F(Setup, CommitsReachTheGivenSinkOnceSetupIsDone) {
+  std::vector<ChangeBatch> seen;
+  auto outcome = run({}, [&seen](const ChangeBatch& b) { seen.push_back(b); });
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready);
+  auto wrote = write_tx(ready->state->vault, [](WriteTx& tx) -> Status {
+    MOR_TRY(tx.conn.exec("INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) "
+                         "VALUES ('c1', 'T', 1, 1, 1)"));
+    return record_change(tx, "context", "c1", "put", 1);
+  });
+  ASSERT_TRUE(wrote) << wrote.error().display();
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen[0].events.size(), 1u);
+  EXPECT_EQ(seen[0].events[0].id, "c1");
+  close_vault(*ready->state->vault.shared);
+}
+
+}  // namespace
+}  // namespace mor::app
