@@ -76,6 +76,11 @@ struct ArgDecoder<std::vector<T>> {
   }
 };
 
+// Reads one record argument (a JSON object decoded by field name), or gives the
+// whole reason it cannot: a missing field, or a field of the wrong type.
+template <class T>
+struct RecordDecoder;
+
 class CommandContext {
  public:
   explicit CommandContext(const CommandCall& call) : call_(call) {}
@@ -94,6 +99,15 @@ class CommandContext {
     MOR_ASSIGN(const Json* member, member_of(key));
     if (!member) return std::unexpected(invalid_args(key, missing_key_reason(key)));
     return decode<T>(key, *member);
+  }
+
+  template <class T>
+  std::expected<T, OrderedJson> required_record(std::string_view key) const {
+    MOR_ASSIGN(const Json* member, member_of(key));
+    if (!member) return std::unexpected(invalid_args(key, missing_key_reason(key)));
+    auto decoded = RecordDecoder<T>::decode(*member);
+    if (!decoded) return std::unexpected(invalid_args(key, decoded.error()));
+    return std::move(*decoded);
   }
 
   template <class T>

@@ -7,6 +7,7 @@
 #include "app/state/app_state.h"
 #include "core/changes/change_feed.h"
 #include "core/services/backup.h"
+#include "core/services/export/export_vault.h"
 #include "core/services/revisions.h"
 #include "core/services/trash.h"
 #include "core/services/vault_info.h"
@@ -43,6 +44,14 @@ void register_vault_commands(CommandTable& t) {
     return answer(vault_info(state->vault), vault_info_json);
   });
   t.add("backup_create", backup_create);
+  t.add("export_markdown", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    RevealFn reveal = [](const std::filesystem::path& readme) -> Status {
+      if (!show_in_folder(readme)) return fail(CoreError::invalid("the file manager could not show the export"));
+      return {};
+    };
+    return answer(export_markdown(state->vault, reveal), [](const std::string& path) { return OrderedJson(path); });
+  });
   t.add("vault_reveal", [](const CommandContext& c) -> Outcome {
     MOR_ASSIGN(auto state, c.app_state());
     auto shown = show_in_folder(state->vault.vault_folder / "moraine.db");

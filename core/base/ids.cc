@@ -1,6 +1,7 @@
 #include "core/base/ids.h"
 
 #include <openssl/rand.h>
+#include <openssl/evp.h>
 
 #include <array>
 #include <cstring>
@@ -42,5 +43,18 @@ std::string uuid_v7_at(int64_t unix_ms) {
 }
 
 std::string new_uuid_v7() { return uuid_v7_at(now_ms()); }
+
+std::string uuid_v5(const UuidBytes& name_space, std::string_view name) {
+  std::string input(reinterpret_cast<const char*>(name_space.data()), name_space.size());
+  input.append(name);
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int digest_len = 0;
+  EVP_Digest(input.data(), input.size(), digest.data(), &digest_len, EVP_sha1(), nullptr);
+  std::array<unsigned char, 16> b{};
+  std::memcpy(b.data(), digest.data(), b.size());
+  b[6] = static_cast<unsigned char>(0x50 | (b[6] & 0x0F));  // version 5
+  b[8] = static_cast<unsigned char>(0x80 | (b[8] & 0x3F));  // RFC 4122 variant
+  return format_uuid(b);
+}
 
 }  // namespace mor

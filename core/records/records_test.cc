@@ -99,3 +99,18 @@ TEST(RevisionFields, ContextAndThought) {
 
 }  // namespace
 }  // namespace mor
+
+namespace mor {
+namespace {
+
+TEST(Bind, AnEmptyViewIsTheEmptyTextNotNull) {
+  auto db = memory_db();
+  auto stmt = db.prepare("SELECT typeof(?1)");
+  ASSERT_TRUE(stmt);
+  stmt->bind(1, std::string_view());
+  ASSERT_TRUE(*stmt->step());
+  EXPECT_EQ(*stmt->text(0), "text");
+}
+
+}  // namespace
+}  // namespace mor

@@ -1,0 +1,42 @@
+#include "app/commands/record_fields.h"
+
+#include <fmt/format.h>
+
+namespace mor::app {
+
+namespace {
+
+template <class E>
+std::expected<E, std::string> decode_word(const Json& v, std::optional<E> (*from_word)(std::string_view),
+                                          std::string_view expected) {
+  if (!v.is_string()) return std::unexpected(std::string(expected));
+  auto value = from_word(v.get_ref<const std::string&>());
+  if (!value) return std::unexpected(std::string(expected));
+  return *value;
+}
+
+}  // namespace
+
+std::expected<EntryKind, std::string> ArgDecoder<EntryKind>::decode(const Json& v) {
+  return decode_word<EntryKind>(v, entry_kind_from_word,
+                                "one of thought, observation, question, decision, insight, action, fact");
+}
+
+std::expected<InputMode, std::string> ArgDecoder<InputMode>::decode(const Json& v) {
+  return decode_word<InputMode>(v, input_mode_from_word, "one of text, voice");
+}
+
+std::expected<RecordFields, std::string> RecordFields::of(const Json& value) {
+  if (!value.is_object()) return std::unexpected("invalid type, expected an object");
+  return RecordFields(value);
+}
+
+std::string RecordFields::missing_field_reason(std::string_view field) {
+  return fmt::format("missing field `{}`", field);
+}
+
+std::string RecordFields::wrong_type_reason(std::string_view field, std::string_view expected) {
+  return fmt::format("invalid type for field `{}`, expected {}", field, expected);
+}
+
+}  // namespace mor::app

@@ -1,0 +1,65 @@
+// Reading the fields of a record argument by name. Keys a record does not ask
+// for are ignored; an optional field that is missing or null is not given.
+//
+// Refusal reasons (the command layer wraps them in its "invalid args" text):
+//   not an object   invalid type, expected an object
+//   missing field   missing field `NAME`
+//   wrong shape     invalid type for field `NAME`, expected TYPE
+// As with named arguments, a reason never quotes the value.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/commands/command_context.h"
+#include "core/records/capture.h"
+#include "core/records/entry.h"
+
+namespace mor::app {
+
+template <>
+struct ArgDecoder<EntryKind> {
+  static std::expected<EntryKind, std::string> decode(const Json& v);
+};
+template <>
+struct ArgDecoder<InputMode> {
+  static std::expected<InputMode, std::string> decode(const Json& v);
+};
+
+class RecordFields {
+ public:
+  static std::expected<RecordFields, std::string> of(const Json& value);
+
+  template <class T>
+  std::expected<T, std::string> required(std::string_view field) const {
+    auto it = object_->find(field);
+    if (it == object_->end()) return std::unexpected(missing_field_reason(field));
+    return decode<T>(field, *it);
+  }
+
+  template <class T>
+  std::expected<std::optional<T>, std::string> optional(std::string_view field) const {
+    auto it = object_->find(field);
+    if (it == object_->end() || it->is_null()) return std::optional<T>{};
+    MOR_ASSIGN(T value, decode<T>(field, *it));
+    return std::optional<T>(std::move(value));
+  }
+
+ private:
+  explicit RecordFields(const Json& object) : object_(&object) {}
+  static std::string missing_field_reason(std::string_view field);
+  static std::string wrong_type_reason(std::string_view field, std::string_view expected);
+
+  template <class T>
+  static std::expected<T, std::string> decode(std::string_view field, const Json& value) {
+    auto decoded = ArgDecoder<T>::decode(value);
+    if (!decoded) return std::unexpected(wrong_type_reason(field, decoded.error()));
+    return std::move(*decoded);
+  }
+
+  const Json* object_;
+};
+
+}  // namespace mor::app

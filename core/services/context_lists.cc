@@ -1,0 +1,91 @@
+#include "core/services/context_lists.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/base/text.h"
+
+namespace mor {
+
+namespace {
+
+constexpr std::string_view kSummarySelect = R"(
+SELECT
+c.id, c.parent_id, p.title, c.title, c.finished, c.next_action, c.current_state, c.last_active_at, c.created_at,
+(SELECT COUNT(*) FROM entries e WHERE e.context_id = c.id AND e.deleted_at IS NULL AND e.kind = 'question' AND e.state = 'open' AND e.moved_to IS NULL),
+(SELECT COUNT(*) FROM entries e WHERE e.context_id = c.id AND e.deleted_at IS NULL AND e.kind = 'action' AND e.state = 'open' AND e.moved_to IS NULL),
+(SELECT COUNT(*) FROM contexts ch WHERE ch.parent_id = c.id AND ch.deleted_at IS NULL),
+(SELECT k.note FROM checkpoints k WHERE k.context_id = c.id AND k.deleted_at IS NULL ORDER BY k.created_at DESC, k.rid DESC LIMIT 1),
+(SELECT k.created_at FROM checkpoints k WHERE k.context_id = c.id AND k.deleted_at IS NULL ORDER BY k.created_at DESC, k.rid DESC LIMIT 1),
+(SELECT substr(e.body, 1, 200) FROM entries e WHERE e.context_id = c.id AND e.deleted_at IS NULL ORDER BY e.created_at DESC, e.id DESC LIMIT 1),
+c.folder_id, c.archived_at, c.description
+FROM contexts c LEFT JOIN contexts p ON p.id = c.parent_id AND p.deleted_at IS NULL AND p.archived_at IS NULL
+WHERE c.deleted_at IS NULL)";
+
+Result<ContextSummary> summary_from_row(const sql::Statement& row) {
+  ContextSummary s;
+  MOR_ASSIGN(s.id, row.text(0));
+  MOR_ASSIGN(s.parent_id, row.optional_text(1));
+  MOR_ASSIGN(s.parent_title, row.optional_text(2));
+  MOR_ASSIGN(s.title, row.text(3));
+  MOR_ASSIGN(s.finished, finished_from_row(row, 4));
+  MOR_ASSIGN(s.next_action, row.text(5));
+  MOR_ASSIGN(s.current_state, row.text(6));
+  MOR_ASSIGN(s.last_active_at, row.integer(7));
+  MOR_ASSIGN(s.created_at, row.integer(8));
+  MOR_ASSIGN(s.open_questions, row.integer(9));
+  MOR_ASSIGN(s.open_actions, row.integer(10));
+  MOR_ASSIGN(s.child_count, row.integer(11));
+  MOR_ASSIGN(s.last_checkpoint_note, row.optional_text(12));
+  MOR_ASSIGN(s.last_checkpoint_at, row.optional_integer(13));
+  MOR_ASSIGN(s.last_note, row.optional_text(14));
+  MOR_ASSIGN(s.folder_id, row.optional_text(15));
+  MOR_ASSIGN(s.archived_at, row.optional_integer(16));
+  MOR_ASSIGN(s.description, row.text(17));
+  return s;
+}
+
+std::string_view finished_condition(std::optional<bool> finished) {
+  if (!finished) return "AND c.archived_at IS NULL";
+  return *finished ? "AND c.archived_at IS NULL AND c.finished IS NOT NULL"
+                   : "AND c.archived_at IS NULL AND c.finished IS NULL";
+}
+
+}  // namespace
+
+Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& conn, std::string_view condition,
+                                                            const std::optional<std::string>& param) {
+  std::string sql = std::string(kSummarySelect) + " " + std::string(condition) +
+                    " ORDER BY c.last_active_at DESC, c.rid DESC";
+  MOR_ASSIGN(auto stmt, conn.cached(sql));
+  // A parameter count that does not match is SQLite's own error, reported by the first step.
+  if (param) stmt.bind(1, *param);
+  std::vector<ContextSummary> out;
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) return out;
+    MOR_ASSIGN(ContextSummary s, summary_from_row(stmt));
+    out.push_back(std::move(s));
+  }
+}
+
+Result<std::vector<ContextSummary>> list_context_summaries(const Vault& vault, std::optional<bool> finished) {
+  return with_reader(*vault.shared,
+                     [&](sql::Connection& conn) { return query_context_summaries(conn, finished_condition(finished)); });
+}
+
+Result<ArchiveListing> load_archive(const Vault& vault) {
+  MOR_ASSIGN(auto contexts, with_reader(*vault.shared, [](sql::Connection& conn) {
+               return query_context_summaries(conn, "AND c.archived_at IS NOT NULL");
+             }));
+  std::unordered_map<std::string, std::string> lowered;
+  for (const auto& s : contexts) lowered.emplace(s.id, unicode_lower(s.title));
+  std::stable_sort(contexts.begin(), contexts.end(), [&](const ContextSummary& a, const ContextSummary& b) {
+    if (a.archived_at.has_value() != b.archived_at.has_value()) return a.archived_at.has_value();
+    if (a.archived_at != b.archived_at) return *a.archived_at > *b.archived_at;
+    return lowered.at(a.id) < lowered.at(b.id);
+  });
+  return ArchiveListing{std::move(contexts)};
+}
+
+}  // namespace mor

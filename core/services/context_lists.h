@@ -1,0 +1,50 @@
+// Context summaries: one row of a context list (the sidebar, the Archive, a
+// parent or child of an open context), all read by one statement with an
+// extra condition per use, newest activity first.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/records/row_readers.h"
+#include "core/vault/vault.h"
+
+namespace mor {
+
+struct ContextSummary {
+  std::string id;
+  std::optional<std::string> parent_id;
+  std::optional<std::string> parent_title;  // only when the parent is live and outside the Archive
+  std::string title;
+  std::optional<Finished> finished;
+  std::string next_action;
+  std::string current_state;
+  int64_t last_active_at = 0;
+  int64_t created_at = 0;
+  int64_t open_questions = 0;
+  int64_t open_actions = 0;
+  int64_t child_count = 0;
+  std::optional<std::string> last_checkpoint_note;
+  std::optional<int64_t> last_checkpoint_at;
+  std::optional<std::string> last_note;  // the newest thought's first 200 characters
+  std::optional<std::string> folder_id;
+  std::optional<int64_t> archived_at;
+  std::string description;
+};
+
+// The summary statement + " " + condition + the list order; `param` binds ?1.
+Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& conn, std::string_view condition,
+                                                            const std::optional<std::string>& param = std::nullopt);
+
+// Live contexts outside the Archive; `finished` none lists all of them.
+Result<std::vector<ContextSummary>> list_context_summaries(const Vault& vault, std::optional<bool> finished);
+
+// The Archive as the export reads it: its contexts only, newest archived
+// first, ties by lower-cased title. Its folders and captures are not read here.
+struct ArchiveListing {
+  std::vector<ContextSummary> contexts;
+};
+Result<ArchiveListing> load_archive(const Vault& vault);
+
+}  // namespace mor
