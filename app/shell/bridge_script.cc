@@ -1,0 +1,65 @@
+#include "app/shell/bridge_script.h"
+
+#include <fmt/format.h>
+
+#include "core/base/json.h"
+
+namespace mor::app {
+
+namespace {
+constexpr std::string_view kTemplate = R"js((() => {
+  const listeners = new Map();
+  const settle = (reply) => ("error" in reply ? Promise.reject(reply.error) : reply.ok);
+  const envelope = async (response) => settle(await response.json());
+  const bridge = {
+    window: WINDOW_LABEL,
+    tutorial: TUTORIAL,
+    invoke(cmd, args) {
+      return window.webkit.messageHandlers.mor.postMessage({ cmd, args: args ?? {} }).then(settle);
+    },
+    invokeBytes(cmd, bytes) {
+      return fetch("moraine://app/__bytes/" + encodeURIComponent(cmd), { method: "POST", body: bytes }).then(envelope);
+    },
+    async fetchBytes(cmd, args) {
+      const response = await fetch("moraine://app/__call/" + encodeURIComponent(cmd), {
+        method: "POST",
+        body: JSON.stringify(args ?? {}),
+      });
+      if ((response.headers.get("Content-Type") || "").startsWith("application/json")) return envelope(response);
+      return response.arrayBuffer();
+    },
+    listen(event, cb) {
+      if (!listeners.has(event)) listeners.set(event, new Set());
+      listeners.get(event).add(cb);
+      return () => listeners.get(event)?.delete(cb);
+    },
+  };
+  Object.defineProperty(window, "__morBridge", { value: Object.freeze(bridge) });
+  Object.defineProperty(window, "__morDeliver", {
+    value: (event, payload) => {
+      for (const cb of [...(listeners.get(event) ?? [])]) {
+        try { cb(payload); } catch (e) { console.error(e); }
+      }
+    },
+  });
+})();
+)js";
+
+void replace(std::string& s, std::string_view from, std::string_view to) {
+  for (size_t pos; (pos = s.find(from)) != std::string::npos;) s.replace(pos, from.size(), to);
+}
+}  // namespace
+
+std::string bridge_script(std::string_view window_label, bool tutorial) {
+  std::string script(kTemplate);
+  replace(script, "WINDOW_LABEL", dump_compact(Json(std::string(window_label))));
+  replace(script, "TUTORIAL", tutorial ? "true" : "false");
+  return script;
+}
+
+std::string deliver_event_script(std::string_view event, std::string_view payload_json) {
+  return fmt::format("window.__morDeliver && window.__morDeliver({}, {});", dump_compact(Json(std::string(event))),
+                     payload_json);
+}
+
+}  // namespace mor::app

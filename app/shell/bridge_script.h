@@ -1,0 +1,22 @@
+// The script the shell puts into every page before the page's own scripts run:
+// it defines window.__morBridge, the one object through which pages call
+// commands and hear events. As a user script it is not governed by the page's
+// script policy.
+//
+//   JSON calls    webkit.messageHandlers.mor.postMessage({cmd, args}) -> {ok} | {error}
+//   bytes in      POST moraine://app/__bytes/<cmd>, body = the bytes  -> JSON {ok} | {error}
+//   bytes out     POST moraine://app/__call/<cmd>, body = JSON args   -> octet-stream, or JSON {error}
+//   events        the shell calls window.__morDeliver(name, payload)
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mor::app {
+
+std::string bridge_script(std::string_view window_label, bool tutorial);
+
+// The script text that delivers one event to a page.
+std::string deliver_event_script(std::string_view event, std::string_view payload_json);
+
+}  // namespace mor::app

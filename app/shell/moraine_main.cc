@@ -1,0 +1,114 @@
+// moraine: read the switches, build the configuration on a thread with an
+// 8 MiB stack, keep one instance per data folder, create both windows hidden,
+// run setup (a fatal stop shows its dialog and ends with 1), show the main
+// window unless started with --hidden, and run the GTK main loop.
+#include <gtk/gtk.h>
+#include <pthread.h>
+
+#include <asio/thread_pool.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "app/commands/dispatcher.h"
+#include "app/settings/app_folders.h"
+#include "app/setup/setup_core.h"
+#include "app/shell/fatal_dialog.h"
+#include "app/shell/single_instance.h"
+#include "app/shell/start_switches.h"
+#include "app/shell/webview_shell.h"
+#include "core/changes/change_batch.h"
+
+namespace mor::app {
+namespace {
+
+constexpr size_t kConfigStack = 8 * 1024 * 1024;
+constexpr int kWorkerThreads = 4;
+
+// The configuration is built on a thread of its own, as the start-up rules ask.
+AppConfig build_config_on_big_stack() {
+  struct Job {
+    AppConfig config;
+  } job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kConfigStack);
+  pthread_t thread;
+  int rc = pthread_create(
+      &thread, &attr,
+      [](void* p) -> void* {
+        static_cast<Job*>(p)->config = generated_app_context();
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack\n");
+    std::exit(101);
+  }
+  pthread_join(thread, nullptr);
+  return job.config;
+}
+
+int run_app(std::span<const char* const> args) {
+  StartSwitches switches = read_start_switches(args);
+  AppConfig config = build_config_on_big_stack();
+
+  gtk_init(nullptr, nullptr);
+
+  auto data_dir = data_dir_override();
+  auto app_data = app_data_folder();
+  std::filesystem::path data = data_dir ? *data_dir : app_data.value_or(std::filesystem::temp_directory_path());
+
+  StartInfo start;
+  if (switches.tutorial) {
+    // Tutorial mode needs its demo vault, which this build cannot seed yet.
+    start.tutorial_error = "tutorial mode is not available in this build";
+  }
+
+  std::unique_ptr<SingleInstance> instance;
+  if (single_instance_applies()) {
+    auto acquired = SingleInstance::acquire(runtime_folder(data / "run"), data.string());
+    if (acquired) {
+      instance = std::move(*acquired);
+      if (instance->role() == SingleInstance::Role::Second) {
+        auto knocked = instance->knock();
+        if (!knocked) std::fprintf(stderr, "[moraine] could not reach the running Moraine: %s\n", knocked.error().c_str());
+        return 0;
+      }
+    } else {
+      std::fprintf(stderr, "[moraine] could not check for a running Moraine: %s\n", acquired.error().c_str());
+    }
+  }
+
+  auto states = std::make_shared<ManagedStates>();
+  asio::thread_pool workers(kWorkerThreads);
+  auto dispatcher = std::make_shared<Dispatcher>(std::make_shared<const CommandTable>(build_command_table()), workers);
+  ShellOptions options{config, web_data_folder(data, switches.tutorial), switches.tutorial, switches.automation};
+  WebViewShell shell(std::move(options), dispatcher, states);
+  shell.create_windows();
+  if (instance) {
+    auto listening = instance->listen([&shell] { shell.show_main_window(); });
+    if (!listening) std::fprintf(stderr, "[moraine] could not listen for a second start: %s\n", listening.error().c_str());
+  }
+
+  ChangeCallback emit_changed = [&shell](const ChangeBatch& batch) {
+    shell.emit("mor://changed", write_change_batch(batch));
+  };
+  SetupOutcome outcome = run_setup_core({start, process_env, emit_changed, states});
+  if (auto* stop = std::get_if<FatalStop>(&outcome)) {
+    show_fatal_error(*stop);
+  } else if (auto* failure = std::get_if<SetupFailure>(&outcome)) {
+    std::fprintf(stderr, "error while building Moraine: %s\n", failure->text.c_str());
+    return 1;
+  } else if (!switches.hidden || switches.automation) {
+    shell.show_main_window();
+  }
+  gtk_main();
+  return 0;
+}
+
+}  // namespace
+}  // namespace mor::app
+
+int main(int argc, char** argv) { return mor::app::run_app(std::span<const char* const>(argv, argv + argc)); }

@@ -1,0 +1,80 @@
+"""A private desktop for smoke tests: Xvfb on a display it picks itself, and
+helpers to start the real moraine with its own data folder."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+class Desktop:
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="mor-smoke-")
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+
+    def env(self, data_dir, **extra):
+        home = os.path.join(self.root, "home")
+        os.makedirs(home, exist_ok=True)
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": home,
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "XDG_RUNTIME_DIR": self.runtime_dir(),
+            "DISPLAY": self.display,
+            "GDK_BACKEND": "x11",
+            "NO_AT_BRIDGE": "1",
+            "WEBKIT_DISABLE_DMABUF_RENDERER": "1",
+            "MOR_DATA_DIR": data_dir,
+        }
+        if "DBUS_SESSION_BUS_ADDRESS" in os.environ:
+            env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+        env.update(extra)
+        return env
+
+    def runtime_dir(self):
+        path = os.path.join(self.root, "runtime")
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        return path
+
+    def data_dir(self, name):
+        path = os.path.join(self.root, name)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def windows_named(self, name):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                             env={"DISPLAY": self.display}, capture_output=True, text=True)
+        return [w for w in out.stdout.split() if w]
+
+    def wait_for_window(self, name, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = self.windows_named(name)
+            if found:
+                return found
+            time.sleep(0.2)
+        return []
+
+    def press_enter_in(self, window):
+        # No window manager runs here: focus the window directly, then type.
+        env = {"DISPLAY": self.display}
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True)
+        subprocess.run(["xdotool", "key", "Return"], env=env, capture_output=True)
+
+    def close(self):
+        self.xvfb.kill()
+        self.xvfb.wait()
+        shutil.rmtree(self.root, ignore_errors=True)

@@ -1,0 +1,135 @@
+"""Smoke tests of the real moraine under Xvfb: start-up rules, the pages under
+their policy, the bridge, events, page storage, and a screenshot.
+Run inside a private session bus: dbus-run-session -- python3 smoke_test.py"""
+import os
+import sqlite3
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import Desktop  # noqa: E402
+from webdriver import Driver  # noqa: E402
+
+MORAINE = os.environ["MOR_SMOKE_MORAINE"]
+HOST = os.environ["MOR_SMOKE_HOST"]
+ARTIFACTS = os.environ.get("MOR_SMOKE_ARTIFACTS", "build/test-artifacts")
+
+
+def make_vault(data_dir):
+    """A migrated vault made by the command host, so tests can edit it with SQL."""
+    subprocess.run([HOST, "--data-dir", data_dir], input="", text=True, check=True,
+                   env={"PATH": os.environ.get("PATH", ""), "HOME": data_dir}, capture_output=True)
+    return os.path.join(data_dir, "vault", "moraine.db")
+
+
+class Smoke(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        os.makedirs(ARTIFACTS, exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def start(self, data_dir, *args, **env):
+        return subprocess.Popen([MORAINE, *args], env=self.desktop.env(data_dir, **env),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def stop(self, proc):
+        if proc.poll() is None:
+            proc.kill()
+        return proc.communicate(timeout=30)
+
+    def expect_fatal(self, data_dir, text):
+        proc = self.start(data_dir)
+        windows = self.desktop.wait_for_window("Moraine can't open your data")
+        self.assertTrue(windows, "the fatal dialog did not appear")
+        self.desktop.press_enter_in(windows[0])
+        out, err = proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, 1, err)
+        self.assertIn("[moraine] could not open the vault: " + text, err)
+
+    def test_a_vault_too_new_shows_the_fatal_dialog(self):
+        data = self.desktop.data_dir("too-new")
+        db = make_vault(data)
+        with sqlite3.connect(db) as conn:
+            conn.execute("PRAGMA user_version = 28")
+        self.expect_fatal(data, "this vault was created by a newer version of Moraine (it uses database version 28")
+
+    def test_a_tutorial_vault_in_the_users_folder_is_refused(self):
+        data = self.desktop.data_dir("tutorial-in-user")
+        db = make_vault(data)
+        with sqlite3.connect(db) as conn:
+            conn.execute("INSERT INTO app_meta(key, value) VALUES ('environment', 'tutorial'), ('tutorial_seed', '3')")
+        self.expect_fatal(data, "This folder holds the tutorial's example data, not your own. Nothing was changed.")
+
+    def test_the_ai_base_override_must_be_loopback(self):
+        data = self.desktop.data_dir("ai-base")
+        proc = self.start(data, MOR_AI_BASE_URL="http://localhost:8080")
+        out, err = proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 1)
+        self.assertIn("error while building Moraine: a stand-in provider is http://127.0.0.1:<port> and nothing else, "
+                      "not 'http://localhost:8080'", err)
+        proc = self.start(data, MOR_AI_BASE_URL="http://127.0.0.1:8080")
+        self.assertTrue(self.desktop.wait_for_window("^Moraine$"), "an accepted override should start")
+        self.stop(proc)
+
+    def test_hidden_then_a_second_start_brings_the_window_forward(self):
+        data = self.desktop.data_dir("hidden")
+        first = self.start(data, "--hidden", MOR_SINGLE_INSTANCE="1")
+        time.sleep(3)
+        self.assertEqual(self.desktop.windows_named("^Moraine$"), [], "--hidden must show no window")
+        second = self.start(data, MOR_SINGLE_INSTANCE="1")
+        second.communicate(timeout=30)
+        self.assertEqual(second.returncode, 0)
+        self.assertTrue(self.desktop.wait_for_window("^Moraine$"), "the first instance should come forward")
+        self.assertIsNone(first.poll())
+        self.stop(first)
+
+    def test_pages_bridge_events_and_storage(self):
+        data = self.desktop.data_dir("pages")
+        db = make_vault(data)
+        with sqlite3.connect(db) as conn:
+            conn.execute("INSERT INTO captures(id, raw_text, created_at, updated_at, deleted_at) "
+                         "VALUES ('k1', 'smoke capture', 1, 1, 2)")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            self.assertEqual(driver.script("return location.href"), "moraine://app/index.html")
+            # Module scripts ran under the policy; inline script and eval did not.
+            driver.wait_for("return document.querySelectorAll('script[type=module]').length > 0 && "
+                            "document.body.innerText.includes('Moraine')")
+            self.assertIsNone(driver.script(
+                "const s = document.createElement('script'); s.textContent = 'window.__inlineRan = 1';"
+                "document.head.appendChild(s); return window.__inlineRan ?? null;"))
+            self.assertEqual(driver.script("try { eval('1 + 1'); return 'ran'; } catch (e) { return e.name; }"),
+                             "EvalError")
+            info = driver.async_script(
+                "const done = arguments[arguments.length - 1];"
+                "const ask = () => window.__morBridge.invoke('vault_info', {}).then(done, () => setTimeout(ask, 200));"
+                "ask();")
+            self.assertEqual(info["schema_version"], 27)
+            changed = driver.async_script(
+                "const done = arguments[arguments.length - 1];"
+                "window.__morBridge.listen('mor://changed', (batch) => done(batch));"
+                "window.__morBridge.invoke('trash_restore', {entity_type: 'capture', id: 'k1'});")
+            self.assertEqual(changed["events"][0]["entity"], "capture")
+            driver.script("localStorage.setItem('mor.smoke', 'kept'); return true;")
+            driver.screenshot(os.path.join(ARTIFACTS, "moraine-main.png"))
+            time.sleep(1.5)  # page storage reaches the disk a moment after it is set
+            driver.stop()
+            time.sleep(1)
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete'")
+            self.assertEqual(driver.script("return localStorage.getItem('mor.smoke')"), "kept")
+            driver.stop()
+        finally:
+            driver.close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

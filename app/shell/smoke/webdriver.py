@@ -1,0 +1,75 @@
+"""Just enough of the WebDriver protocol to drive moraine through
+WebKitWebDriver: start a session on our own binary, run scripts, take a
+screenshot."""
+import base64
+import json
+import socket
+import subprocess
+import time
+import urllib.request
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Driver:
+    def __init__(self, env):
+        self.port = free_port()
+        self.proc = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            try:
+                self._call("GET", "/status")
+                return
+            except OSError:
+                time.sleep(0.1)
+        raise RuntimeError("WebKitWebDriver did not start")
+
+    def _call(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request("http://127.0.0.1:%d%s" % (self.port, path), data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(req, timeout=60) as r:
+            return json.loads(r.read() or b"{}")
+
+    def start(self, binary, args=()):
+        # The browser is told to accept the session by its own switch.
+        options = {"binary": binary, "args": ["--automation", *args]}
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}}
+        reply = self._call("POST", "/session", caps)
+        self.session = reply["value"]["sessionId"]
+
+    def script(self, source, *args):
+        return self._call("POST", "/session/%s/execute/sync" % self.session, {"script": source, "args": list(args)})["value"]
+
+    def async_script(self, source, *args):
+        return self._call("POST", "/session/%s/execute/async" % self.session, {"script": source, "args": list(args)})["value"]
+
+    def wait_for(self, source, timeout=30):
+        deadline = time.time() + timeout
+        last = None
+        while time.time() < deadline:
+            last = self.script(source)
+            if last:
+                return last
+            time.sleep(0.2)
+        raise AssertionError("timed out waiting for: %s (last: %r)" % (source, last))
+
+    def screenshot(self, path):
+        png = self._call("GET", "/session/%s/screenshot" % self.session)["value"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(png))
+
+    def stop(self):
+        try:
+            self._call("DELETE", "/session/%s" % self.session)
+        except OSError:
+            pass
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()

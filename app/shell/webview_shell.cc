@@ -1,0 +1,272 @@
+#include "app/shell/webview_shell.h"
+
+#include <libsoup/soup.h>
+
+#include "app/shell/bridge_script.h"
+#include "app/shell/main_thread.h"
+#include "app/shell/page_server.h"
+
+namespace mor::app {
+
+namespace {
+
+struct HandlerData {
+  WebViewShell* shell;
+  WebKitWebView* view;
+};
+
+gboolean on_message_with_reply(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                               gpointer data) {
+  auto* d = static_cast<HandlerData*>(data);
+  d->shell->on_script_message(d->view, message, reply);
+  return TRUE;
+}
+
+void on_scheme(WebKitURISchemeRequest* request, gpointer data) {
+  static_cast<WebViewShell*>(data)->on_scheme_request(request);
+}
+
+WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer data) {
+  return WEBKIT_WEB_VIEW(data);
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* shell = static_cast<WebViewShell*>(data);
+  GtkWindow* main = shell->window("main");
+  GtkWidget* view = main ? gtk_bin_get_child(GTK_BIN(main)) : nullptr;
+  if (view) g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), view);
+  shell->show_main_window();
+}
+
+gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
+  auto* shell = static_cast<WebViewShell*>(data);
+  gtk_widget_hide(window);
+  // Closing the main window only hides it; the program stays.
+  if (GTK_WINDOW(window) == shell->window("main")) shell->emit("mor://main-hidden", "null");
+  return TRUE;
+}
+
+void finish_request(WebKitURISchemeRequest* request, int status, const std::string& mime, std::string body,
+                    const std::vector<std::pair<std::string, std::string>>& headers) {
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : headers) soup_message_headers_append(h, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, h);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return body;
+  char buffer[65536];
+  for (;;) {
+    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (n <= 0) break;
+    body.append(buffer, static_cast<size_t>(n));
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+std::string envelope(const CommandReply& reply) {
+  OrderedJson j = OrderedJson::object();
+  if (std::holds_alternative<RawBytes>(reply.value))
+    j["error"] = "this command answers with bytes; call it through fetchBytes";
+  else
+    j[reply.ok ? "ok" : "error"] = std::get<OrderedJson>(reply.value);
+  return dump_compact(j);
+}
+
+}  // namespace
+
+WebViewShell::WebViewShell(ShellOptions options, std::shared_ptr<Dispatcher> dispatcher,
+                           std::shared_ptr<ManagedStates> states)
+    : options_(std::move(options)), dispatcher_(std::move(dispatcher)), states_(std::move(states)) {
+  std::string data = (options_.web_data_folder / "data").string();
+  std::string cache = (options_.web_data_folder / "cache").string();
+  WebKitWebsiteDataManager* manager =
+      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
+                                      nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  // The web processes run sandboxed, except under a WebDriver session, whose
+  // inspector connection the sandbox's closed network would cut.
+  webkit_web_context_set_sandbox_enabled(context_, !options_.automation);
+  webkit_web_context_register_uri_scheme(context_, std::string(kPageScheme).c_str(), on_scheme, this, nullptr);
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+}
+
+WebViewShell::~WebViewShell() {
+  for (auto& [label, v] : views_)
+    if (v.window) gtk_widget_destroy(v.window);
+  if (context_) g_object_unref(context_);
+}
+
+WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView* related) {
+  // One content manager per view: a script message does not say which view sent it.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge_script(config.label, options_.tutorial).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+
+  WebKitWebView* view = related
+                            ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                           "user-content-manager", content, nullptr))
+                            : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                                           "user-content-manager", content,
+                                                           "is-controlled-by-automation",
+                                                           options_.automation && config.label == "main", nullptr));
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "mor", nullptr);
+  auto* data = new HandlerData{this, view};
+  g_signal_connect_data(content, "script-message-with-reply-received::mor", G_CALLBACK(on_message_with_reply), data,
+                        [](gpointer d, GClosure*) { delete static_cast<HandlerData*>(d); }, GConnectFlags(0));
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+  if (config.min_size) {
+    GdkGeometry hints{};
+    hints.min_width = config.min_size->first;
+    hints.min_height = config.min_size->second;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_resizable(GTK_WINDOW(window), config.resizable);
+  gtk_window_set_decorated(GTK_WINDOW(window), config.decorations);
+  gtk_window_set_keep_above(GTK_WINDOW(window), config.always_on_top);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), config.skip_taskbar);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  if (config.all_workspaces) gtk_window_stick(GTK_WINDOW(window));
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
+
+  views_[config.label] = View{config.label, window, view, content};
+  std::string uri = std::string(kPageOrigin) + "/" + config.page;
+  webkit_web_view_load_uri(view, uri.c_str());
+  return view;
+}
+
+void WebViewShell::create_windows() {
+  WebKitWebView* first = nullptr;
+  for (const auto& config : options_.config.windows) {
+    WebKitWebView* view = make_view(config, first);
+    if (!first) first = view;
+  }
+}
+
+GtkWindow* WebViewShell::window(std::string_view label) const {
+  auto it = views_.find(label);
+  return it == views_.end() ? nullptr : GTK_WINDOW(it->second.window);
+}
+
+std::string WebViewShell::label_of(WebKitWebView* view) const {
+  for (const auto& [label, v] : views_)
+    if (v.web_view == view) return label;
+  return "";
+}
+
+void WebViewShell::emit(std::string event, std::string payload_json, std::optional<std::string> target) {
+  run_on_main([this, event = std::move(event), payload = std::move(payload_json), target = std::move(target)] {
+    std::string script = deliver_event_script(event, payload);
+    for (auto& [label, v] : views_) {
+      if (target && *target != label) continue;
+      webkit_web_view_evaluate_javascript(v.web_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+  });
+}
+
+void WebViewShell::show_main_window() {
+  run_on_main([this] {
+    GtkWindow* main = window("main");
+    if (!main) return;
+    gtk_window_deiconify(main);
+    gtk_widget_show(GTK_WIDGET(main));
+    gtk_window_present(main);
+  });
+}
+
+void WebViewShell::dispatch(CommandCall call) {
+  std::string name = call.name;
+  auto reply = call.reply;
+  if (!dispatcher_->dispatch_command(std::move(call)))
+    reply(CommandReply{false, OrderedJson(command_not_found_text(name))});
+}
+
+void WebViewShell::on_script_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply) {
+  // The reply and the message's script context stay alive until the answer comes back.
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(message);
+  auto answer = [reply, message](CommandReply r) {
+    std::string text = envelope(r);
+    run_on_main([reply, message, text = std::move(text)] {
+      JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), text.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(message);
+    });
+  };
+  char* json_text = jsc_value_to_json(message, 0);
+  auto parsed = parse_json(json_text ? json_text : "");
+  g_free(json_text);
+  if (!parsed || !parsed->is_object() || !parsed->contains("cmd") || !(*parsed)["cmd"].is_string()) {
+    answer(CommandReply{false, OrderedJson("a page call needs a command name")});
+    return;
+  }
+  Json args = parsed->value("args", Json::object());
+  dispatch(CommandCall{(*parsed)["cmd"].get<std::string>(), std::move(args), label_of(view), states_, answer});
+}
+
+void WebViewShell::on_scheme_request(WebKitURISchemeRequest* request) {
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  bool bytes_in = path.starts_with("/__bytes/");
+  bool bytes_out = path.starts_with("/__call/");
+  if (!bytes_in && !bytes_out) {
+    PageResponse page = serve_page(path);
+    finish_request(request, page.status, page.mime, std::move(page.body), page.headers);
+    return;
+  }
+  std::string cmd = path.substr(bytes_in ? 9 : 8);
+  std::string body = read_body(request);
+  CommandPayload payload = RawBytes{std::move(body)};
+  if (bytes_out) {
+    auto args = parse_json(std::get<RawBytes>(payload).bytes);
+    payload = args ? std::move(*args) : Json::object();
+  }
+  g_object_ref(request);
+  auto answer = [request](CommandReply r) {
+    run_on_main([request, r = std::move(r)]() mutable {
+      const std::vector<std::pair<std::string, std::string>> no_headers;
+      if (r.ok && std::holds_alternative<RawBytes>(r.value))
+        finish_request(request, 200, "application/octet-stream", std::move(std::get<RawBytes>(r.value).bytes),
+                       no_headers);
+      else
+        finish_request(request, 200, "application/json", envelope(r), no_headers);
+      g_object_unref(request);
+    });
+  };
+  char* unescaped = g_uri_unescape_string(cmd.c_str(), nullptr);
+  std::string name = unescaped ? unescaped : cmd;
+  g_free(unescaped);
+  dispatch(CommandCall{name, std::move(payload),
+                       label_of(webkit_uri_scheme_request_get_web_view(request)), states_, answer});
+}
+
+}  // namespace mor::app

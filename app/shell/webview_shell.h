@@ -1,0 +1,69 @@
+// Our layer over GTK 3 and WebKitGTK: the two windows with their web views
+// (one web context, one related web process), the pages served from the
+// executable on the moraine:// scheme, the invoke bridge, and events to the
+// pages. Everything here runs on the GTK main thread unless it says otherwise.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/commands/dispatcher.h"
+#include "app/shell/app_config.h"
+
+namespace mor::app {
+
+struct ShellOptions {
+  AppConfig config;
+  std::filesystem::path web_data_folder;  // page storage and caches
+  bool tutorial = false;
+  bool automation = false;  // started by a WebDriver session
+};
+
+class WebViewShell {
+ public:
+  WebViewShell(ShellOptions options, std::shared_ptr<Dispatcher> dispatcher, std::shared_ptr<ManagedStates> states);
+  ~WebViewShell();
+  WebViewShell(const WebViewShell&) = delete;
+  WebViewShell& operator=(const WebViewShell&) = delete;
+
+  // Both windows, hidden, with their pages loading.
+  void create_windows();
+
+  // Sends an event to every web view, or to the one of `target`. Any thread.
+  void emit(std::string event, std::string payload_json, std::optional<std::string> target = std::nullopt);
+  // Leaves the minimised state, shows and focuses the main window. Any thread.
+  void show_main_window();
+
+  GtkWindow* window(std::string_view label) const;
+  const ShellOptions& options() const { return options_; }
+
+  // Bridge entry points (called from WebKit's signal handlers).
+  void on_script_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
+  void on_scheme_request(WebKitURISchemeRequest* request);
+
+ private:
+  struct View {
+    std::string label;
+    GtkWidget* window = nullptr;
+    WebKitWebView* web_view = nullptr;
+    WebKitUserContentManager* content = nullptr;
+  };
+
+  WebKitWebView* make_view(const WindowConfig& config, WebKitWebView* related);
+  std::string label_of(WebKitWebView* view) const;
+  void dispatch(CommandCall call);
+
+  ShellOptions options_;
+  std::shared_ptr<Dispatcher> dispatcher_;
+  std::shared_ptr<ManagedStates> states_;
+  WebKitWebContext* context_ = nullptr;
+  std::map<std::string, View, std::less<>> views_;
+};
+
+}  // namespace mor::app

@@ -1,0 +1,176 @@
+// Pages in headless Chromium against the real command host: the page build
+// served with the release policy, and a stand-in for the shell's bridge whose
+// calls go to moraine-host and whose events come from it.
+import { accessSync, constants, existsSync, mkdirSync, readFileSync } from "node:fs";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { delimiter, dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { CommandHost } from "./commandHost.mjs";
+import { serveDist } from "./staticServer.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, "../..");
+
+export const paths = {
+  dist: process.env.MOR_PAGES_DIST ?? join(repo, "pages/dist"),
+  host: process.env.MOR_HOST_BIN ?? join(repo, "build/bin/moraine-host"),
+  policy: join(repo, "app/assets/release_page_policy.txt"),
+  artifacts: process.env.MOR_TEST_ARTIFACTS ?? join(repo, "build/test-artifacts"),
+};
+
+const kChromiumFlags = [
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+/** Chromium from MOR_CHROMIUM, else the first `chromium` on PATH. */
+export function findChromium() {
+  if (process.env.MOR_CHROMIUM) return process.env.MOR_CHROMIUM;
+  for (const dir of (process.env.PATH ?? "").split(delimiter)) {
+    const candidate = join(dir, "chromium");
+    try {
+      accessSync(candidate, constants.X_OK);
+      return candidate;
+    } catch {}
+  }
+  return undefined;
+}
+
+/** What the harness needs and does not have, as sentences; empty when all is there. */
+export function missingPrerequisites() {
+  const missing = [];
+  if (!existsSync(join(paths.dist, "index.html"))) missing.push(`no page build at ${paths.dist} (build the project)`);
+  if (!existsSync(paths.host)) missing.push(`no command host at ${paths.host} (build moraine-host)`);
+  if (!findChromium()) missing.push("no chromium on PATH (scripts/setup.sh installs it)");
+  return missing;
+}
+
+// Runs in the page before any of its scripts: the same object the shell
+// defines, over the binding the harness exposes. The window label is added by
+// the harness, never taken from the page.
+function bridgeStandIn({ label, tutorial }) {
+  const hostCall = (call) => window.__morHostCall(call);
+  const settle = (reply) => ("error" in reply ? Promise.reject(reply.error) : reply);
+  const toBase64 = (bytes) => {
+    const view = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+    let text = "";
+    for (let i = 0; i < view.length; i += 0x8000) text += String.fromCharCode(...view.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
+  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0)).buffer;
+  const listeners = new Map();
+  const bridge = {
+    window: label,
+    tutorial,
+    invoke: (cmd, args) => hostCall({ cmd, args: args ?? {} }).then(settle).then((r) => r.ok),
+    invokeBytes: (cmd, bytes) => hostCall({ cmd, bytes_b64: toBase64(bytes) }).then(settle).then((r) => r.ok),
+    fetchBytes: (cmd, args) =>
+      hostCall({ cmd, args: args ?? {} })
+        .then(settle)
+        .then((r) => ("bytes_b64" in r ? fromBase64(r.bytes_b64) : Promise.reject(`${cmd} answered no bytes`))),
+    listen(event, cb) {
+      if (!listeners.has(event)) listeners.set(event, new Set());
+      listeners.get(event).add(cb);
+      return () => listeners.get(event)?.delete(cb);
+    },
+  };
+  Object.defineProperty(window, "__morBridge", { value: Object.freeze(bridge) });
+  Object.defineProperty(window, "__morDeliver", {
+    value: (event, payload) => {
+      for (const cb of [...(listeners.get(event) ?? [])]) {
+        try {
+          cb(payload);
+        } catch (e) {
+          console.error(e);
+        }
+      }
+    },
+  });
+  // Kept for the tests: what the policy refused.
+  const refused = [];
+  Object.defineProperty(window, "__morRefused", { value: refused });
+  document.addEventListener("securitypolicyviolation", (e) =>
+    refused.push({ directive: e.effectiveDirective, blocked: e.blockedURI }),
+  );
+}
+
+function privateTempRoot() {
+  const root = process.env.MOR_TEST_TMP ?? process.env.XDG_RUNTIME_DIR ?? tmpdir();
+  mkdirSync(root, { recursive: true });
+  return root;
+}
+
+/**
+ * Starts the server, a command host on a fresh data folder and Chromium.
+ * `open(path, { window })` gives a page with the stand-in bridge; every
+ * event the host writes reaches the pages of its window.
+ */
+export async function startHarness() {
+  const missing = missingPrerequisites();
+  if (missing.length) throw new Error(`the browser tests cannot run: ${missing.join("; ")}`);
+
+  const releasePolicy = readFileSync(paths.policy, "utf8").trim();
+  const dataDir = await mkdtemp(join(privateTempRoot(), "pages-e2e-"));
+  const server = await serveDist({ dist: paths.dist, releasePolicy });
+  const host = await CommandHost.start({ binary: paths.host, dataDir });
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: process.getuid?.() === 0 ? [...kChromiumFlags, "--no-sandbox"] : kChromiumFlags,
+  });
+  const pages = new Set();
+
+  host.onEvent(({ event, window: label, payload }) => {
+    for (const entry of pages) {
+      if (entry.label !== label) continue;
+      entry.page
+        .evaluate(([e, p]) => window.__morDeliver?.(e, p), [event, payload])
+        .catch(() => {}); // the page may be closing
+    }
+  });
+
+  async function open(path, { window: label = "main", tutorial = false } = {}) {
+    const context = await browser.newContext({ bypassCSP: false, viewport: { width: 1200, height: 800 } });
+    const page = await context.newPage();
+    const problems = [];
+    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+    page.on("console", (m) => {
+      // Failed loads are told apart below, by address.
+      if (m.type() === "error" && !m.text().startsWith("Failed to load resource")) problems.push(`console: ${m.text()}`);
+    });
+    page.on("response", (r) => {
+      // The browser asks for a favicon on its own; the pages name none.
+      if (r.status() >= 400 && new URL(r.url()).pathname !== "/favicon.ico")
+        problems.push(`${r.status()} for ${r.url()}`);
+    });
+    page.on("requestfailed", (r) => problems.push(`failed: ${r.url()} ${r.failure()?.errorText ?? ""}`));
+    await page.exposeBinding("__morHostCall", (_source, call) => host.request({ ...call, window: label }));
+    await page.addInitScript(bridgeStandIn, { label, tutorial });
+    const entry = { page, label };
+    pages.add(entry);
+    page.once("close", () => pages.delete(entry));
+    const response = await page.goto(server.origin + path);
+    return { page, response, problems, context };
+  }
+
+  async function close() {
+    await browser.close().catch(() => {});
+    const exit = await host.stop();
+    await server.close();
+    await rm(dataDir, { recursive: true, force: true });
+    return exit;
+  }
+
+  return { server, host, browser, dataDir, open, close };
+}
+
+export function artifactPath(name) {
+  mkdirSync(paths.artifacts, { recursive: true });
+  return join(paths.artifacts, name);
+}

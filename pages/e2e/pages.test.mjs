@@ -1,0 +1,135 @@
+// Both pages in headless Chromium under the release policy, talking to a
+// real command host on a fresh vault.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { artifactPath, startHarness } from "./harness.mjs";
+
+let harness;
+
+before(async () => {
+  harness = await startHarness();
+});
+
+after(async () => {
+  const exit = await harness?.close();
+  if (exit) assert.equal(exit.code, 0, `the command host exited badly: ${harness.host.stderr}`);
+});
+
+const text = (page, selector) => page.locator(selector).first().textContent();
+
+test("both pages load under the release policy", async () => {
+  for (const [path, label, heading, title] of [
+    ["/index.html", "main", "Moraine", "Moraine"],
+    ["/capture.html", "capture", "Command bar", "Quick capture"],
+  ]) {
+    const { page, response, problems, context } = await harness.open(path, { window: label });
+    assert.equal(response.status(), 200);
+    assert.equal(response.headers()["content-security-policy"], harness.server.policy);
+    assert.match(harness.server.policy, /^default-src 'self'; script-src 'self'; /);
+    await page.locator("h1", { hasText: heading }).waitFor();
+    assert.equal(await page.title(), title);
+    assert.equal(await page.evaluate(() => window.__morBridge.window), label);
+    // Module scripts and the style sheet came from the page's own origin.
+    const styled = await page.evaluate(() => getComputedStyle(document.body).margin);
+    assert.equal(styled, "0px");
+    assert.deepEqual(await page.evaluate(() => window.__morRefused), []);
+    assert.deepEqual(problems, []);
+    await page.screenshot({ path: artifactPath(`${label}-page.png`) });
+    await context.close();
+  }
+});
+
+test("an inline script, eval and new Function are refused", async () => {
+  const { page, problems, context } = await harness.open("/index.html");
+  await page.locator("h1").waitFor();
+  const outcome = await page.evaluate(async () => {
+    // Code the test runner evaluates may compile strings; code in a later task
+    // of the page may not. So every attempt is made from a task of its own.
+    await new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(0);
+    });
+    const attempt = (run) => {
+      try {
+        return String(run());
+      } catch (e) {
+        return e.name;
+      }
+    };
+    const script = document.createElement("script");
+    script.textContent = "window.__inlineRan = true;";
+    document.head.append(script);
+    const found = {
+      eval: attempt(() => eval("1 + 1")),
+      newFunction: attempt(() => new Function("return 2")()),
+    };
+    // Refusals are reported as events, after the attempts.
+    await new Promise((resolve) => {
+      const check = () => window.__morRefused.length >= 3 && resolve();
+      document.addEventListener("securitypolicyviolation", check);
+      check();
+    });
+    return { ...found, inlineRan: window.__inlineRan === true, refused: window.__morRefused };
+  });
+  assert.equal(outcome.inlineRan, false);
+  assert.equal(outcome.eval, "EvalError");
+  assert.equal(outcome.newFunction, "EvalError");
+  const directives = outcome.refused.map((r) => r.directive).sort();
+  assert.deepEqual(directives, ["script-src", "script-src", "script-src-elem"]);
+  assert.ok(problems.some((p) => /Content Security Policy/.test(p)), problems.join("\n"));
+  await context.close();
+});
+
+test("nothing loads from another origin", async () => {
+  const { page, context } = await harness.open("/index.html");
+  await page.locator("h1").waitFor();
+  const outside = "http://localhost:9/x";
+  const outcome = await page.evaluate(async (url) => {
+    const fetched = await fetch(url).then(
+      () => "fetched",
+      (e) => e.name,
+    );
+    const script = await new Promise((resolve) => {
+      const s = document.createElement("script");
+      s.src = url + ".js";
+      s.onload = () => resolve("loaded");
+      s.onerror = () => resolve("refused");
+      document.head.append(s);
+    });
+    // Refusals are reported as events; wait for both.
+    await new Promise((resolve) => {
+      const check = () => window.__morRefused.length >= 2 && resolve();
+      document.addEventListener("securitypolicyviolation", check);
+      check();
+    });
+    return { fetched, script, refused: window.__morRefused.map((r) => r.directive).sort() };
+  }, outside);
+  assert.equal(outcome.fetched, "TypeError");
+  assert.equal(outcome.script, "refused");
+  assert.deepEqual(outcome.refused, ["connect-src", "script-src-elem"]);
+  await context.close();
+});
+
+test("the main page shows the vault through the host and follows its changes", async () => {
+  const { page, problems, context } = await harness.open("/index.html");
+  const fact = (name) => text(page, `[data-fact="${name}"]`);
+  await page.locator('[data-fact="schema_version"]').waitFor();
+  assert.equal(await fact("schema_version"), "27");
+  assert.equal(await fact("path"), `${harness.dataDir}/vault`);
+  assert.equal(await fact("contexts"), "0");
+
+  // A bare-text rejection reaches the page as it was sent.
+  const rejection = await page.evaluate(() => window.__morBridge.invoke("no_such_command", {}).catch((r) => r));
+  assert.equal(rejection, "Command no_such_command not found");
+
+  // A write through the host makes it send mor://changed, and the page asks again.
+  const created = await page.evaluate(() =>
+    window.__morBridge.invoke("context_create", { input: { title: "First context" } }).catch((r) => ({ rejected: r })),
+  );
+  assert.equal(created.rejected, undefined, JSON.stringify(created.rejected));
+  await page.locator('[data-fact="contexts"]', { hasText: /^1$/ }).waitFor();
+  assert.deepEqual(problems, []);
+  await page.screenshot({ path: artifactPath("main-page-vault.png") });
+  await context.close();
+});
