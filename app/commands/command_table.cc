@@ -32,6 +32,7 @@ CommandTable build_command_table() {
   register_folder_commands(table);
   register_context_commands(table);
   register_capture_commands(table);
+  register_settings_commands(table);
   return table;
 }
 

@@ -38,5 +38,6 @@ void register_vault_commands(CommandTable& table);
 void register_folder_commands(CommandTable& table);
 void register_context_commands(CommandTable& table);
 void register_capture_commands(CommandTable& table);
+void register_settings_commands(CommandTable& table);
 
 }  // namespace mor::app

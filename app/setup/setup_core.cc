@@ -48,7 +48,8 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   // Tutorial mode takes its folders from the tutorial base and opens, resets
   // and seeds the tutorial vault instead of the user's. Until that exists a
   // tutorial start is refused rather than run on the user's own folders.
-  if (input.start.tutorial_base) return SetupFailure{"tutorial mode is not available in this build"};
+  if (input.start.tutorial_base)
+    return FatalStop{"tutorial mode is not available in this build", std::string(kTutorialFolderText)};
 
   auto folders = user_folders(input.env, data_dir);
   if (!folders) return SetupFailure{folders.error()};

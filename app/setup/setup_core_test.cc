@@ -167,7 +167,9 @@ TEST_F(Setup, TutorialStartsDoNotReachTheUsersFolders) {
   EXPECT_EQ(stop->folder, "(the tutorial's folder)");
 
   outcome = run({.tutorial_base = dir_.path()});
-  EXPECT_TRUE(std::holds_alternative<SetupFailure>(outcome));
+  stop = std::get_if<FatalStop>(&outcome);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->message, "tutorial mode is not available in this build");
   EXPECT_FALSE(fs::exists(data_));
   EXPECT_FALSE(states_->app_state());
 }

@@ -11,6 +11,7 @@ constexpr std::string_view kTemplate = R"js((() => {
   const listeners = new Map();
   const settle = (reply) => ("error" in reply ? Promise.reject(reply.error) : reply.ok);
   const envelope = async (response) => settle(await response.json());
+  const windowOp = (op, value) => window.webkit.messageHandlers.morWindow.postMessage({ op, value: value ?? null }).then(settle);
   const bridge = {
     window: WINDOW_LABEL,
     tutorial: TUTORIAL,
@@ -28,6 +29,14 @@ constexpr std::string_view kTemplate = R"js((() => {
       if ((response.headers.get("Content-Type") || "").startsWith("application/json")) return envelope(response);
       return response.arrayBuffer();
     },
+    shell: Object.freeze({
+      minimize: () => windowOp("minimize"),
+      toggleMaximize: () => windowOp("toggleMaximize"),
+      close: () => windowOp("close"),
+      isMaximized: () => windowOp("isMaximized"),
+      startDrag: () => windowOp("startDrag"),
+      setZoom: (factor) => windowOp("setZoom", factor),
+    }),
     listen(event, cb) {
       if (!listeners.has(event)) listeners.set(event, new Set());
       listeners.get(event).add(cb);

@@ -7,6 +7,9 @@
 //   bytes in      POST moraine://app/__bytes/<cmd>, body = the bytes  -> JSON {ok} | {error}
 //   bytes out     POST moraine://app/__call/<cmd>, body = JSON args   -> octet-stream, or JSON {error}
 //   events        the shell calls window.__morDeliver(name, payload)
+//   window        webkit.messageHandlers.morWindow.postMessage({op, value}) -> {ok} | {error}
+//                 ops: minimize, toggleMaximize, close, isMaximized, startDrag, setZoom; the capture
+//                 window may only startDrag and ask isMaximized
 #pragma once
 
 #include <string>

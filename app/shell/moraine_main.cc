@@ -4,6 +4,7 @@
 // window unless started with --hidden, and run the GTK main loop.
 #include <gtk/gtk.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <asio/thread_pool.hpp>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include "app/settings/app_folders.h"
 #include "app/setup/setup_core.h"
 #include "app/shell/fatal_dialog.h"
+#include "app/shell/private_temp.h"
+#include "app/tutorial/tutorial_folders.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/start_switches.h"
 #include "app/shell/webview_shell.h"
@@ -24,6 +27,22 @@ namespace {
 
 constexpr size_t kConfigStack = 8 * 1024 * 1024;
 constexpr int kWorkerThreads = 4;
+
+struct TutorialFolders {
+  std::filesystem::path base;    // holds `tutorial`
+  std::filesystem::path folder;  // base / tutorial
+};
+
+// The tutorial's base: MOR_DATA_DIR when usable, else the per-user data folder; emptied first on --tutorial-reset.
+std::expected<TutorialFolders, std::string> prepare_tutorial_folders(bool reset) {
+  auto base = tutorial_base_folder();
+  if (!base) return std::unexpected(base.error());
+  if (reset)
+    if (auto r = reset_tutorial_folder(*base); !r) return std::unexpected(r.error());
+  auto folder = prepare_tutorial_folder(*base);
+  if (!folder) return std::unexpected(folder.error());
+  return TutorialFolders{*base, *folder};
+}
 
 // The configuration is built on a thread of its own, as the start-up rules ask.
 AppConfig build_config_on_big_stack() {
@@ -61,9 +80,20 @@ int run_app(std::span<const char* const> args) {
   std::filesystem::path data = data_dir ? *data_dir : app_data.value_or(std::filesystem::temp_directory_path());
 
   StartInfo start;
+  std::filesystem::path web_data = web_data_folder(data, false);
   if (switches.tutorial) {
-    // Tutorial mode needs its demo vault, which this build cannot seed yet.
-    start.tutorial_error = "tutorial mode is not available in this build";
+    use_tutorial_titles(config);
+    auto tutorial = prepare_tutorial_folders(switches.reset);
+    if (tutorial) {
+      start.tutorial_base = tutorial->base;
+      web_data = tutorial->folder / "webview";
+    } else {
+      // The pages must never write into the user's own storage: give them a private throw-away folder.
+      start.tutorial_error = tutorial.error();
+      auto scratch = make_private_temp_folder(runtime_folder(data / "run"),
+                                              "mor-tutorial-failed-" + std::to_string(getpid()) + "-");
+      web_data = scratch ? *scratch / "webview" : std::filesystem::path("/nonexistent/moraine-webview");
+    }
   }
 
   std::unique_ptr<SingleInstance> instance;
@@ -84,7 +114,7 @@ int run_app(std::span<const char* const> args) {
   auto states = std::make_shared<ManagedStates>();
   asio::thread_pool workers(kWorkerThreads);
   auto dispatcher = std::make_shared<Dispatcher>(std::make_shared<const CommandTable>(build_command_table()), workers);
-  ShellOptions options{config, web_data_folder(data, switches.tutorial), switches.tutorial, switches.automation};
+  ShellOptions options{config, web_data, switches.tutorial, switches.automation};
   WebViewShell shell(std::move(options), dispatcher, states);
   shell.create_windows();
   if (instance) {

@@ -22,6 +22,19 @@ gboolean on_message_with_reply(WebKitUserContentManager*, JSCValue* message, Web
   return TRUE;
 }
 
+gboolean on_window_message_with_reply(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                      gpointer data) {
+  auto* d = static_cast<HandlerData*>(data);
+  d->shell->on_window_message(d->view, message, reply);
+  return TRUE;
+}
+
+void reply_now(JSCValue* message, WebKitScriptMessageReply* reply, const std::string& envelope_text) {
+  JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), envelope_text.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
 void on_scheme(WebKitURISchemeRequest* request, gpointer data) {
   static_cast<WebViewShell*>(data)->on_scheme_request(request);
 }
@@ -130,9 +143,14 @@ WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView
                                                            "is-controlled-by-automation",
                                                            options_.automation && config.label == "main", nullptr));
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "mor", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "morWindow", nullptr);
   auto* data = new HandlerData{this, view};
+  auto free_data = [](gpointer d, GClosure*) { delete static_cast<HandlerData*>(d); };
   g_signal_connect_data(content, "script-message-with-reply-received::mor", G_CALLBACK(on_message_with_reply), data,
-                        [](gpointer d, GClosure*) { delete static_cast<HandlerData*>(d); }, GConnectFlags(0));
+                        free_data, GConnectFlags(0));
+  g_signal_connect_data(content, "script-message-with-reply-received::morWindow",
+                        G_CALLBACK(on_window_message_with_reply), new HandlerData{this, view}, free_data,
+                        GConnectFlags(0));
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -232,6 +250,55 @@ void WebViewShell::on_script_message(WebKitWebView* view, JSCValue* message, Web
   }
   Json args = parsed->value("args", Json::object());
   dispatch(CommandCall{(*parsed)["cmd"].get<std::string>(), std::move(args), label_of(view), states_, answer});
+}
+
+// The page's own title bar and zoom: the main window may use every operation,
+// the capture bar only dragging (both pages have a drag region).
+void WebViewShell::on_window_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply) {
+  char* json_text = jsc_value_to_json(message, 0);
+  auto parsed = parse_json(json_text ? json_text : "");
+  g_free(json_text);
+  std::string label = label_of(view);
+  GtkWindow* win = window(label);
+  std::string op = parsed && parsed->is_object() ? parsed->value("op", "") : "";
+  auto done = [&](OrderedJson value) {
+    OrderedJson j = OrderedJson::object();
+    j["ok"] = std::move(value);
+    reply_now(message, reply, dump_compact(j));
+  };
+  auto refuse = [&](const std::string& text) {
+    OrderedJson j = OrderedJson::object();
+    j["error"] = text;
+    reply_now(message, reply, dump_compact(j));
+  };
+  if (!win) return refuse("this page has no window");
+  bool main = label == "main";
+  if (op == "isMaximized") return done(bool(gtk_window_is_maximized(win)));
+  if (op == "startDrag") {
+    gint x = 0, y = 0;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(win)));
+    gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+    gtk_window_begin_move_drag(win, 1, x, y, GDK_CURRENT_TIME);
+    return done(nullptr);
+  }
+  if (!main) return refuse("only the main window may do " + op);
+  if (op == "minimize") {
+    gtk_window_iconify(win);
+    return done(nullptr);
+  }
+  if (op == "toggleMaximize") {
+    gtk_window_is_maximized(win) ? gtk_window_unmaximize(win) : gtk_window_maximize(win);
+    return done(nullptr);
+  }
+  if (op == "close") {
+    gtk_window_close(win);  // the close request hides the main window
+    return done(nullptr);
+  }
+  if (op == "setZoom" && (*parsed)["value"].is_number()) {
+    webkit_web_view_set_zoom_level(view, (*parsed)["value"].get<double>());
+    return done(nullptr);
+  }
+  return refuse("unknown window operation: " + op);
 }
 
 void WebViewShell::on_scheme_request(WebKitURISchemeRequest* request) {

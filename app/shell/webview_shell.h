@@ -46,6 +46,7 @@ class WebViewShell {
   // Bridge entry points (called from WebKit's signal handlers).
   void on_script_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
   void on_scheme_request(WebKitURISchemeRequest* request);
+  void on_window_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
 
  private:
   struct View {

@@ -1,10 +1,12 @@
 // The shell's main state for the whole run, shared by every command task.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
 #include "app/settings/device_settings.h"
+#include "app/state/shortcut_errors.h"
 #include "core/vault/vault.h"
 
 namespace mor::app {
@@ -15,6 +17,8 @@ struct AppState {
   std::mutex settings_lock;  // guards `settings`
   DeviceSettings settings;
   bool tutorial = false;
+  ShortcutErrors shortcut_errors;
+  std::atomic<bool> quitting{false};  // the quit sequence has begun
 };
 
 }  // namespace mor::app

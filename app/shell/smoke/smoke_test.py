@@ -89,6 +89,43 @@ class Smoke(unittest.TestCase):
         self.assertIsNone(first.poll())
         self.stop(first)
 
+    def test_the_main_page_drives_its_own_window(self):
+        data = self.desktop.data_dir("window-ops")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            self.assertTrue(self.desktop.wait_for_window("^Moraine$"))
+            wide = driver.script("return document.documentElement.clientWidth")
+            driver.async_script("const done = arguments[arguments.length - 1];"
+                                "window.__morBridge.shell.setZoom(2).then(() => done(true));")
+            self.assertLess(driver.wait_for("return document.documentElement.clientWidth < %d && "
+                                            "document.documentElement.clientWidth" % wide), wide)
+            hidden = driver.async_script(
+                "const done = arguments[arguments.length - 1];"
+                "window.__morBridge.listen('mor://main-hidden', (p) => done(p === null));"
+                "window.__morBridge.shell.close();")
+            self.assertTrue(hidden)
+            deadline = time.time() + 10
+            while self.desktop.windows_named("^Moraine$") and time.time() < deadline:
+                time.sleep(0.2)
+            self.assertEqual(self.desktop.windows_named("^Moraine$"), [], "closing hides the main window")
+            driver.stop()
+        finally:
+            driver.close()
+
+    def test_tutorial_mode_keeps_its_own_folders(self):
+        data = self.desktop.data_dir("tutorial")
+        proc = self.start(data, "--tutorial")
+        windows = self.desktop.wait_for_window("Moraine can't open your data")
+        self.assertTrue(windows)
+        self.desktop.press_enter_in(windows[0])
+        out, err = proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, 1)
+        self.assertTrue(os.path.isdir(os.path.join(data, "tutorial", "webview")), "the tutorial's own page storage")
+        self.assertTrue(os.path.exists(os.path.join(data, "tutorial", ".moraine-tutorial")))
+        self.assertFalse(os.path.exists(os.path.join(data, "webview")), "the user's page storage stays untouched")
+
     def test_pages_bridge_events_and_storage(self):
         data = self.desktop.data_dir("pages")
         db = make_vault(data)

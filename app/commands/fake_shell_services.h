@@ -1,0 +1,44 @@
+// Test stand-in for the desktop shell: fake shortcuts that call the real
+// handler, a fake start-up entry, and a record of capture bar openings.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/commands/global_shortcut_handler.h"
+#include "app/commands/managed_states.h"
+#include "app/commands/shell_services.h"
+#include "app/platform/fake_autostart.h"
+#include "app/platform/fake_global_shortcuts.h"
+
+namespace mor::app {
+
+class FakeShellServices : public ShellServices {
+ public:
+  // Key presses go to on_global_shortcut with these states.
+  explicit FakeShellServices(std::weak_ptr<ManagedStates> states)
+      : shortcuts_([states](const Shortcut& s, KeyState k) {
+          if (auto held = states.lock()) on_global_shortcut(*held, s, k);
+        }) {}
+
+  FakeGlobalShortcuts& shortcuts() override { return shortcuts_; }
+  FakeAutostart& autostart() override { return autostart_; }
+  void show_capture_bar(const std::string& mode) override {
+    std::lock_guard lock(mutex_);
+    shown_.push_back(mode);
+  }
+  std::vector<std::string> shown() const {
+    std::lock_guard lock(mutex_);
+    return shown_;
+  }
+
+ private:
+  FakeGlobalShortcuts shortcuts_;
+  FakeAutostart autostart_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> shown_;
+};
+
+}  // namespace mor::app

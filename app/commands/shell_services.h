@@ -1,0 +1,25 @@
+// What the settings commands and the shortcut handler need of the desktop
+// shell. The shell implements it and registers it with the managed states;
+// the command host has none.
+#pragma once
+
+#include <string>
+
+#include "app/platform/autostart.h"
+#include "app/platform/global_shortcuts.h"
+
+namespace mor::app {
+
+class ShellServices {
+ public:
+  virtual ~ShellServices() = default;
+
+  virtual GlobalShortcuts& shortcuts() = 0;
+  virtual Autostart& autostart() = 0;
+  // Places, shows and primes the capture bar in `mode` ("capture", "switch",
+  // "new", "checkpoint", or any text, passed on unchanged). Drops every failure.
+  // Called on the main loop by the shortcut handler, from workers by commands.
+  virtual void show_capture_bar(const std::string& mode) = 0;
+};
+
+}  // namespace mor::app
