@@ -29,6 +29,7 @@ std::vector<std::string> CommandTable::names() const {
 CommandTable build_command_table() {
   CommandTable table;
   register_vault_commands(table);
+  register_window_commands(table);
   register_folder_commands(table);
   register_context_commands(table);
   register_capture_commands(table);

@@ -29,6 +29,13 @@ class FakeShellServices : public ShellServices {
     std::lock_guard lock(mutex_);
     shown_.push_back(mode);
   }
+  void resize_capture_window(double height) override { record("resize " + std::to_string(static_cast<int>(height))); }
+  void hide_capture_window() override { record("hide"); }
+  void show_main_window() override { record("main"); }
+  void record(std::string what) {
+    std::lock_guard lock(mutex_);
+    shown_.push_back(std::move(what));
+  }
   std::vector<std::string> shown() const {
     std::lock_guard lock(mutex_);
     return shown_;

@@ -289,3 +289,41 @@ TEST_F(SettingsCommands, BeforeSetupTheStateIsMissing) {
 
 }  // namespace
 }  // namespace mor::app
+
+namespace mor::app {
+namespace {
+
+TEST(WindowCommands, ReachTheShellAndKeepTheStickyFlag) {
+  testing::TempDir dir;
+  asio::thread_pool pool(2);
+  auto states = std::make_shared<ManagedStates>();
+  auto state = std::make_shared<AppState>();
+  state->vault = *open_vault(dir / "vault", "dev");
+  state->settings_path = dir / "config/device.json";
+  states->manage(state);
+  auto shell = std::make_shared<FakeShellServices>(states);
+  states->manage_shell(shell);
+  Dispatcher d(std::make_shared<CommandTable>(build_command_table()), pool);
+  auto call = [&](std::string name, Json args) {
+    std::promise<CommandReply> done;
+    auto f = done.get_future();
+    EXPECT_TRUE(d.dispatch_command({name, args, "capture", states, [&](CommandReply r) { done.set_value(r); }}));
+    return f.get();
+  };
+  EXPECT_TRUE(call("bar_show", Json{{"mode", "switch"}}).ok);
+  EXPECT_TRUE(call("capture_window_resize", Json{{"height", 300}}).ok);
+  EXPECT_TRUE(call("capture_window_hide", Json::object()).ok);
+  EXPECT_TRUE(call("app_show_main", Json::object()).ok);
+  EXPECT_EQ(shell->shown(), (std::vector<std::string>{"switch", "resize 300", "hide", "main"}));
+  EXPECT_FALSE(call("capture_window_resize", Json{{"height", "tall"}}).ok);
+
+  EXPECT_TRUE(call("capture_window_set_sticky", Json{{"sticky", true}}).ok);
+  EXPECT_TRUE(state->sticky);
+  EXPECT_TRUE(call("active_context_set", Json{{"id", "c-1"}}).ok);
+  EXPECT_EQ(state->settings.active_context_id, "c-1");
+  EXPECT_TRUE(call("active_context_set", Json{{"id", nullptr}}).ok);
+  EXPECT_FALSE(state->settings.active_context_id.has_value());
+}
+
+}  // namespace
+}  // namespace mor::app

@@ -20,6 +20,11 @@ class ShellServices {
   // "new", "checkpoint", or any text, passed on unchanged). Drops every failure.
   // Called on the main loop by the shortcut handler, from workers by commands.
   virtual void show_capture_bar(const std::string& mode) = 0;
+  // Logical width 680 and the height limited to 120..560; results are ignored.
+  virtual void resize_capture_window(double height) = 0;
+  virtual void hide_capture_window() = 0;
+  // Leaves the minimised state, shows and focuses the main window.
+  virtual void show_main_window() = 0;
 };
 
 }  // namespace mor::app

@@ -14,6 +14,8 @@
 #include "app/commands/dispatcher.h"
 #include "app/settings/app_folders.h"
 #include "app/setup/setup_core.h"
+#include "app/commands/shortcut_registration.h"
+#include "app/shell/desktop_services.h"
 #include "app/shell/fatal_dialog.h"
 #include "app/shell/private_temp.h"
 #include "app/tutorial/tutorial_folders.h"
@@ -117,6 +119,8 @@ int run_app(std::span<const char* const> args) {
   ShellOptions options{config, web_data, switches.tutorial, switches.automation};
   WebViewShell shell(std::move(options), dispatcher, states);
   shell.create_windows();
+  auto services = std::make_shared<DesktopServices>(shell, states);
+  states->manage_shell(services);
   if (instance) {
     auto listening = instance->listen([&shell] { shell.show_main_window(); });
     if (!listening) std::fprintf(stderr, "[moraine] could not listen for a second start: %s\n", listening.error().c_str());
@@ -131,8 +135,9 @@ int run_app(std::span<const char* const> args) {
   } else if (auto* failure = std::get_if<SetupFailure>(&outcome)) {
     std::fprintf(stderr, "error while building Moraine: %s\n", failure->text.c_str());
     return 1;
-  } else if (!switches.hidden || switches.automation) {
-    shell.show_main_window();
+  } else {
+    register_startup_shortcuts(*std::get<SetupReady>(outcome).state, services->shortcuts());
+    if (!switches.hidden || switches.automation) shell.show_main_window();
   }
   gtk_main();
   return 0;

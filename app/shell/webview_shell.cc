@@ -5,6 +5,7 @@
 #include "app/shell/bridge_script.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/page_server.h"
+#include "app/state/app_state.h"
 
 namespace mor::app {
 
@@ -57,6 +58,19 @@ gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
   // Closing the main window only hides it; the program stays.
   if (GTK_WINDOW(window) == shell->window("main")) shell->emit("mor://main-hidden", "null");
   return TRUE;
+}
+
+// The capture bar goes away when it loses focus, unless the page keeps it (a recording).
+gboolean on_capture_focus_out(GtkWidget* window, GdkEvent*, gpointer data) {
+  auto* states = static_cast<ManagedStates*>(data);
+  auto state = states->app_state();
+  bool sticky = false;
+  if (state) {
+    std::lock_guard lock(state->sticky_lock);
+    sticky = state->sticky;
+  }
+  if (!sticky) gtk_widget_hide(window);
+  return FALSE;
 }
 
 void finish_request(WebKitURISchemeRequest* request, int status, const std::string& mime, std::string body,
@@ -174,6 +188,8 @@ WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
+  if (config.label == "capture")
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_capture_focus_out), states_.get());
 
   views_[config.label] = View{config.label, window, view, content};
   std::string uri = std::string(kPageOrigin) + "/" + config.page;

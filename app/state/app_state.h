@@ -19,6 +19,9 @@ struct AppState {
   bool tutorial = false;
   ShortcutErrors shortcut_errors;
   std::atomic<bool> quitting{false};  // the quit sequence has begun
+  // While set, the capture bar stays open when it loses focus (a recording is under way).
+  std::mutex sticky_lock;
+  bool sticky = false;
 };
 
 }  // namespace mor::app

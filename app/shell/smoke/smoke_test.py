@@ -34,6 +34,13 @@ class Smoke(unittest.TestCase):
     def tearDownClass(cls):
         cls.desktop.close()
 
+    def setUp(self):
+        # A program a WebDriver session ended may still be closing its windows.
+        deadline = time.time() + 15
+        while time.time() < deadline and (self.desktop.windows_named("^Moraine$") or
+                                          self.desktop.windows_named("^Command bar$")):
+            time.sleep(0.2)
+
     def start(self, data_dir, *args, **env):
         return subprocess.Popen([MORAINE, *args], env=self.desktop.env(data_dir, **env),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -93,9 +100,16 @@ class Smoke(unittest.TestCase):
         data = self.desktop.data_dir("window-ops")
         driver = Driver(self.desktop.env(data))
         try:
+            # Windows of earlier tests' programs may still be closing: watch only ours.
+            before = set(self.desktop.windows_named("^Moraine$"))
             driver.start(MORAINE)
             driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
-            self.assertTrue(self.desktop.wait_for_window("^Moraine$"))
+            deadline = time.time() + 30
+            ours = set()
+            while not ours and time.time() < deadline:
+                ours = set(self.desktop.windows_named("^Moraine$")) - before
+                time.sleep(0.2)
+            self.assertTrue(ours, "the main window shows")
             wide = driver.script("return document.documentElement.clientWidth")
             driver.async_script("const done = arguments[arguments.length - 1];"
                                 "window.__morBridge.shell.setZoom(2).then(() => done(true));")
@@ -107,9 +121,40 @@ class Smoke(unittest.TestCase):
                 "window.__morBridge.shell.close();")
             self.assertTrue(hidden)
             deadline = time.time() + 10
-            while self.desktop.windows_named("^Moraine$") and time.time() < deadline:
+            while ours & set(self.desktop.windows_named("^Moraine$")) and time.time() < deadline:
                 time.sleep(0.2)
-            self.assertEqual(self.desktop.windows_named("^Moraine$"), [], "closing hides the main window")
+            self.assertEqual(ours & set(self.desktop.windows_named("^Moraine$")), set(), "closing hides the main window")
+            driver.stop()
+        finally:
+            driver.close()
+
+    def geometry(self, window):
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env={"DISPLAY": self.desktop.display},
+                             capture_output=True, text=True).stdout
+        return dict(line.split("=", 1) for line in out.split() if "=" in line)
+
+    def test_the_capture_bar_opens_from_a_page_and_from_its_shortcut(self):
+        data = self.desktop.data_dir("capture-bar")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            subprocess.run(["xdotool", "mousemove", "700", "500"], env={"DISPLAY": self.desktop.display})
+            driver.async_script("const done = arguments[arguments.length - 1];"
+                                "window.__morBridge.invoke('bar_show', {mode: 'switch'}).then(done, done);")
+            bars = self.desktop.wait_for_window("^Command bar$", timeout=10)
+            self.assertTrue(bars, "bar_show opens the capture bar")
+            where = self.geometry(bars[0])
+            self.assertEqual((where["X"], where["Y"]), ("360", "180"), "centred, 18 % below the monitor's top")
+            driver.async_script("const done = arguments[arguments.length - 1];"
+                                "window.__morBridge.invoke('capture_window_hide', {}).then(done, done);")
+            deadline = time.time() + 10
+            while self.desktop.windows_named("^Command bar$") and time.time() < deadline:
+                time.sleep(0.2)
+            self.assertEqual(self.desktop.windows_named("^Command bar$"), [])
+            # The default capture shortcut, pressed on the X server.
+            subprocess.run(["xdotool", "key", "ctrl+shift+space"], env={"DISPLAY": self.desktop.display})
+            self.assertTrue(self.desktop.wait_for_window("^Command bar$", timeout=10), "the global shortcut opens the bar")
             driver.stop()
         finally:
             driver.close()

@@ -1,0 +1,51 @@
+// The capture bar's and the main window's page commands. Each answers null;
+// without a desktop shell (the command host) the window ones do nothing.
+#include "app/commands/command_table.h"
+#include "app/commands/shell_services.h"
+#include "app/settings/device_settings_file.h"
+#include "app/state/app_state.h"
+
+namespace mor::app {
+
+namespace {
+
+template <class F>
+Outcome with_shell(const CommandContext& c, F&& f) {
+  if (auto shell = c.shell()) f(*shell);
+  return OrderedJson(nullptr);
+}
+
+}  // namespace
+
+void register_window_commands(CommandTable& t) {
+  t.add("bar_show", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(std::string mode, c.required<std::string>("mode"));
+    return with_shell(c, [&](ShellServices& s) { s.show_capture_bar(mode); });
+  });
+  t.add("capture_window_resize", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(double height, c.required<double>("height"));
+    return with_shell(c, [&](ShellServices& s) { s.resize_capture_window(height); });
+  });
+  t.add("capture_window_hide", [](const CommandContext& c) -> Outcome {
+    return with_shell(c, [](ShellServices& s) { s.hide_capture_window(); });
+  });
+  t.add("app_show_main", [](const CommandContext& c) -> Outcome {
+    return with_shell(c, [](ShellServices& s) { s.show_main_window(); });
+  });
+  t.add("capture_window_set_sticky", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    MOR_ASSIGN(bool sticky, c.required<bool>("sticky"));
+    std::lock_guard lock(state->sticky_lock);
+    state->sticky = sticky;
+    return OrderedJson(nullptr);
+  });
+  t.add("active_context_set", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    MOR_ASSIGN(std::optional<std::string> id, c.optional<std::string>("id"));
+    auto saved = set_active_context(state->settings_lock, state->settings, state->settings_path, id);
+    if (!saved) return reject(shell_error(saved.error()));
+    return OrderedJson(nullptr);
+  });
+}
+
+}  // namespace mor::app

@@ -1,0 +1,34 @@
+// What the commands and shortcut handler use of the desktop: the keybinder
+// shortcuts, the autostart entry, the capture bar and the main window.
+#pragma once
+
+#include <memory>
+
+#include "app/commands/shell_services.h"
+#include "app/platform/keybinder_shortcuts.h"
+#include "app/shell/webview_shell.h"
+
+namespace mor::app {
+
+class DesktopServices : public ShellServices {
+ public:
+  // Create on the main thread after gtk_init (the shortcuts need it).
+  DesktopServices(WebViewShell& shell, std::weak_ptr<ManagedStates> states);
+
+  GlobalShortcuts& shortcuts() override { return shortcuts_; }
+  Autostart& autostart() override { return *autostart_; }
+  void show_capture_bar(const std::string& mode) override;
+  void resize_capture_window(double height) override;
+  void hide_capture_window() override;
+  void show_main_window() override { shell_.show_main_window(); }
+
+ private:
+  void show_capture_bar_now(const std::string& mode);
+
+  WebViewShell& shell_;
+  std::weak_ptr<ManagedStates> states_;
+  KeybinderShortcuts shortcuts_;
+  std::unique_ptr<Autostart> autostart_;
+};
+
+}  // namespace mor::app
