@@ -10,7 +10,7 @@ DEBIAN_PACKAGES=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libssl-dev libicu-dev libfmt-dev
   libasio-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth dbus
   libgtest-dev libgmock-dev libbenchmark-dev
-  libkeybinder-3.0-dev libx11-dev libxtst-dev
+  libkeybinder-3.0-dev libx11-dev libxtst-dev haskell-status-notifier-item-utils
   libbrotli-dev gperf chromium webkit2gtk-driver xdotool python3
 )
 

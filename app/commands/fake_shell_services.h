@@ -32,6 +32,7 @@ class FakeShellServices : public ShellServices {
   void resize_capture_window(double height) override { record("resize " + std::to_string(static_cast<int>(height))); }
   void hide_capture_window() override { record("hide"); }
   void show_main_window() override { record("main"); }
+  void begin_quit() override { record("quit"); }
   void record(std::string what) {
     std::lock_guard lock(mutex_);
     shown_.push_back(std::move(what));

@@ -323,6 +323,19 @@ TEST(WindowCommands, ReachTheShellAndKeepTheStickyFlag) {
   EXPECT_EQ(state->settings.active_context_id, "c-1");
   EXPECT_TRUE(call("active_context_set", Json{{"id", nullptr}}).ok);
   EXPECT_FALSE(state->settings.active_context_id.has_value());
+
+  EXPECT_TRUE(call("app_quit", Json::object()).ok);
+  EXPECT_EQ(shell->shown().back(), "quit");
+  auto channel = std::make_shared<FlushChannel>();
+  state->flush_waiter = FlushWaiter{3, channel};
+  EXPECT_TRUE(call("app_flush_done", Json{{"id", 2}, {"failed", 0}}).ok);  // an answer to an older request
+  EXPECT_FALSE(channel->outcome.has_value());
+  EXPECT_TRUE(state->flush_waiter.has_value());
+  EXPECT_TRUE(call("app_flush_done", Json{{"id", 3}, {"failed", 2}, {"message", "not saved"}}).ok);
+  ASSERT_TRUE(channel->outcome.has_value());
+  EXPECT_EQ(channel->outcome->failed, 2u);
+  EXPECT_EQ(channel->outcome->message, "not saved");
+  EXPECT_FALSE(state->flush_waiter.has_value());
 }
 
 }  // namespace

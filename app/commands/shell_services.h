@@ -25,6 +25,8 @@ class ShellServices {
   virtual void hide_capture_window() = 0;
   // Leaves the minimised state, shows and focuses the main window.
   virtual void show_main_window() = 0;
+  // Starts the quit sequence (at most one at a time); returns at once.
+  virtual void begin_quit() = 0;
 };
 
 }  // namespace mor::app

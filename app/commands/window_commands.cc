@@ -1,5 +1,7 @@
 // The capture bar's and the main window's page commands. Each answers null;
 // without a desktop shell (the command host) the window ones do nothing.
+#include <algorithm>
+
 #include "app/commands/command_table.h"
 #include "app/commands/shell_services.h"
 #include "app/settings/device_settings_file.h"
@@ -31,6 +33,29 @@ void register_window_commands(CommandTable& t) {
   });
   t.add("app_show_main", [](const CommandContext& c) -> Outcome {
     return with_shell(c, [](ShellServices& s) { s.show_main_window(); });
+  });
+  t.add("app_quit", [](const CommandContext& c) -> Outcome {
+    return with_shell(c, [](ShellServices& s) { s.begin_quit(); });
+  });
+  t.add("app_flush_done", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    MOR_ASSIGN(int64_t id, c.required<int64_t>("id"));
+    MOR_ASSIGN(int64_t failed, c.required<int64_t>("failed"));
+    MOR_ASSIGN(std::optional<std::string> message, c.optional<std::string>("message"));
+    std::shared_ptr<FlushChannel> channel;
+    {
+      std::lock_guard lock(state->flush_lock);
+      // Only the answer to the request being waited for counts; a stale one is dropped.
+      if (!state->flush_waiter || state->flush_waiter->id != static_cast<uint64_t>(id)) return OrderedJson(nullptr);
+      channel = std::move(state->flush_waiter->channel);
+      state->flush_waiter.reset();
+    }
+    {
+      std::lock_guard lock(channel->mutex);
+      channel->outcome = FlushOutcome{static_cast<uint32_t>(std::clamp<int64_t>(failed, 0, UINT32_MAX)), message};
+    }
+    channel->ready.notify_all();
+    return OrderedJson(nullptr);
   });
   t.add("capture_window_set_sticky", [](const CommandContext& c) -> Outcome {
     MOR_ASSIGN(auto state, c.app_state());

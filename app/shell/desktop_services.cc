@@ -60,7 +60,8 @@ DesktopServices::DesktopServices(WebViewShell& shell, std::weak_ptr<ManagedState
       shortcuts_([states](const Shortcut& s, KeyState k) {
         if (auto held = states.lock()) on_global_shortcut(*held, s, k);
       }),
-      autostart_(make_autostart()) {}
+      autostart_(make_autostart()),
+      quit_(shell, states, shortcuts_) {}
 
 void DesktopServices::show_capture_bar(const std::string& mode) {
   run_on_main([this, mode] { show_capture_bar_now(mode); });

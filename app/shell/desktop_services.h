@@ -6,6 +6,7 @@
 
 #include "app/commands/shell_services.h"
 #include "app/platform/keybinder_shortcuts.h"
+#include "app/shell/quit_sequence.h"
 #include "app/shell/webview_shell.h"
 
 namespace mor::app {
@@ -21,6 +22,8 @@ class DesktopServices : public ShellServices {
   void resize_capture_window(double height) override;
   void hide_capture_window() override;
   void show_main_window() override { shell_.show_main_window(); }
+  void begin_quit() override { quit_.begin_quit(); }
+  QuitSequence& quit_sequence() { return quit_; }
 
  private:
   void show_capture_bar_now(const std::string& mode);
@@ -29,6 +32,7 @@ class DesktopServices : public ShellServices {
   std::weak_ptr<ManagedStates> states_;
   KeybinderShortcuts shortcuts_;
   std::unique_ptr<Autostart> autostart_;
+  QuitSequence quit_;
 };
 
 }  // namespace mor::app

@@ -15,6 +15,7 @@
 #include "app/settings/app_folders.h"
 #include "app/setup/setup_core.h"
 #include "app/commands/shortcut_registration.h"
+#include "app/platform/tray/moraine_tray.h"
 #include "app/shell/desktop_services.h"
 #include "app/shell/fatal_dialog.h"
 #include "app/shell/private_temp.h"
@@ -130,13 +131,27 @@ int run_app(std::span<const char* const> args) {
     shell.emit("mor://changed", write_change_batch(batch));
   };
   SetupOutcome outcome = run_setup_core({start, process_env, emit_changed, states});
+  std::unique_ptr<Tray> tray;
   if (auto* stop = std::get_if<FatalStop>(&outcome)) {
     show_fatal_error(*stop);
   } else if (auto* failure = std::get_if<SetupFailure>(&outcome)) {
     std::fprintf(stderr, "error while building Moraine: %s\n", failure->text.c_str());
     return 1;
   } else {
-    register_startup_shortcuts(*std::get<SetupReady>(outcome).state, services->shortcuts());
+    auto& state = *std::get<SetupReady>(outcome).state;
+    state.single_instance = instance != nullptr;
+    services->quit_sequence().set_single_instance(instance.get());
+    if (const char* folder = getenv("MOR_WEBVIEW_DATA_DIR")) services->quit_sequence().set_start_webview_folder(folder);
+    register_startup_shortcuts(state, services->shortcuts());
+    auto built = build_tray({config.identifier, config.product_name, switches.tutorial},
+                            TrayActions{[&](std::string_view mode) { services->show_capture_bar(std::string(mode)); },
+                                        [&] { services->show_main_window(); }, [&] { services->begin_quit(); }},
+                            [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+    if (!built) {
+      std::fprintf(stderr, "error while building Moraine: %s\n", built.error().c_str());
+      return 1;
+    }
+    tray = std::move(*built);
     if (!switches.hidden || switches.automation) shell.show_main_window();
   }
   gtk_main();

@@ -2,14 +2,37 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/settings/device_settings.h"
 #include "app/state/shortcut_errors.h"
 #include "core/vault/vault.h"
 
 namespace mor::app {
+
+// What the main page answers to mor://flush: how many of its saves failed, and the first failure's words.
+struct FlushOutcome {
+  uint32_t failed = 0;
+  std::optional<std::string> message;
+};
+
+// One answer, handed from app_flush_done to the waiting quit thread; either side may go first.
+struct FlushChannel {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::optional<FlushOutcome> outcome;
+};
+
+struct FlushWaiter {
+  uint64_t id = 0;
+  std::shared_ptr<FlushChannel> channel;
+};
 
 struct AppState {
   std::filesystem::path settings_path;
@@ -22,6 +45,14 @@ struct AppState {
   // While set, the capture bar stays open when it loses focus (a recording is under way).
   std::mutex sticky_lock;
   bool sticky = false;
+  // The quit sequence's flush handshake with the main page.
+  std::atomic<uint64_t> flush_seq{0};
+  std::mutex flush_lock;
+  std::optional<FlushWaiter> flush_waiter;
+  // Set by the tutorial switches: the arguments of the start that follows the quit.
+  std::mutex relaunch_lock;
+  std::optional<std::vector<std::string>> relaunch_args;
+  bool single_instance = false;
 };
 
 }  // namespace mor::app

@@ -2,6 +2,7 @@
 their policy, the bridge, events, page storage, and a screenshot.
 Run inside a private session bus: dbus-run-session -- python3 smoke_test.py"""
 import os
+import re
 import sqlite3
 import subprocess
 import sys
@@ -155,6 +156,61 @@ class Smoke(unittest.TestCase):
             # The default capture shortcut, pressed on the X server.
             subprocess.run(["xdotool", "key", "ctrl+shift+space"], env={"DISPLAY": self.desktop.display})
             self.assertTrue(self.desktop.wait_for_window("^Command bar$", timeout=10), "the global shortcut opens the bar")
+            driver.stop()
+        finally:
+            driver.close()
+
+    def gdbus(self, *args):
+        return subprocess.run(["gdbus", "call", "--session", *args], capture_output=True, text=True).stdout
+
+    def test_quitting_from_the_tray_asks_when_the_page_does_not_answer(self):
+        watcher = subprocess.Popen(["status-notifier-watcher"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            data = self.desktop.data_dir("tray-quit")
+            proc = self.start(data)
+            self.assertTrue(self.desktop.wait_for_window("^Moraine$"))
+            item = ""
+            deadline = time.time() + 20
+            while "StatusNotifierItem" not in item and time.time() < deadline:
+                item = self.gdbus("--dest", "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher",
+                                  "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                                  "RegisteredStatusNotifierItems")
+                time.sleep(0.2)
+            name = re.search(r"(org\.kde\.StatusNotifierItem-\d+-\d+)", item).group(1)
+            layout = self.gdbus("--dest", name, "--object-path", "/MenuBar", "--method",
+                                "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]")
+            labels = re.findall(r"\((\d+), \{'label': <'([^']*)'>", layout)
+            self.assertEqual([label for _, label in labels], ["Capture", "Switch context\u2026", "Open Moraine", "Quit"])
+            quit_id = dict((label, i) for i, label in labels)["Quit"]
+            self.gdbus("--dest", name, "--object-path", "/MenuBar", "--method", "com.canonical.dbusmenu.Event", "--",
+                       quit_id, "clicked", "<''>", "0")
+            # This page does not answer the flush yet: after 5 s the user is asked.
+            dialogs = self.desktop.wait_for_window("^Moraine could not save everything$", timeout=20)
+            self.assertTrue(dialogs)
+            self.desktop.press_enter_in(dialogs[0])  # "Quit anyway"
+            out, err = proc.communicate(timeout=30)
+            self.assertEqual(proc.returncode, 0)
+            self.assertIn("[moraine] the window did not answer within 5s; quitting without waiting", err)
+        finally:
+            watcher.kill()
+            watcher.wait()
+
+    def test_a_failed_save_lets_the_user_stay(self):
+        data = self.desktop.data_dir("flush-stay")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            driver.script("window.__morBridge.listen('mor://flush', (r) => window.__morBridge.invoke('app_flush_done',"
+                          " {id: r.id, failed: 1, message: 'the note could not be saved'}));"
+                          "window.__morBridge.invoke('app_quit', {}); return true;")
+            dialogs = self.desktop.wait_for_window("^Moraine could not save everything$", timeout=20)
+            self.assertTrue(dialogs)
+            env = {"DISPLAY": self.desktop.display}
+            subprocess.run(["xdotool", "windowfocus", "--sync", dialogs[0]], env=env, capture_output=True)
+            subprocess.run(["xdotool", "key", "Escape"], env=env, capture_output=True)  # closing it means "Stay"
+            self.assertTrue(self.desktop.wait_for_window("^Moraine$"), "staying shows the main window again")
+            self.assertEqual(driver.script("return 1 + 1"), 2, "the program is still running")
             driver.stop()
         finally:
             driver.close()

@@ -2,6 +2,8 @@
 WebKitWebDriver: start a session on our own binary, run scripts, take a
 screenshot."""
 import base64
+import os
+import signal
 import json
 import socket
 import subprocess
@@ -18,7 +20,8 @@ def free_port():
 class Driver:
     def __init__(self, env):
         self.port = free_port()
-        self.proc = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port], env=env,
+        # Its own process group, so the program it starts goes with it at the end.
+        self.proc = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port], env=env, start_new_session=True,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.time() + 20
         while time.time() < deadline:
@@ -71,5 +74,8 @@ class Driver:
             pass
 
     def close(self):
-        self.proc.kill()
+        try:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         self.proc.wait()
