@@ -30,6 +30,7 @@ CommandTable build_command_table() {
   CommandTable table;
   register_vault_commands(table);
   register_window_commands(table);
+  register_tutorial_commands(table);
   register_folder_commands(table);
   register_context_commands(table);
   register_capture_commands(table);

@@ -36,6 +36,7 @@ CommandTable build_command_table();
 // Registration functions of each owner.
 void register_vault_commands(CommandTable& table);
 void register_window_commands(CommandTable& table);
+void register_tutorial_commands(CommandTable& table);
 void register_folder_commands(CommandTable& table);
 void register_context_commands(CommandTable& table);
 void register_capture_commands(CommandTable& table);

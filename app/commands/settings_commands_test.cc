@@ -324,6 +324,23 @@ TEST(WindowCommands, ReachTheShellAndKeepTheStickyFlag) {
   EXPECT_TRUE(call("active_context_set", Json{{"id", nullptr}}).ok);
   EXPECT_FALSE(state->settings.active_context_id.has_value());
 
+  auto env = call("app_environment", Json::object());
+  ASSERT_TRUE(env.ok);
+  EXPECT_EQ(std::get<OrderedJson>(env.value).dump(), R"({"tutorial":false,"tutorial_supported":true,"fresh":true})");
+  auto refused = call("tutorial_exit", Json::object());
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(std::get<OrderedJson>(refused.value).dump(), R"({"code":"shell","message":"This is not the tutorial."})");
+  EXPECT_EQ(std::get<OrderedJson>(call("tutorial_reset", Json::object()).value)["message"],
+            "Only the tutorial can be reset, from inside the tutorial.");
+  EXPECT_TRUE(call("tutorial_enter", Json{{"restart", true}}).ok);
+  EXPECT_EQ(state->relaunch_args, (std::vector<std::string>{"--tutorial-reset"}));
+  EXPECT_EQ(shell->shown().back(), "quit");
+  state->tutorial = true;
+  EXPECT_EQ(std::get<OrderedJson>(call("tutorial_enter", Json::object()).value)["message"], "The tutorial is already open.");
+  EXPECT_TRUE(call("tutorial_exit", Json::object()).ok);
+  EXPECT_EQ(state->relaunch_args, std::vector<std::string>{});
+  state->tutorial = false;
+
   EXPECT_TRUE(call("app_quit", Json::object()).ok);
   EXPECT_EQ(shell->shown().back(), "quit");
   auto channel = std::make_shared<FlushChannel>();

@@ -197,11 +197,35 @@ WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView
   return view;
 }
 
+namespace {
+// For the start-up benchmark: one line once the main page has loaded and its window painted.
+void report_first_frame(GtkWidget* window) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+  if (!clock) return;
+  g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer) {
+                     std::fputs("[moraine] first frame\n", stderr);
+                     std::fflush(stderr);
+                     g_signal_handlers_disconnect_matched(c, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, nullptr, nullptr);
+                   }),
+                   nullptr);
+}
+
+void on_main_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_main_load_changed), nullptr);
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (gtk_widget_get_mapped(window)) report_first_frame(window);
+  else g_signal_connect(window, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { report_first_frame(w); }), nullptr);
+}
+}  // namespace
+
 void WebViewShell::create_windows() {
   WebKitWebView* first = nullptr;
   for (const auto& config : options_.config.windows) {
     WebKitWebView* view = make_view(config, first);
     if (!first) first = view;
+    if (config.label == "main" && getenv("MOR_REPORT_FIRST_FRAME"))
+      g_signal_connect(view, "load-changed", G_CALLBACK(on_main_load_changed), nullptr);
   }
 }
 

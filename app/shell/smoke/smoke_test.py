@@ -215,6 +215,23 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_entering_the_tutorial_starts_the_program_again(self):
+        data = self.desktop.data_dir("relaunch")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            driver.script("window.__morBridge.listen('mor://flush', (r) => window.__morBridge.invoke('app_flush_done',"
+                          " {id: r.id, failed: 0}));"
+                          "window.__morBridge.invoke('tutorial_enter', {}); return true;")
+            # The new start runs on the tutorial's folders (whose demo vault this build cannot make yet).
+            dialogs = self.desktop.wait_for_window("Moraine can't open your data", timeout=30)
+            self.assertTrue(dialogs, "the program started again in tutorial mode")
+            self.assertTrue(os.path.exists(os.path.join(data, "tutorial", ".moraine-tutorial")))
+            self.desktop.press_enter_in(dialogs[0])
+        finally:
+            driver.close()
+
     def test_tutorial_mode_keeps_its_own_folders(self):
         data = self.desktop.data_dir("tutorial")
         proc = self.start(data, "--tutorial")
