@@ -5,6 +5,7 @@
 #include "app/shell/bridge_script.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/page_server.h"
+#include "app/commands/shell_services.h"
 #include "app/state/app_state.h"
 
 namespace mor::app {
@@ -54,9 +55,24 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
   auto* shell = static_cast<WebViewShell*>(data);
+  if (GTK_WINDOW(window) != shell->window("main")) {
+    gtk_widget_hide(window);
+    return TRUE;
+  }
+  // Closing the tutorial's window ends the tutorial: the program starts again on
+  // the user's own folders, in the tray.
+  auto state = shell->states()->app_state();
+  if (state && state->tutorial) {
+    {
+      std::lock_guard lock(state->relaunch_lock);
+      state->relaunch_args = std::vector<std::string>{"--hidden"};
+    }
+    if (auto services = shell->states()->shell()) services->begin_quit();
+    return TRUE;
+  }
+  // Otherwise closing the main window only hides it; the program stays in the tray.
   gtk_widget_hide(window);
-  // Closing the main window only hides it; the program stays.
-  if (GTK_WINDOW(window) == shell->window("main")) shell->emit("mor://main-hidden", "null");
+  shell->emit("mor://main-hidden", "null");
   return TRUE;
 }
 

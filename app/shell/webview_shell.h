@@ -42,6 +42,7 @@ class WebViewShell {
 
   GtkWindow* window(std::string_view label) const;
   const ShellOptions& options() const { return options_; }
+  const std::shared_ptr<ManagedStates>& states() const { return states_; }
 
   // Bridge entry points (called from WebKit's signal handlers).
   void on_script_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
