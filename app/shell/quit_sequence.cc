@@ -104,7 +104,15 @@ bool QuitSequence::flush_handshake() {
 
 void QuitSequence::relaunch(const std::vector<std::string>& args) {
   shortcuts_.unregister_all();
-  if (instance_) run_on_main([this] { instance_->release(); });
+  if (instance_) {
+    // The lock must be free before the new process looks for a running one.
+    std::promise<void> released;
+    run_on_main([this, &released] {
+      instance_->release();
+      released.set_value();
+    });
+    released.get_future().wait();
+  }
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return line("could not start again: " + ec.message());
