@@ -20,7 +20,7 @@ export default defineConfig({
   },
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   test: {
-    include: ["src/**/*.test.ts"],
+    include: ["src/**/*.test.{ts,tsx}"],
     environment: "node",
   },
 });

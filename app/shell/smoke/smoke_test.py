@@ -274,7 +274,11 @@ class Smoke(unittest.TestCase):
                 "window.__morBridge.invoke('trash_restore', {entity_type: 'capture', id: 'k1'});")
             self.assertEqual(changed["events"][0]["entity"], "capture")
             driver.script("localStorage.setItem('mor.smoke', 'kept'); return true;")
-            driver.screenshot(os.path.join(ARTIFACTS, "moraine-main.png"))
+            try:
+                driver.screenshot(os.path.join(ARTIFACTS, "moraine-main.png"), timeout=20)
+            except OSError as e:
+                # The picture is for people to look at; a snapshot that a loaded machine is slow to draw fails nothing.
+                print("no screenshot: %s" % e, file=sys.stderr)
             time.sleep(1.5)  # page storage reaches the disk a moment after it is set
             driver.stop()
             time.sleep(1)

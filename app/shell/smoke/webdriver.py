@@ -32,11 +32,11 @@ class Driver:
                 time.sleep(0.1)
         raise RuntimeError("WebKitWebDriver did not start")
 
-    def _call(self, method, path, body=None):
+    def _call(self, method, path, body=None, timeout=60):
         data = None if body is None else json.dumps(body).encode()
         req = urllib.request.Request("http://127.0.0.1:%d%s" % (self.port, path), data=data, method=method,
                                      headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(req, timeout=60) as r:
+        with urllib.request.urlopen(req, timeout=timeout) as r:
             return json.loads(r.read() or b"{}")
 
     def start(self, binary, args=()):
@@ -62,8 +62,8 @@ class Driver:
             time.sleep(0.2)
         raise AssertionError("timed out waiting for: %s (last: %r)" % (source, last))
 
-    def screenshot(self, path):
-        png = self._call("GET", "/session/%s/screenshot" % self.session)["value"]
+    def screenshot(self, path, timeout=60):
+        png = self._call("GET", "/session/%s/screenshot" % self.session, timeout=timeout)["value"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(png))
 

@@ -1,0 +1,61 @@
+// The page's line icons, drawn at `size` in the current text colour.
+import type { ReactNode, SVGProps } from "react";
+
+export interface IconProps extends Omit<SVGProps<SVGSVGElement>, "children"> {
+  size?: number;
+}
+
+function icon(name: string, paths: ReactNode) {
+  function Icon({ size = 16, ...rest }: IconProps) {
+    return (
+      <svg
+        width={size}
+        height={size}
+        viewBox="0 0 24 24"
+        fill="none"
+        stroke="currentColor"
+        strokeWidth={2}
+        strokeLinecap="round"
+        strokeLinejoin="round"
+        aria-hidden="true"
+        data-icon={name}
+        {...rest}
+      >
+        {paths}
+      </svg>
+    );
+  }
+  Icon.displayName = name;
+  return Icon;
+}
+
+export const CircleQuestionIcon = icon("circle-question", (
+  <>
+    <circle cx="12" cy="12" r="10" />
+    <path d="M9.1 9a3 3 0 0 1 5.8 1c0 2-3 3-3 3" />
+    <path d="M12 17h.01" />
+  </>
+));
+
+export const SquareCheckIcon = icon("square-check", (
+  <>
+    <rect x="3" y="3" width="18" height="18" rx="2" />
+    <path d="m9 12 2 2 4-4" />
+  </>
+));
+
+export const SparklesIcon = icon("sparkles", (
+  <>
+    <path d="M12 3l1.9 5.1L19 10l-5.1 1.9L12 17l-1.9-5.1L5 10l5.1-1.9z" />
+    <path d="M20 3v4M22 5h-4M4 17v2M5 18H3" />
+  </>
+));
+
+export const FileTextIcon = icon("file-text", (
+  <>
+    <path d="M15 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V7z" />
+    <path d="M14 2v5h6M16 13H8M16 17H8M10 9H8" />
+  </>
+));
+
+export const XIcon = icon("x", <path d="M18 6 6 18M6 6l12 12" />);
