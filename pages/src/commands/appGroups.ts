@@ -24,7 +24,7 @@ export const ui = {
   resizeCapture: (height: number) => call("capture_window_resize", { height }),
   setCaptureSticky: (sticky: boolean) => call("capture_window_set_sticky", { sticky }),
   quit: () => call("app_quit"),
-  flushDone: (id: Id, failed: boolean, message?: string | null) =>
+  flushDone: (id: number, failed: number, message?: string | null) =>
     call("app_flush_done", { id, failed, message: message ?? null }),
 };
 
