@@ -6,6 +6,7 @@
 #include "core/services/save_entry.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/vault_test.h"
 #include "core/vault/write_tx.h"
 
 namespace mor {
@@ -15,16 +16,11 @@ using testing::must_exec;
 using testing::query_int;
 using testing::query_text;
 
-constexpr int64_t kNow = 50'000;
-
-class Saving : public ::testing::Test {
+// The shared fixture's fixed clock, 50 000 ms.
+class Saving : public testing::VaultTest {
  protected:
   void SetUp() override {
-    auto v = open_vault(dir_ / "vault", "dev");
-    ASSERT_TRUE(v) << v.error().display();
-    vault_ = std::move(*v);
-    vault_.shared->clock_override = kNow;
-    set_change_sink(*vault_.shared, [this](const ChangeBatch& b) { batches_.push_back(b); });
+    VaultTest::SetUp();
     must_exec(db(), R"(
       INSERT INTO contexts(id, title, last_active_at, created_at, updated_at, rev) VALUES ('c1', 'Plan', 10, 10, 10, 4);
       INSERT INTO contexts(id, title, last_active_at, created_at, updated_at, deleted_at)
@@ -34,18 +30,12 @@ class Saving : public ::testing::Test {
         ('eg', 'gone', 'thought', 'orphan', 10, 10);
     )");
   }
-  sql::Connection& db() { return vault_.shared->writer; }
-  int64_t count(std::string_view sql) { return query_int(db(), sql); }
   Actor assistant() { return *make_actor(ActorKind::Assistant, "Claude"); }
 
   template <class Body>
   auto write(const Actor& actor, Body&& body) {
     return write_tx(vault_, actor, std::forward<Body>(body));
   }
-
-  testing::TempDir dir_;
-  Vault vault_;
-  std::vector<ChangeBatch> batches_;
 };
 
 TEST_F(Saving, ContextWithNoRevisedFieldChangedWritesNothing) {
