@@ -1,6 +1,6 @@
 """Start-up and memory of the real moraine under Xvfb: time from launch to the
 main page's first painted frame (cold: a new data folder each run), and the
-idle memory (PSS) of the whole process tree with both windows created.
+idle memory (PSS, and USS) of the whole process tree with both windows created.
 Run: dbus-run-session -- python3 bench/desktop_bench.py build/bin/moraine
 Prints one JSON object; never fails on a target."""
 import json
@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "app", "shell",
 from desktop import Desktop  # noqa: E402
 
 
-def tree_pss_kib(pid):
+def process_tree(pid):
     pids, todo = [], [pid]
     while todo:
         p = todo.pop()
@@ -23,21 +23,45 @@ def tree_pss_kib(pid):
                 todo += [int(c) for c in f.read().split()]
         except OSError:
             pass
-    total = 0
-    for p in pids:
+    return pids
+
+
+def tree_memory_kib(pid):
+    """PSS and USS (private pages only) of the whole tree. PSS shares the
+    libraries' pages with every other process mapping them, so it drops while
+    other WebKit programs run; USS does not depend on them."""
+    pss = uss = 0
+    for p in process_tree(pid):
         try:
             with open("/proc/%d/smaps_rollup" % p) as f:
                 for line in f:
                     if line.startswith("Pss:"):
-                        total += int(line.split()[1])
+                        pss += int(line.split()[1])
+                    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                        uss += int(line.split()[1])
         except OSError:
             pass
-    return total
+    return pss, uss
+
+
+def other_webkit_processes(pid):
+    ours = set(process_tree(pid))
+    count = 0
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) in ours:
+            continue
+        try:
+            with open("/proc/%s/comm" % entry) as f:
+                if f.read().startswith("WebKit"):
+                    count += 1
+        except OSError:
+            pass
+    return count
 
 
 def main(moraine, runs=5):
     desktop = Desktop()
-    starts, memory = [], []
+    starts, memory, private, others = [], [], [], 0
     try:
         for i in range(runs):
             data = desktop.data_dir("run-%d" % i)
@@ -49,7 +73,10 @@ def main(moraine, runs=5):
                     starts.append((time.monotonic() - began) * 1000)
                     break
             time.sleep(5)  # idle, both windows created
-            memory.append(tree_pss_kib(proc.pid) / 1024)
+            pss, uss = tree_memory_kib(proc.pid)
+            memory.append(pss / 1024)
+            private.append(uss / 1024)
+            others = max(others, other_webkit_processes(proc.pid))
             proc.kill()
             proc.wait()
     finally:
@@ -58,6 +85,9 @@ def main(moraine, runs=5):
     print(json.dumps({
         "cold_start_to_first_frame_ms": {"median": starts[len(starts) // 2], "all": starts},
         "idle_pss_mib": {"median": sorted(memory)[len(memory) // 2], "all": memory},
+        "idle_uss_mib": {"median": sorted(private)[len(private) // 2], "all": private},
+        # Non-zero: other WebKit programs shared the libraries' pages and lowered the PSS.
+        "other_webkit_processes": others,
         "targets": {"cold_start_ms": 500, "idle_pss_mib": 150},
     }, indent=2))
 

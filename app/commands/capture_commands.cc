@@ -1,8 +1,9 @@
-// The capture commands whose operations exist so far: capturing.
+// The capture commands whose operations exist so far: capturing and the Inbox count.
 #include "app/commands/command_table.h"
 #include "app/commands/record_fields.h"
 #include "app/state/app_state.h"
 #include "core/records/capture_json.h"
+#include "core/services/inbox_count.h"
 #include "core/services/vault_operations.h"
 
 namespace mor::app {
@@ -31,6 +32,10 @@ void register_capture_commands(CommandTable& t) {
     MOR_ASSIGN(auto state, c.app_state());
     MOR_ASSIGN(NewCapture input, c.required_record<NewCapture>("input"));
     return answer(create_capture(state->vault, input), capture_json);
+  });
+  t.add("capture_inbox_count", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    return answer(capture_inbox_count(state->vault), [](int64_t n) { return n; });
   });
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/commands/dispatcher.h"
-#include "app/state/app_state.h"
+#include "app/commands/command_table_test.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
 
@@ -11,36 +10,17 @@ namespace {
 using testing::must_exec;
 
 // Runs the creating commands through the table, on this thread, as the user.
-class CreateCommands : public ::testing::Test {
+class CreateCommands : public CommandTableTest {
  protected:
   void SetUp() override {
-    auto state = std::make_shared<AppState>();
-    auto vault = open_vault(dir_ / "vault", "dev");
-    ASSERT_TRUE(vault) << vault.error().display();
-    state->vault = std::move(*vault);
-    state->vault.shared->clock_override = 50'000;
-    vault_ = state->vault;
-    states_->manage(state);
+    CommandTableTest::SetUp();
+    vault_.shared->clock_override = 50'000;
     must_exec(vault_.shared->writer,
               "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES ('c1', 'Plan', 1, 1, 1)");
   }
 
-  CommandReply call(const std::string& name, const char* args) {
-    const CommandBody* body = table_.find(name);
-    EXPECT_NE(body, nullptr) << name;
-    CommandCall c{name, Json::parse(args), "main", states_};
-    return run_command(*body, c);
-  }
-  static std::string dump(const CommandReply& r) {
-    const auto& v = std::get<OrderedJson>(r.value);
-    return v.is_string() ? v.get<std::string>() : v.dump();
-  }
   std::string only(std::string_view sql) { return testing::query_text(vault_.shared->writer, sql); }
 
-  testing::TempDir dir_;
-  Vault vault_;
-  std::shared_ptr<ManagedStates> states_ = std::make_shared<ManagedStates>();
-  CommandTable table_ = build_command_table();
 };
 
 TEST_F(CreateCommands, InputRecordsAreRefusedBeforeAnyWork) {

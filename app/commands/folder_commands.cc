@@ -1,7 +1,8 @@
-// The folder commands whose operations exist so far: creating a folder.
+// The folder commands whose operations exist so far: creating and listing folders.
 #include "app/commands/command_table.h"
 #include "app/commands/record_fields.h"
 #include "app/state/app_state.h"
+#include "core/services/folder_list.h"
 #include "core/services/vault_operations.h"
 
 namespace mor::app {
@@ -22,6 +23,10 @@ void register_folder_commands(CommandTable& t) {
     MOR_ASSIGN(auto state, c.app_state());
     MOR_ASSIGN(NewFolder input, c.required_record<NewFolder>("input"));
     return answer(create_folder(state->vault, input), serialize_folder);
+  });
+  t.add("folder_list", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    return answer(list_folders(state->vault), serialize_folders);
   });
 }
 

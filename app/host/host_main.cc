@@ -3,22 +3,43 @@
 // answers JSON-line calls on standard input (see host_request.h) until the
 // input ends, finishes the calls under way, closes the vault and exits 0.
 // Exit codes: 1 when setup stops or fails (the reason on standard error),
-// 2 for a bad command line.
+// 2 for a bad command line. The desktop's facilities are the host's own
+// stand-ins (host_shell_services.h).
 #include <asio/thread_pool.hpp>
 
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <iostream>
 #include <span>
+#include <stop_token>
+#include <thread>
 
 #include "app/commands/dispatcher.h"
+#include "app/commands/shortcut_registration.h"
 #include "app/host/host_args.h"
 #include "app/host/host_loop.h"
+#include "app/host/host_shell_services.h"
 #include "app/setup/setup_core.h"
 
 namespace mor::app {
 namespace {
 
 constexpr int kWorkerThreads = 4;
+
+// For tests of the pages' start-up only: MOR_HOST_STATE_DELAY_MS makes the host answer, for
+// that many milliseconds after setup, as the desktop program does before its state is
+// registered. Gives the delay (0 when unset), or nothing for a value that is not a number.
+std::optional<int> state_delay_ms() {
+  auto text = process_env("MOR_HOST_STATE_DELAY_MS");
+  if (!text || text->empty()) return 0;
+  int ms = 0;
+  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), ms);
+  if (ec != std::errc() || end != text->data() + text->size() || ms < 0) return std::nullopt;
+  return ms;
+}
 
 int run_host(const std::filesystem::path& data_dir) {
   auto out = std::make_shared<HostOutput>(std::cout);
@@ -37,10 +58,37 @@ int run_host(const std::filesystem::path& data_dir) {
     return 1;
   }
   auto& ready = std::get<SetupReady>(outcome);
+  auto delay = state_delay_ms();
+  if (!delay) {
+    std::cerr << "MOR_HOST_STATE_DELAY_MS must be a number of milliseconds" << std::endl;
+    return 2;
+  }
+  auto shell = make_host_shell_services(data_dir, std::cerr);
+  if (!shell) {
+    std::cerr << "error while building Moraine: " << shell.error() << std::endl;
+    return 1;
+  }
+  // As the program does once its shell is up.
+  register_startup_shortcuts(*ready.state, (*shell)->shortcuts());
+  states->manage_shell(*shell);
+  auto served = states;
+  std::jthread registering;
+  if (*delay > 0) {
+    served = std::make_shared<ManagedStates>();
+    served->manage_shell(*shell);
+    registering = std::jthread([served, state = ready.state, ms = *delay](std::stop_token stop) {
+      // Ends early when the input ends first.
+      std::mutex mutex;
+      std::condition_variable_any never;
+      std::unique_lock lock(mutex);
+      never.wait_for(lock, stop, std::chrono::milliseconds(ms), [] { return false; });
+      if (!stop.stop_requested()) served->manage(state);
+    });
+  }
 
   asio::thread_pool workers(kWorkerThreads);
   Dispatcher dispatcher(std::make_shared<const CommandTable>(build_command_table()), workers);
-  serve_calls(std::cin, out, dispatcher, states);
+  serve_calls(std::cin, out, dispatcher, served);
   workers.join();
   close_vault(*ready.state->vault.shared);
   return 0;

@@ -191,6 +191,25 @@ TEST_F(Host, AWriteIsAnnouncedAsAChangedEvent) {
   }
 }
 
+TEST_F(Host, AStateDelayRefusesCallsAsBeforeTheStateIsRegistered) {
+  HostRun r = run(R"({"id": 1, "cmd": "change_seq"})", {"MOR_HOST_STATE_DELAY_MS=60000"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<Json> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  // A bare text, as the shell refuses a call whose state is missing.
+  ASSERT_TRUE(lines[0]["error"].is_string()) << r.out;
+  EXPECT_NE(lines[0]["error"].get<std::string>().find("change_seq"), std::string::npos) << r.out;
+}
+
+TEST_F(Host, AStateDelayThatIsNotANumberStopsTheHost) {
+  for (const char* value : {"soon", "-5", "12ms"}) {
+    HostRun r = run(R"({"id": 1, "cmd": "change_seq"})", {std::string("MOR_HOST_STATE_DELAY_MS=") + value});
+    EXPECT_EQ(r.exit_code, 2) << value;
+    EXPECT_EQ(r.out, "") << value;
+    EXPECT_NE(r.err.find("MOR_HOST_STATE_DELAY_MS must be a number of milliseconds"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(Host, AnEmptyInputEndsAtOnce) {
   HostRun r = run("");
   EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -221,6 +240,48 @@ TEST_F(Host, ABadStandInAddressFailsTheStart) {
             "error while building Moraine: a stand-in provider is http://127.0.0.1:<port> and nothing else, not "
             "'http://127.0.0.1:8080/v1'\n");
   EXPECT_FALSE(fs::exists(data_));
+}
+
+// The reply of a host run that was given one call.
+Json only_reply(const HostRun& r) {
+  std::vector<Json> lines = lines_of(r.out);
+  EXPECT_EQ(lines.size(), 1u) << r.out;
+  return lines.empty() ? Json() : lines[0];
+}
+
+TEST_F(Host, GlobalShortcutsAreChangedAndKeptThroughTheSettingsCommands) {
+  Json set = only_reply(run(R"({"id": 1, "cmd": "settings_set_shortcut", "args": {"which": "switch", "shortcut": "Ctrl+Shift+L"}})"));
+  ASSERT_TRUE(set.contains("ok")) << set.dump();
+  EXPECT_EQ(set["ok"]["switch_shortcut"], "Ctrl+Shift+L");
+  // The next start registers it again, without a failure to report.
+  Json view = only_reply(run(R"({"id": 1, "cmd": "settings_get"})"));
+  EXPECT_EQ(view["ok"]["switch_shortcut"], "Ctrl+Shift+L");
+  EXPECT_EQ(view["ok"]["switch_error"], nullptr);
+  Json refused = only_reply(run(R"({"id": 1, "cmd": "settings_set_shortcut", "args": {"which": "capture", "shortcut": "Ctrl+Shift+L"}})"));
+  EXPECT_EQ(refused["error"]["message"], "Ctrl+Shift+L is already used for the other shortcut. Each shortcut does one thing.")
+      << refused.dump();
+}
+
+TEST_F(Host, LaunchAtLoginIsWrittenInsideTheDataFolderOnly) {
+  const fs::path entry = data_ / "config" / "autostart" / "app.moraine.desktop";
+  Json on = only_reply(run(R"({"id": 1, "cmd": "settings_set_autostart", "args": {"enabled": true}})"));
+  EXPECT_EQ(on["ok"]["autostart"], true) << on.dump();
+  EXPECT_TRUE(fs::exists(entry));
+  EXPECT_FALSE(fs::exists(dir_ / "home" / ".config" / "autostart"));
+  EXPECT_EQ(only_reply(run(R"({"id": 1, "cmd": "settings_get"})"))["ok"]["autostart"], true);
+  Json off = only_reply(run(R"({"id": 1, "cmd": "settings_set_autostart", "args": {"enabled": false}})"));
+  EXPECT_EQ(off["ok"]["autostart"], false) << off.dump();
+  EXPECT_FALSE(fs::exists(entry));
+}
+
+TEST_F(Host, TheCaptureBarIsRefusedOnStandardError) {
+  HostRun r = run(R"({"id": 1, "cmd": "bar_show", "args": {"mode": "capture"}})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(only_reply(r), Json::parse(R"({"id": 1, "ok": null})"));
+  EXPECT_NE(r.err.find("[moraine-host] refused: showing the capture bar in mode \"capture\": the command host has no "
+                       "windows"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(HostCommandLine, WithoutADataFolderNothingRuns) {

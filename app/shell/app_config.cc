@@ -1,5 +1,7 @@
 #include "app/shell/app_config.h"
 
+#include "app/shell/app_icon.h"
+
 namespace mor::app {
 
 AppConfig generated_app_context() {
@@ -14,6 +16,7 @@ AppConfig generated_app_context() {
   capture.all_workspaces = true;
   capture.skip_taskbar = true;
   config.windows = {main, capture};
+  config.default_window_icon = load_default_window_icon();
   return config;
 }
 

@@ -1,10 +1,12 @@
-// The program's static description: who it is and its two windows. Built
-// once at start-up; only the main window's title changes, in tutorial mode.
+// The program's static description: who it is, its two windows and its icon.
+// Built once at start-up; only the main window's title changes, in tutorial mode.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/shell/window_icon.h"
 
 namespace mor::app {
 
@@ -29,6 +31,7 @@ struct AppConfig {
   std::string version;
   std::string identifier;
   std::vector<WindowConfig> windows;
+  std::optional<WindowIcon> default_window_icon;  // absent when it could not be drawn
 };
 
 inline constexpr const char* kTutorialMainTitle = "Moraine \u2014 Tutorial";

@@ -63,6 +63,8 @@ std::string bridge_script(std::string_view window_label, bool tutorial) {
   std::string script(kTemplate);
   replace(script, "WINDOW_LABEL", dump_compact(Json(std::string(window_label))));
   replace(script, "TUTORIAL", tutorial ? "true" : "false");
+  // Read by the pages before anything else: a tutorial page must not start on the user's own page storage.
+  if (tutorial) script += "Object.defineProperty(window, \"__MOR_TUTORIAL__\", { value: true });\n";
   return script;
 }
 

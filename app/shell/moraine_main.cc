@@ -16,6 +16,7 @@
 #include "app/setup/setup_core.h"
 #include "app/commands/shortcut_registration.h"
 #include "app/platform/tray/moraine_tray.h"
+#include "app/shell/app_icon.h"
 #include "app/shell/desktop_services.h"
 #include "app/shell/fatal_dialog.h"
 #include "app/shell/private_temp.h"
@@ -23,6 +24,7 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/start_switches.h"
 #include "app/shell/webview_shell.h"
+#include "app/shell/window_frame.h"
 #include "core/changes/change_batch.h"
 
 namespace mor::app {
@@ -143,7 +145,9 @@ int run_app(std::span<const char* const> args) {
     services->quit_sequence().set_single_instance(instance.get());
     if (const char* folder = getenv("MOR_WEBVIEW_DATA_DIR")) services->quit_sequence().set_start_webview_folder(folder);
     register_startup_shortcuts(state, services->shortcuts());
-    auto built = build_tray({config.identifier, config.product_name, switches.tutorial},
+    std::vector<TrayPixmap> tray_icon;
+    if (config.default_window_icon) tray_icon.push_back(tray_pixmap(*config.default_window_icon));
+    auto built = build_tray({config.identifier, config.product_name, switches.tutorial, std::move(tray_icon)},
                             TrayActions{[&](std::string_view mode) { services->show_capture_bar(std::string(mode)); },
                                         [&] { services->show_main_window(); }, [&] { services->begin_quit(); }},
                             [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
@@ -152,6 +156,7 @@ int run_app(std::span<const char* const> args) {
       return 1;
     }
     tray = std::move(*built);
+    drop_native_frame(shell.window("main"));
     if (!switches.hidden || switches.automation) shell.show_main_window();
   }
   gtk_main();

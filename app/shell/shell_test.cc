@@ -53,6 +53,12 @@ TEST(BridgeScript, NamesItsWindow) {
             R"(window.__morDeliver && window.__morDeliver("mor://changed", {"seq":1});)");
 }
 
+TEST(BridgeScript, FlagsTheTutorialOnlyInTutorialMode) {
+  constexpr std::string_view kFlag = R"(Object.defineProperty(window, "__MOR_TUTORIAL__", { value: true });)";
+  EXPECT_NE(bridge_script("main", true).find(kFlag), std::string::npos);
+  EXPECT_EQ(bridge_script("main", false).find("__MOR_TUTORIAL__"), std::string::npos);
+}
+
 TEST(PageServer, EveryStoredFileIsServedWithItsType) {
   ASSERT_FALSE(all_page_assets().empty());
   for (const PageAsset& asset : all_page_assets()) {

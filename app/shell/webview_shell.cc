@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include "app/shell/app_icon.h"
 #include "app/shell/bridge_script.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/page_server.h"
@@ -236,6 +237,12 @@ void on_main_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) 
 }  // namespace
 
 void WebViewShell::create_windows() {
+  // The fallback of every window without an icon of its own: both windows and the dialogs.
+  if (const auto& icon = options_.config.default_window_icon) {
+    GdkPixbuf* pixbuf = icon_pixbuf(*icon);
+    gtk_window_set_default_icon(pixbuf);
+    g_object_unref(pixbuf);
+  }
   WebKitWebView* first = nullptr;
   for (const auto& config : options_.config.windows) {
     WebKitWebView* view = make_view(config, first);

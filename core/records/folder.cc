@@ -25,6 +25,16 @@ Result<Folder> folder_from_row(const sql::Statement& row) {
   return f;
 }
 
+Result<std::vector<Folder>> collect_folder_rows(sql::Statement& stmt) {
+  std::vector<Folder> out;
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) return out;
+    MOR_ASSIGN(Folder f, folder_from_row(stmt));
+    out.push_back(std::move(f));
+  }
+}
+
 Result<Folder> load_folder(sql::Connection& conn, std::string_view id) {
   static const std::string sql =
       "SELECT " + std::string(kFolderColumns) + " FROM folders WHERE id = ?1 AND deleted_at IS NULL";

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/actor.h"
 #include "core/base/json.h"
@@ -26,6 +27,8 @@ inline constexpr std::string_view kFolderColumns =
     "id, parent_id, name, created_at, updated_at, archived_at, origin_kind, origin_identity";
 
 Result<Folder> folder_from_row(const sql::Statement& row);
+// Steps a bound statement over kFolderColumns to its end; the first bad row fails the whole list.
+Result<std::vector<Folder>> collect_folder_rows(sql::Statement& stmt);
 // The live folder, archived or not, or NotFound "folder <id>".
 Result<Folder> load_folder(sql::Connection& conn, std::string_view id);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/base/json.h"
 #include "core/base/text.h"
 
 namespace mor {
@@ -72,6 +73,16 @@ Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& con
 Result<std::vector<ContextSummary>> list_context_summaries(const Vault& vault, std::optional<bool> finished) {
   return with_reader(*vault.shared,
                      [&](sql::Connection& conn) { return query_context_summaries(conn, finished_condition(finished)); });
+}
+
+Result<std::vector<ContextSummary>> context_summaries_of(const Vault& vault, const std::vector<std::string>& ids) {
+  if (ids.empty()) return std::vector<ContextSummary>{};
+  // One parameter whatever the number of ids: the list goes in as a JSON array text.
+  std::string id_array = dump_compact(Json(ids));
+  return with_reader(*vault.shared, [&](sql::Connection& conn) {
+    return query_context_summaries(conn, "AND c.archived_at IS NULL AND c.id IN (SELECT value FROM json_each(?1))",
+                                   id_array);
+  });
 }
 
 Result<ArchiveListing> load_archive(const Vault& vault) {

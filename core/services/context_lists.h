@@ -40,6 +40,10 @@ Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& con
 // Live contexts outside the Archive; `finished` none lists all of them.
 Result<std::vector<ContextSummary>> list_context_summaries(const Vault& vault, std::optional<bool> finished);
 
+// The named contexts that are live and outside the Archive, newest activity
+// first, each once; other ids are left out. No ids reads nothing.
+Result<std::vector<ContextSummary>> context_summaries_of(const Vault& vault, const std::vector<std::string>& ids);
+
 // The Archive as the export reads it: its contexts only, newest archived
 // first, ties by lower-cased title. Its folders and captures are not read here.
 struct ArchiveListing {

@@ -65,6 +65,21 @@ function bridgeStandIn({ label, tutorial }) {
   };
   const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0)).buffer;
   const listeners = new Map();
+  // The window operations only say they were asked for: there is no window
+  // here to move, and never a maximized one.
+  const shellCalls = [];
+  const windowOp = (op) => (value) => {
+    shellCalls.push(value === undefined ? op : `${op} ${value}`);
+    return Promise.resolve(op === "isMaximized" ? false : null);
+  };
+  const shell = Object.freeze({
+    minimize: windowOp("minimize"),
+    toggleMaximize: windowOp("toggleMaximize"),
+    close: windowOp("close"),
+    isMaximized: windowOp("isMaximized"),
+    startDrag: windowOp("startDrag"),
+    setZoom: windowOp("setZoom"),
+  });
   const bridge = {
     window: label,
     tutorial,
@@ -74,6 +89,7 @@ function bridgeStandIn({ label, tutorial }) {
       hostCall({ cmd, args: args ?? {} })
         .then(settle)
         .then((r) => ("bytes_b64" in r ? fromBase64(r.bytes_b64) : Promise.reject(`${cmd} answered no bytes`))),
+    shell,
     listen(event, cb) {
       if (!listeners.has(event)) listeners.set(event, new Set());
       listeners.get(event).add(cb);
@@ -92,12 +108,23 @@ function bridgeStandIn({ label, tutorial }) {
       }
     },
   });
+  // Kept for the tests: the window operations asked for, in order ("setZoom 1.1").
+  Object.defineProperty(window, "__morShellCalls", { value: shellCalls });
   // Kept for the tests: what the policy refused.
   const refused = [];
   Object.defineProperty(window, "__morRefused", { value: refused });
   document.addEventListener("securitypolicyviolation", (e) =>
     refused.push({ directive: e.effectiveDirective, blocked: e.blockedURI }),
   );
+}
+
+// Runs in the page before any of its scripts, on its first load only: what a
+// test wants the page's local storage to hold when it starts.
+function seedStorage(entries) {
+  const kSeeded = "mor-e2e-seeded";
+  if (sessionStorage.getItem(kSeeded)) return;
+  sessionStorage.setItem(kSeeded, "1");
+  for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
 }
 
 function privateTempRoot() {
@@ -108,8 +135,10 @@ function privateTempRoot() {
 
 /**
  * Starts the server, a command host on a fresh data folder and Chromium.
- * `open(path, { window })` gives a page with the stand-in bridge; every
- * event the host writes reaches the pages of its window.
+ * `open(path, { window, storage, viewport })` gives a page with the stand-in
+ * bridge, its local storage holding `storage` (key -> text) when it first
+ * loads, in a window of `viewport` (1200 x 800 unless given);
+ * every event the host writes reaches the pages of its window.
  */
 export async function startHarness() {
   const missing = missingPrerequisites();
@@ -135,8 +164,8 @@ export async function startHarness() {
     }
   });
 
-  async function open(path, { window: label = "main", tutorial = false } = {}) {
-    const context = await browser.newContext({ bypassCSP: false, viewport: { width: 1200, height: 800 } });
+  async function open(path, { window: label = "main", tutorial = false, storage, viewport } = {}) {
+    const context = await browser.newContext({ bypassCSP: false, viewport: viewport ?? { width: 1200, height: 800 } });
     const page = await context.newPage();
     const problems = [];
     page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
@@ -152,6 +181,7 @@ export async function startHarness() {
     page.on("requestfailed", (r) => problems.push(`failed: ${r.url()} ${r.failure()?.errorText ?? ""}`));
     await page.exposeBinding("__morHostCall", (_source, call) => host.request({ ...call, window: label }));
     await page.addInitScript(bridgeStandIn, { label, tutorial });
+    if (storage) await page.addInitScript(seedStorage, storage);
     const entry = { page, label };
     pages.add(entry);
     page.once("close", () => pages.delete(entry));

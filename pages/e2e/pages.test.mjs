@@ -17,16 +17,20 @@ after(async () => {
 
 const text = (page, selector) => page.locator(selector).first().textContent();
 
+/** The main window's frame: its navigation rail beside the title bar. */
+const frameDrawn = (page) =>
+  Promise.all([page.locator('nav[aria-label="Primary"]').waitFor(), page.locator(".mor-titlebar").waitFor()]);
+
 test("both pages load under the release policy", async () => {
-  for (const [path, label, heading, title] of [
-    ["/index.html", "main", "Moraine", "Moraine"],
-    ["/capture.html", "capture", "Command bar", "Quick capture"],
+  for (const [path, label, drawn, title] of [
+    ["/index.html", "main", frameDrawn, "Moraine"],
+    ["/capture.html", "capture", (page) => page.locator("h1", { hasText: "Command bar" }).waitFor(), "Quick capture"],
   ]) {
     const { page, response, problems, context } = await harness.open(path, { window: label });
     assert.equal(response.status(), 200);
     assert.equal(response.headers()["content-security-policy"], harness.server.policy);
     assert.match(harness.server.policy, /^default-src 'self'; script-src 'self'; /);
-    await page.locator("h1", { hasText: heading }).waitFor();
+    await drawn(page);
     assert.equal(await page.title(), title);
     assert.equal(await page.evaluate(() => window.__morBridge.window), label);
     // Module scripts and the style sheet came from the page's own origin.
@@ -41,7 +45,7 @@ test("both pages load under the release policy", async () => {
 
 test("an inline script, eval and new Function are refused", async () => {
   const { page, problems, context } = await harness.open("/index.html");
-  await page.locator("h1").waitFor();
+  await frameDrawn(page);
   const outcome = await page.evaluate(async () => {
     // Code the test runner evaluates may compile strings; code in a later task
     // of the page may not. So every attempt is made from a task of its own.
@@ -83,7 +87,7 @@ test("an inline script, eval and new Function are refused", async () => {
 
 test("nothing loads from another origin", async () => {
   const { page, context } = await harness.open("/index.html");
-  await page.locator("h1").waitFor();
+  await frameDrawn(page);
   const outside = "http://localhost:9/x";
   const outcome = await page.evaluate(async (url) => {
     const fetched = await fetch(url).then(
@@ -113,22 +117,41 @@ test("nothing loads from another origin", async () => {
 
 test("the main page shows the vault through the host and follows its changes", async () => {
   const { page, problems, context } = await harness.open("/index.html");
-  const fact = (name) => text(page, `[data-fact="${name}"]`);
-  await page.locator('[data-fact="schema_version"]').waitFor();
-  assert.equal(await fact("schema_version"), "27");
-  assert.equal(await fact("path"), `${harness.dataDir}/vault`);
-  assert.equal(await fact("contexts"), "0");
+  await frameDrawn(page);
+  const facts = page.locator('[role="dialog"] [data-value="vault-facts"]');
+  const openSettings = async () => {
+    await page.locator('nav[aria-label="Primary"] button[aria-label="Settings"]').click();
+    await facts.waitFor();
+  };
+  await openSettings();
+  assert.match(await facts.textContent(), /^0 contexts · 0 notes · 0 captures · 0 checkpoints · /);
+  assert.equal(await text(page, '[role="dialog"] [data-value="vault-path"]'), `${harness.dataDir}/vault`);
+  await page.keyboard.press("Escape");
+  await facts.waitFor({ state: "detached" });
 
   // A bare-text rejection reaches the page as it was sent.
   const rejection = await page.evaluate(() => window.__morBridge.invoke("no_such_command", {}).catch((r) => r));
   assert.equal(rejection, "Command no_such_command not found");
 
-  // A write through the host makes it send mor://changed, and the page asks again.
+  // A write through the host makes it send mor://changed: the page's data store reads the
+  // contexts again, and the dialog, opened again, reads the new count.
   const created = await page.evaluate(() =>
     window.__morBridge.invoke("context_create", { input: { title: "First context" } }).catch((r) => ({ rejected: r })),
   );
   assert.equal(created.rejected, undefined, JSON.stringify(created.rejected));
-  await page.locator('[data-fact="contexts"]', { hasText: /^1$/ }).waitFor();
+  await openSettings();
+  assert.match(await facts.textContent(), /^1 contexts · /);
+  await page.keyboard.press("Escape");
+  // What the frame shows of the vault follows without asking: the Inbox button's count.
+  const badge = page.locator('nav[aria-label="Primary"] [data-inbox-badge]');
+  assert.equal(await badge.count(), 0);
+  const captured = await page.evaluate(() =>
+    window.__morBridge
+      .invoke("capture_create", { input: { text: "Call the printer" } })
+      .catch((r) => ({ rejected: r })),
+  );
+  assert.equal(captured.rejected, undefined, JSON.stringify(captured.rejected));
+  await page.locator('nav[aria-label="Primary"] [data-inbox-badge]', { hasText: /^1$/ }).waitFor();
   assert.deepEqual(problems, []);
   await page.screenshot({ path: artifactPath("main-page-vault.png") });
   await context.close();

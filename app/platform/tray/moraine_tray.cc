@@ -30,8 +30,12 @@ void on_tray_menu(const TrayActions& actions, std::string_view id) {
 
 std::expected<std::unique_ptr<Tray>, std::string> build_tray(const TrayIdentity& identity, TrayActions actions,
                                                              std::function<void(std::string_view line)> warn) {
-  TraySetup setup{identity.identifier, identity.name,          moraine_tray_tooltip(identity.tutorial),
-                  kTrayIconName,       moraine_tray_pixmaps(), moraine_tray_entries()};
+  TraySetup setup{identity.identifier,
+                  identity.name,
+                  moraine_tray_tooltip(identity.tutorial),
+                  kTrayIconName,
+                  identity.icon.empty() ? moraine_tray_pixmaps() : identity.icon,
+                  moraine_tray_entries()};
   TrayHandlers handlers;
   handlers.activate = actions.show_main_window;
   handlers.menu = [actions = std::move(actions)](std::string_view id) { on_tray_menu(actions, id); };

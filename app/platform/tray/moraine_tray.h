@@ -31,6 +31,7 @@ struct TrayIdentity {
   std::string identifier;  // the application identifier
   std::string name;        // the product name
   bool tutorial = false;
+  std::vector<TrayPixmap> icon;  // the application's icon; empty: the one drawn in code
 };
 
 // "Capture", "Switch context…", "Open Moraine", a separator, "Quit".

@@ -27,13 +27,13 @@ struct Shown {
 
 class MoraineTrayTest : public tray_testing::TrayBusTest {
  protected:
-  void start(bool tutorial) {
+  void start(bool tutorial, std::vector<TrayPixmap> icon = {}) {
     TrayActions actions{
         [this](std::string_view mode) { done_.push_back("capture bar " + std::string(mode)); },
         [this] { done_.push_back("main window"); },
         [this] { done_.push_back("quit"); },
     };
-    auto tray = build_tray({"app.moraine.desktop", "Moraine", tutorial}, std::move(actions),
+    auto tray = build_tray({"app.moraine.desktop", "Moraine", tutorial, std::move(icon)}, std::move(actions),
                            [this](std::string_view line) { warnings_.emplace_back(line); });
     ASSERT_TRUE(tray.has_value()) << tray.error();
     tray_ = std::move(*tray);
@@ -162,6 +162,24 @@ TEST_F(MoraineTrayTest, ItemAndMenuPropertiesAreWhatHostsRead) {
   EXPECT_EQ(g_variant_get_uint32(version.get()), 3u);
   EXPECT_EQ(text("/MenuBar", kMenu, "TextDirection"), "ltr");
   EXPECT_EQ(text("/MenuBar", kMenu, "Status"), "normal");
+}
+
+TEST_F(MoraineTrayTest, TheApplicationIconIsTheOnlyPixmapWhenGiven) {
+  TrayPixmap icon{2, 1, {255, 15, 143, 130, 0, 0, 0, 0}};
+  start(false, {icon});
+  VariantPtr pixmaps = property(name_, kItemPath, kItem, "IconPixmap");
+  ASSERT_TRUE(pixmaps);
+  ASSERT_EQ(g_variant_n_children(pixmaps.get()), 1u);
+  VariantPtr only(g_variant_get_child_value(pixmaps.get(), 0));
+  gint32 width = 0, height = 0;
+  GVariant* raw = nullptr;
+  g_variant_get(only.get(), "(ii@ay)", &width, &height, &raw);
+  VariantPtr bytes(raw);
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(height, 1);
+  gsize size = 0;
+  auto* data = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(bytes.get(), &size, 1));
+  EXPECT_EQ(std::vector<std::uint8_t>(data, data + size), icon.argb);
 }
 
 TEST(MoraineTrayMenu, OnlyExactIdsRunAnAction) {

@@ -163,37 +163,80 @@ class Smoke(unittest.TestCase):
     def gdbus(self, *args):
         return subprocess.run(["gdbus", "call", "--session", *args], capture_output=True, text=True).stdout
 
-    def test_quitting_from_the_tray_asks_when_the_page_does_not_answer(self):
+    def tray_menu(self):
+        """The tray item's bus name and its menu's labels with their ids, once the item is registered."""
+        item = ""
+        deadline = time.time() + 20
+        while "StatusNotifierItem" not in item and time.time() < deadline:
+            item = self.gdbus("--dest", "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher",
+                              "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                              "RegisteredStatusNotifierItems")
+            time.sleep(0.2)
+        name = re.search(r"(org\.kde\.StatusNotifierItem-\d+-\d+)", item).group(1)
+        layout = self.gdbus("--dest", name, "--object-path", "/MenuBar", "--method",
+                            "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]")
+        return name, re.findall(r"\((\d+), \{'label': <'([^']*)'>", layout)
+
+    def click_tray(self, name, item_id):
+        self.gdbus("--dest", name, "--object-path", "/MenuBar", "--method", "com.canonical.dbusmenu.Event", "--",
+                   item_id, "clicked", "<''>", "0")
+
+    def test_quitting_from_the_tray_waits_for_the_page_to_save(self):
         watcher = subprocess.Popen(["status-notifier-watcher"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        data = self.desktop.data_dir("tray-quit")
+        driver = Driver(self.desktop.env(data))
         try:
-            data = self.desktop.data_dir("tray-quit")
-            proc = self.start(data)
-            self.assertTrue(self.desktop.wait_for_window("^Moraine$"))
-            item = ""
-            deadline = time.time() + 20
-            while "StatusNotifierItem" not in item and time.time() < deadline:
-                item = self.gdbus("--dest", "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher",
-                                  "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
-                                  "RegisteredStatusNotifierItems")
-                time.sleep(0.2)
-            name = re.search(r"(org\.kde\.StatusNotifierItem-\d+-\d+)", item).group(1)
-            layout = self.gdbus("--dest", name, "--object-path", "/MenuBar", "--method",
-                                "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]")
-            labels = re.findall(r"\((\d+), \{'label': <'([^']*)'>", layout)
+            driver.start(MORAINE)
+            # The app is drawn and its effects, the flush answer among them, have run.
+            driver.wait_for("return document.readyState === 'complete' && "
+                            "document.getElementById('root').childElementCount > 0")
+            driver.async_script("const done = arguments[arguments.length - 1];"
+                                "requestAnimationFrame(() => setTimeout(() => done(true), 0));")
+            name, labels = self.tray_menu()
             self.assertEqual([label for _, label in labels], ["Capture", "Switch context\u2026", "Open Moraine", "Quit"])
-            quit_id = dict((label, i) for i, label in labels)["Quit"]
-            self.gdbus("--dest", name, "--object-path", "/MenuBar", "--method", "com.canonical.dbusmenu.Event", "--",
-                       quit_id, "clicked", "<''>", "0")
-            # This page does not answer the flush yet: after 5 s the user is asked.
+            self.click_tray(name, dict((label, i) for i, label in labels)["Quit"])
+            # The page saves and answers, so nothing is asked: a silent page would leave the question open
+            # and the program running.
+            deadline = time.time() + 30
+            while self.program_runs(driver) and time.time() < deadline:
+                self.assertEqual(self.desktop.windows_named("^Moraine could not save everything$"), [])
+                time.sleep(0.2)
+            self.assertFalse(self.program_runs(driver), "the program ends")
+        finally:
+            driver.close()
+            watcher.kill()
+            watcher.wait()
+
+    def program_runs(self, driver):
+        try:
+            return driver.script("return true") is True
+        except (OSError, KeyError):
+            return False
+
+    def leave_the_app(self, driver):
+        """Puts the main window on a page of the program's origin that is not the app, so nothing answers for it."""
+        driver.script("location.replace('moraine://app/not-the-app.html'); return true;")
+        driver.wait_for("return location.pathname === '/not-the-app.html' && document.readyState === 'complete' "
+                        "&& !!window.__morBridge")
+
+    def test_quitting_asks_when_the_page_does_not_answer(self):
+        data = self.desktop.data_dir("quit-silent")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            self.leave_the_app(driver)
+            driver.script("window.__morBridge.invoke('app_quit', {}); return true;")
+            # Nothing answers the flush: after 5 s the user is asked.
             dialogs = self.desktop.wait_for_window("^Moraine could not save everything$", timeout=20)
             self.assertTrue(dialogs)
             self.desktop.press_enter_in(dialogs[0])  # "Quit anyway"
-            out, err = proc.communicate(timeout=30)
-            self.assertEqual(proc.returncode, 0)
-            self.assertIn("[moraine] the window did not answer within 5s; quitting without waiting", err)
+            deadline = time.time() + 30
+            while self.program_runs(driver) and time.time() < deadline:
+                time.sleep(0.2)
+            self.assertFalse(self.program_runs(driver), "quitting anyway ends the program")
         finally:
-            watcher.kill()
-            watcher.wait()
+            driver.close()
 
     def test_a_failed_save_lets_the_user_stay(self):
         data = self.desktop.data_dir("flush-stay")
@@ -201,6 +244,8 @@ class Smoke(unittest.TestCase):
         try:
             driver.start(MORAINE)
             driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            # Only this test's listener answers, reporting a save that failed.
+            self.leave_the_app(driver)
             driver.script("window.__morBridge.listen('mor://flush', (r) => window.__morBridge.invoke('app_flush_done',"
                           " {id: r.id, failed: 1, message: 'the note could not be saved'}));"
                           "window.__morBridge.invoke('app_quit', {}); return true;")
@@ -244,6 +289,50 @@ class Smoke(unittest.TestCase):
         self.assertTrue(os.path.exists(os.path.join(data, "tutorial", ".moraine-tutorial")))
         self.assertFalse(os.path.exists(os.path.join(data, "webview")), "the user's page storage stays untouched")
 
+    def test_the_main_window_opens_on_its_frame(self):
+        data = self.desktop.data_dir("frame")
+        driver = Driver(self.desktop.env(data))
+        try:
+            before = set(self.desktop.windows_named("^Moraine$"))
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            ours = self.desktop.wait_for_window("^Moraine$")
+            ours = [w for w in ours if w not in before] or ours
+            # The page draws the only title bar: the window asks the window manager for no frame.
+            hints = subprocess.run(["xprop", "-id", ours[0], "_MOTIF_WM_HINTS"], env={"DISPLAY": self.desktop.display},
+                                   capture_output=True, text=True).stdout
+            fields = [int(v, 0) for v in hints.split("=", 1)[1].split(",")] if "=" in hints else []
+            self.assertTrue(len(fields) >= 3 and fields[0] & 2 and fields[2] == 0, hints)
+            # The rail, the title bar with its window buttons, and the dock of the Working view.
+            frame = driver.wait_for(
+                "const nav = document.querySelector('nav[aria-label=\"Primary\"]');"
+                "const bar = document.querySelector('.mor-titlebar[data-titlebar]');"
+                "const dock = document.querySelector('[data-working] [data-dock]');"
+                "return nav && bar && dock && window.__morDock && window.__morDock.groups.length > 0 && {"
+                "  views: [...nav.querySelectorAll('[data-view-button]')].map((b) => b.dataset.viewButton),"
+                "  buttons: [...bar.querySelectorAll('.mor-wc')].map((b) => b.getAttribute('aria-label')),"
+                "  dock: [window.__morDock.width, window.__morDock.height]};")
+            self.assertEqual(frame["views"], ["working", "inbox", "knowledge", "archive"])
+            self.assertEqual(frame["buttons"], ["Minimize", "Maximize", "Close"])
+            self.assertTrue(all(size > 0 for size in frame["dock"]), frame["dock"])
+            # A frame for the effects of the first drawing to run.
+            driver.async_script("const done = arguments[arguments.length - 1];"
+                                "requestAnimationFrame(() => setTimeout(() => done(true), 0));")
+            # No failure reached the user: no error notice, no panel that could not be drawn.
+            problems = driver.script(
+                "return [...document.querySelectorAll('[data-toast][role=alert]')].map((t) => t.textContent)"
+                ".concat(document.body.innerText.includes('could not be drawn') ? ['a panel could not be drawn'] : [])")
+            self.assertEqual(problems, [])
+            # Ctrl+, opens the Settings dialog in the real window.
+            driver.script("document.dispatchEvent(new KeyboardEvent('keydown', "
+                          "{key: ',', code: 'Comma', ctrlKey: true, bubbles: true})); return true;")
+            path = driver.wait_for("const p = document.querySelector('[role=dialog] [data-value=vault-path]');"
+                                   "return p && p.textContent")
+            self.assertEqual(path, os.path.join(data, "vault"))
+            driver.stop()
+        finally:
+            driver.close()
+
     def test_pages_bridge_events_and_storage(self):
         data = self.desktop.data_dir("pages")
         db = make_vault(data)
@@ -255,9 +344,9 @@ class Smoke(unittest.TestCase):
             driver.start(MORAINE)
             driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
             self.assertEqual(driver.script("return location.href"), "moraine://app/index.html")
-            # Module scripts ran under the policy; inline script and eval did not.
+            # Module scripts ran under the policy (they drew the frame); inline script and eval did not.
             driver.wait_for("return document.querySelectorAll('script[type=module]').length > 0 && "
-                            "document.body.innerText.includes('Moraine')")
+                            "!!document.querySelector('nav[aria-label=\"Primary\"]')")
             self.assertIsNone(driver.script(
                 "const s = document.createElement('script'); s.textContent = 'window.__inlineRan = 1';"
                 "document.head.appendChild(s); return window.__inlineRan ?? null;"))
@@ -273,8 +362,12 @@ class Smoke(unittest.TestCase):
                 "window.__morBridge.listen('mor://changed', (batch) => done(batch));"
                 "window.__morBridge.invoke('trash_restore', {entity_type: 'capture', id: 'k1'});")
             self.assertEqual(changed["events"][0]["entity"], "capture")
+            # Not the tutorial: the page marks its storage as the user's own.
+            self.assertEqual(driver.script("return [window.__MOR_TUTORIAL__ ?? null, "
+                                           "localStorage.getItem('mor-own-workspace')]"), [None, "1"])
             driver.script("localStorage.setItem('mor.smoke', 'kept'); return true;")
             try:
+                # The frame as the real window draws it.
                 driver.screenshot(os.path.join(ARTIFACTS, "moraine-main.png"), timeout=20)
             except OSError as e:
                 # The picture is for people to look at; a snapshot that a loaded machine is slow to draw fails nothing.

@@ -1,6 +1,8 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "../shared/base.css";
+import "../styles/shared.css";
+import { applyAppearance } from "../appearance/shared";
+import { checkTutorialStorage } from "../app/tutorialStorage";
 
 // A stand-in until the capture bar itself is built.
 function CaptureBar() {
@@ -11,8 +13,12 @@ function CaptureBar() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <CaptureBar />
-  </StrictMode>,
-);
+applyAppearance();
+// A tutorial sharing the user's storage draws nothing at all here.
+if (!checkTutorialStorage(window)) {
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <CaptureBar />
+    </StrictMode>,
+  );
+}

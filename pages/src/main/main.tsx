@@ -1,10 +1,25 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "../shared/base.css";
-import { App } from "./App";
+import "../styles/shared.css";
+import "../styles/main.css";
+import { reapplyZoom } from "../appearance/mainPage";
+import { applyAppearance } from "../appearance/shared";
+import { checkTutorialStorage, TutorialStorageScreen } from "../app/tutorialStorage";
+import { App } from "../root/App";
+import { layoutPanelIds } from "../workspace/validateWorkspace";
+import { loadWorkspaceStore } from "../workspace/workspaceController";
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+const root = document.getElementById("root")!;
+applyAppearance();
+reapplyZoom();
+if (checkTutorialStorage(window)) {
+  TutorialStorageScreen(root);
+} else {
+  // Every panel type has registered by now; the dock is drawn from what was saved.
+  loadWorkspaceStore(layoutPanelIds);
+  createRoot(root).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+}

@@ -5,11 +5,9 @@ import type { ChangeBatch } from "../changes/changeTypes";
 import type { RefreshContext } from "../changes/refreshPlan";
 import { CommandClient } from "../commands/commandClient";
 import { PageCommandError } from "../commands/pageCommandError";
-import { dataStore } from "../store/dataStore";
 import { entryCursor } from "../stream/compare";
 import {
   applyThreads,
-  linkedEntryIds,
   mergeNewerPage,
   mergeOlderPage,
   toWindow,
@@ -18,9 +16,11 @@ import {
 } from "../stream/streamWindow";
 import { buildThreadTree } from "../stream/threadTree";
 import type { EntryThreadsReply, StreamPageReply, StreamSpot, StreamWindow } from "../stream/types";
-import { errorText, toast } from "../ui/toast";
+import { errorText } from "../ui/toast";
 import { LruCache } from "./lruCache";
 import { forgetSpots, spotFor } from "./spots";
+import { streamReads } from "./streamReads";
+import { windowIndex } from "./windowIndex";
 
 export type StreamFilter = Record<string, unknown>;
 
@@ -87,21 +87,30 @@ export class PendingRefresh {
 
 function defaultDeps(): SessionDeps {
   return {
-    head: (id) => CommandClient.context.head(id) as Promise<ContextHead>,
-    page: (query) => CommandClient.entry.page(query) as Promise<StreamPageReply>,
-    threads: (ids) => CommandClient.entry.threads(ids) as Promise<EntryThreadsReply>,
+    ...streamReads(),
     since: (after) => CommandClient.changes.since(after),
-    showError: (text) => toast.error(text),
     clearActiveContext: () => {},
-    childrenOf: (id) =>
-      dataStore
-        .getState()
-        .contexts.filter((c) => c.parent_id === id)
-        .map((c) => c.id),
   };
 }
 
-const isNotFound = (e: unknown) => e instanceof PageCommandError && e.code === "not_found";
+export const isNotFound = (e: unknown) => e instanceof PageCommandError && e.code === "not_found";
+
+/** Whether a context head names the id as its parent, a child or an end of a link. */
+export function headMentions(head: ContextHead | null, id: string): boolean {
+  if (!head) return false;
+  return (
+    head.parent?.id === id ||
+    (head.children ?? []).some((c) => c.id === id) ||
+    (head.links ?? []).some((l) => l.link.from_id === id || l.link.to_id === id)
+  );
+}
+
+/** Whether a page asked from `anchor` may still be merged: the anchor is still that end's root. */
+export function anchorStillAtEnd(win: StreamWindow, anchor: { id: string }, older: boolean): boolean {
+  const { roots } = buildThreadTree(win.entries, win.links, { flat: win.flat });
+  const end = older ? roots[0] : roots[roots.length - 1];
+  return end?.id === anchor.id;
+}
 
 export function createStreamSessions(overrides: Partial<SessionDeps> = {}) {
   const deps: SessionDeps = { ...defaultDeps(), ...overrides };
@@ -114,6 +123,10 @@ export function createStreamSessions(overrides: Partial<SessionDeps> = {}) {
   const queue = new Set<string>();
   let looping = false;
   let handledSeq: () => number = () => 0;
+  // Window loads in flight per generation, and the number of the newest one: a load
+  // superseded by a later one (a jump right after a filter change) must not win.
+  const windowLoads = new Map<number, number>();
+  let lastWindowLoad = 0;
 
   const current = () => store.getState().session;
   const isCurrent = (id: string, gen: number) => {
@@ -124,7 +137,14 @@ export function createStreamSessions(overrides: Partial<SessionDeps> = {}) {
     const s = current();
     if (s && s.id === id && s.gen === gen) store.setState({ session: { ...s, ...p } });
   };
-  const busy = (s: StreamSession) => s.status !== "ready" || s.loadingOlder || s.loadingNewer;
+  const busy = (s: StreamSession) =>
+    s.status !== "ready" || s.loadingOlder || s.loadingNewer || (windowLoads.get(s.gen) ?? 0) > 0;
+  const loadBegan = (gen: number) => windowLoads.set(gen, (windowLoads.get(gen) ?? 0) + 1);
+  const loadEnded = (gen: number) => {
+    const left = (windowLoads.get(gen) ?? 1) - 1;
+    if (left > 0) windowLoads.set(gen, left);
+    else windowLoads.delete(gen);
+  };
 
   function forgetStream(id: string): void {
     cache.delete(id);
@@ -151,13 +171,17 @@ export function createStreamSessions(overrides: Partial<SessionDeps> = {}) {
     const query: Record<string, unknown> = { context_id: id, limit: kPageLimit };
     if (filter) query.filter = filter;
     if (spot && !spot.atEnd && !filter) query.around = spot.cursor;
+    const mine = ++lastWindowLoad;
+    loadBegan(gen);
     try {
       const [head, reply] = await Promise.all([deps.head(id), deps.page(query)]);
-      if (!isCurrent(id, gen)) return;
+      if (!isCurrent(id, gen) || mine !== lastWindowLoad) return;
       patch(id, gen, { head, win: toWindow(reply, filter !== null), filter, status: "ready" });
     } catch (e) {
-      failed(id, gen, e, true);
+      if (mine === lastWindowLoad) failed(id, gen, e, true);
       return;
+    } finally {
+      loadEnded(gen);
     }
     if (pending.window && attempt < kMaxReloads) {
       await loadSessionWindow(id, gen, spot, filter, attempt + 1);
@@ -238,8 +262,8 @@ export function createStreamSessions(overrides: Partial<SessionDeps> = {}) {
     try {
       const batch = await deps.since(s.seq);
       if (!isCurrent(s.id, s.gen)) return;
-      const loaded = new Set((s.win?.entries ?? []).map((e) => e.id));
-      concerns = batchConcerns(batch.events, batch.overflow, s.id, (x) => loaded.has(x));
+      const win = s.win;
+      concerns = batchConcerns(batch.events, batch.overflow, s.id, (x) => !!win && windowIndex(win).has(x));
     } catch {
       if (!isCurrent(s.id, s.gen)) return;
     }
@@ -337,13 +361,17 @@ export function createStreamSessions(overrides: Partial<SessionDeps> = {}) {
     try {
       const reply = await deps.page(query);
       const now = current();
-      if (!now || !isCurrent(s.id, s.gen) || !now.win) return;
-      const win = older ? mergeOlderPage(now.win, reply) : mergeNewerPage(now.win, reply);
-      patch(s.id, s.gen, { [flag]: false, win });
+      if (!now || !isCurrent(s.id, s.gen)) return;
+      // A jump or trim meanwhile moved that end: merging would leave a gap.
+      if (!now.win || !anchorStillAtEnd(now.win, anchor, older)) patch(s.id, s.gen, { [flag]: false });
+      else {
+        const win = older ? mergeOlderPage(now.win, reply) : mergeNewerPage(now.win, reply);
+        patch(s.id, s.gen, { [flag]: false, win });
+      }
     } catch (e) {
+      if (!isCurrent(s.id, s.gen)) return;
       patch(s.id, s.gen, { [flag]: false });
       deps.showError(errorText(e));
-      return;
     }
     // A window reload asked for meanwhile is carried out now rather than dropped.
     if (pending.window) {
@@ -383,21 +411,13 @@ export function createStreamSessions(overrides: Partial<SessionDeps> = {}) {
     },
     hasEntry: (id) => {
       const s = current();
-      return s?.status === "ready" && !!s.win && s.win.entries.some((e) => e.id === id);
+      return s?.status === "ready" && !!s.win && windowIndex(s.win).has(id);
     },
     linkedEntries: (id) => {
       const s = current();
-      return s?.status === "ready" && s.win ? linkedEntryIds(s.win, id) : [];
+      return s?.status === "ready" && s.win ? windowIndex(s.win).linked(id) : [];
     },
-    headMentions: (id) => {
-      const h = current()?.head;
-      if (!h) return false;
-      return (
-        h.parent?.id === id ||
-        (h.children ?? []).some((c) => c.id === id) ||
-        (h.links ?? []).some((l) => l.link.from_id === id || l.link.to_id === id)
-      );
-    },
+    headMentions: (id) => headMentions(current()?.head ?? null, id),
     childrenOf: (id) => deps.childrenOf(id),
     get filtered() {
       return !!current()?.filter;
@@ -423,12 +443,19 @@ export function createStreamSessions(overrides: Partial<SessionDeps> = {}) {
     reloadSessionWindow,
     resetSessions,
     runPendingRefresh,
+    handledSeq: () => handledSeq(),
     setHandledSeqGetter: (get: () => number) => {
       handledSeq = get;
+    },
+    setClearActiveContext: (clear: () => void) => {
+      deps.clearActiveContext = clear;
     },
   };
 }
 
 export type StreamSessions = ReturnType<typeof createStreamSessions>;
+
+/** What the stream list calls to page, jump, trim and filter, for either kind of stream. */
+export type StreamActions = StreamSessions["actions"];
 
 export const streamSessions: StreamSessions = createStreamSessions();

@@ -5,16 +5,19 @@ export interface IconProps extends Omit<SVGProps<SVGSVGElement>, "children"> {
   size?: number;
 }
 
-function icon(name: string, paths: ReactNode) {
-  function Icon({ size = 16, ...rest }: IconProps) {
+export type LineIcon = ((props: IconProps) => ReactNode) & { displayName?: string };
+
+/** A line icon from its paths; the stroke width may be set per use. */
+export function icon(name: string, paths: ReactNode, viewBox = "0 0 24 24"): LineIcon {
+  function Icon({ size = 16, strokeWidth = 2, ...rest }: IconProps) {
     return (
       <svg
         width={size}
         height={size}
-        viewBox="0 0 24 24"
+        viewBox={viewBox}
         fill="none"
         stroke="currentColor"
-        strokeWidth={2}
+        strokeWidth={strokeWidth}
         strokeLinecap="round"
         strokeLinejoin="round"
         aria-hidden="true"

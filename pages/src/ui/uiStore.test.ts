@@ -27,9 +27,9 @@ describe("uiStore", () => {
 
   it("openDialog replaces the open dialog; closeDialog clears it", () => {
     const store = createUiStore();
-    store.getState().openDialog({ kind: "one" });
-    store.getState().openDialog({ kind: "two", x: 1 });
-    expect(store.getState().dialog).toEqual({ kind: "two", x: 1 });
+    store.getState().openDialog({ type: "history", contextId: "c1" });
+    store.getState().openDialog({ type: "view-checkpoint", id: "k1" });
+    expect(store.getState().dialog).toEqual({ type: "view-checkpoint", id: "k1" });
     store.getState().closeDialog();
     expect(store.getState().dialog).toBeNull();
   });

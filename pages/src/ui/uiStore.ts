@@ -2,14 +2,11 @@
 // expanded folders and the toasts on screen. Nothing here is saved.
 import { useStore } from "zustand";
 import { createStore, type StoreApi } from "zustand/vanilla";
+import type { DialogRequest } from "../dialogs/dialogRequest";
 
 export type View = "working" | "inbox" | "knowledge" | "archive";
 
-/** What a view asks the dialog host to show; the dialogs themselves give it its shape. */
-export interface DialogRequest {
-  kind: string;
-  [field: string]: unknown;
-}
+export type { DialogRequest } from "../dialogs/dialogRequest";
 
 export type ToastKind = "info" | "error";
 

@@ -1,0 +1,74 @@
+// The command host's stand-in for the desktop's facilities, so that the
+// Settings commands run there as they do in the program. The host has no
+// display and must never touch the user's own desktop:
+// - global shortcuts are accepted and remembered, but no key is grabbed (in
+//   the program, registering one is the desktop's key grab);
+// - launch at login is the real XDG autostart entry, written under the data
+//   folder's own configuration folder, <data>/config/autostart/;
+// - the capture bar and the windows do not exist here: asking for them is
+//   refused with a line on standard error (their commands answer nothing).
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "app/commands/shell_services.h"
+#include "app/platform/autostart.h"
+#include "app/platform/global_shortcuts.h"
+
+namespace mor::app {
+
+// Remembers which shortcuts are registered; callable from any thread.
+class HostShortcutRegistrar : public GlobalShortcuts {
+ public:
+  std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) override;
+  std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
+  void unregister_all() override;
+
+  // As written by shortcut_text.
+  std::set<std::string> registered() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::set<std::string> registered_;
+};
+
+// Where the host keeps its start-up entry for `data_dir`.
+std::filesystem::path host_autostart_entry(const std::filesystem::path& data_dir);
+
+class HostShellServices : public ShellServices {
+ public:
+  // Refusals are written to `log`, which must outlive the services.
+  HostShellServices(std::unique_ptr<Autostart> autostart, std::ostream& log)
+      : autostart_(std::move(autostart)), log_(log) {}
+
+  GlobalShortcuts& shortcuts() override { return shortcuts_; }
+  Autostart& autostart() override { return *autostart_; }
+  void show_capture_bar(const std::string& mode) override;
+  void resize_capture_window(double height) override;
+  void hide_capture_window() override;
+  void show_main_window() override;
+  void begin_quit() override;
+
+  HostShortcutRegistrar& registrar() { return shortcuts_; }
+
+ private:
+  void refuse(const std::string& what);
+
+  HostShortcutRegistrar shortcuts_;
+  std::unique_ptr<Autostart> autostart_;
+  std::mutex log_mutex_;
+  std::ostream& log_;
+};
+
+// The host's services for `data_dir`, with the running program as the
+// entry's program; fails when the program's own path is not known.
+std::expected<std::shared_ptr<HostShellServices>, std::string> make_host_shell_services(
+    const std::filesystem::path& data_dir, std::ostream& log);
+
+}  // namespace mor::app

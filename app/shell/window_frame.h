@@ -1,0 +1,13 @@
+// The main window's frame: the page draws its own title bar, so the native one goes.
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace mor::app {
+
+// Replaces the window manager's frame by GTK's own client-side one with no
+// title bar: the window keeps its shadow and resize edges, and the page's
+// title bar is the only one.
+void drop_native_frame(GtkWindow* window);
+
+}  // namespace mor::app

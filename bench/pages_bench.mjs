@@ -1,0 +1,100 @@
+// Page work in headless Chromium over the real page modules: building the thread tree of
+// a 300-thread window and merging an older page into it, and one burst of 500
+// `mor://changed` batches, which must end in a single plan.
+// Builds a small entry (pages_bench_entry.ts) with Vite into a temporary folder, serves
+// it the way the browser tests serve the pages (release policy), prints one JSON object.
+// Run by hand: node bench/pages_bench.mjs   (needs chromium on PATH or MOR_CHROMIUM)
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, "..");
+const pagesDir = join(repo, "pages");
+const fromPages = (file) => pathToFileURL(join(pagesDir, file)).href;
+
+const { findChromium, paths } = await import(fromPages("e2e/harness.mjs"));
+const { serveDist } = await import(fromPages("e2e/staticServer.mjs"));
+const { chromium } = await import(fromPages("node_modules/playwright-core/index.mjs"));
+const vite = await import(pathToFileURL(createRequire(join(pagesDir, "package.json")).resolve("vite")).href);
+
+const kTargets = { treeMs: 5, burstMainThreadMs: 50 };
+
+async function buildEntry(dir) {
+  copyFileSync(join(here, "pages_bench_entry.ts"), join(dir, "entry.ts"));
+  writeFileSync(
+    join(dir, "index.html"),
+    '<!doctype html><html><head><meta charset="utf-8"><title>bench</title>' +
+      '<script type="module" src="./entry.ts"></script></head><body></body></html>\n',
+  );
+  await vite.build({
+    configFile: false,
+    root: dir,
+    base: "/",
+    logLevel: "warn",
+    resolve: { alias: { "@pages": join(pagesDir, "src") } },
+    build: { outDir: join(dir, "dist"), emptyOutDir: true, minify: true },
+  });
+  return join(dir, "dist");
+}
+
+async function main() {
+  const chromiumPath = findChromium();
+  if (!chromiumPath) throw new Error("no chromium on PATH (or MOR_CHROMIUM)");
+  const dir = mkdtempSync(join(tmpdir(), "pages-bench-"));
+  let server;
+  let browser;
+  try {
+    const dist = await buildEntry(dir);
+    server = await serveDist({ dist, releasePolicy: readFileSync(paths.policy, "utf8").trim() });
+    browser = await chromium.launch({
+      executablePath: chromiumPath,
+      headless: true,
+      args: ["--disable-gpu", "--no-first-run", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
+    });
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    // The browser asks for a favicon on its own; anything else that fails shows as a page error.
+    page.on("console", (m) => m.type() === "error" && !m.text().startsWith("Failed to load resource") && errors.push(m.text()));
+    await page.goto(server.origin + "/index.html");
+    await page.waitForFunction(() => window.__benchResults !== undefined, null, { timeout: 60_000 });
+    const results = await page.evaluate(() => window.__benchResults);
+    if (results.error || errors.length) throw new Error(results.error ?? errors.join("; "));
+    const round = (n) => Math.round(n * 1000) / 1000;
+    console.log(
+      JSON.stringify(
+        {
+          thread_tree_300_ms: { median: round(results.tree.median), p95: round(results.tree.p95), target: kTargets.treeMs },
+          window_merge_300_plus_100_ms: { median: round(results.merge.median), p95: round(results.merge.p95) },
+          burst_500_batches: {
+            plans: results.burst.plans,
+            push_ms: round(results.burst.pushMs),
+            plan_ms: round(results.burst.planMs),
+            handle_ms: round(results.burst.handleMs),
+            main_thread_ms: round(results.burst.mainThreadMs),
+            target_ms: kTargets.burstMainThreadMs,
+          },
+          met: {
+            thread_tree: results.tree.median < kTargets.treeMs,
+            burst_one_plan: results.burst.plans === 1,
+            burst_time: results.burst.mainThreadMs < kTargets.burstMainThreadMs,
+          },
+        },
+        null,
+        2,
+      ),
+    );
+  } finally {
+    await browser?.close().catch(() => {});
+    await server?.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(`pages bench failed: ${e.message ?? e}`);
+  process.exit(1);
+});

@@ -1,0 +1,10 @@
+export { Button, buttonClass, type ButtonProps, type ButtonSize, type ButtonVariant } from "./Button";
+export { Input, Textarea, fitToContent, type InputProps, type TextareaProps } from "./Input";
+export { FieldLabel, type FieldLabelProps } from "./FieldLabel";
+export { KeyBox, ShortcutKeys, shortcutCaps, type KeyBoxProps, type ShortcutKeysProps } from "./ShortcutKeys";
+export { Menu, MenuItem, MenuLabel, MenuSeparator, type MenuItemProps, type MenuProps } from "./Menu";
+export { DialogBody, DialogFooter, DialogFrame, type DialogFrameProps } from "./DialogFrame";
+export type { DockDropTarget, DockRect, DockZone, DragSubject, DropTarget, DropVerdict } from "./dragTypes";
+export { createDragStore, dragStore, kIdleDrag, useDragStore, type DragState, type DragStore } from "./dragStore";
+export { dockCaption, ghostCaption, ghostPosition, type DropJudge, type DropState, type GhostCaption } from "./dragFeedback";
+export { DockDropPreview, DragGhost, type DragGhostProps } from "./DragGhost";

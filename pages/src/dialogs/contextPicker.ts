@@ -1,0 +1,64 @@
+// Which contexts the picker dialog offers, in what order, and which row it selects.
+
+export interface PickableContext {
+  id: string;
+  title: string;
+  finished?: string | null;
+  last_active_at: number;
+}
+
+export interface PickerOptions {
+  excludeId?: string | null;
+  hintId?: string | null;
+  query: string;
+}
+
+/** Unfinished contexts other than `excludeId` whose title holds the typed text; the hinted one first, then latest activity. */
+export function pickerCandidates<T extends PickableContext>(contexts: readonly T[], { excludeId, hintId, query }: PickerOptions): T[] {
+  const needle = query.trim().toLowerCase();
+  return contexts
+    .filter((c) => c.id !== excludeId && !c.finished && String(c.title ?? "").toLowerCase().includes(needle))
+    .map((c, i) => ({ c, i }))
+    .sort(
+      (a, b) =>
+        Number(b.c.id === hintId) - Number(a.c.id === hintId) || b.c.last_active_at - a.c.last_active_at || a.i - b.i,
+    )
+    .map(({ c }) => c);
+}
+
+export type PickerRow =
+  | { kind: "new"; text: string }
+  | { kind: "context"; id: string; title: string; hinted: boolean };
+
+export function pickerRows(candidates: readonly PickableContext[], withNew: boolean, query: string, hintId?: string | null): PickerRow[] {
+  const typed = query.trim();
+  const rows: PickerRow[] = [];
+  if (withNew) rows.push({ kind: "new", text: typed ? `New context “${typed}”` : "Start a new context from this" });
+  for (const c of candidates) rows.push({ kind: "context", id: c.id, title: c.title, hinted: hintId != null && c.id === hintId });
+  return rows;
+}
+
+export interface SelectionFacts {
+  withNew: boolean;
+  candidates: number;
+  /** The hinted context is among the candidates. */
+  hinted: boolean;
+  typed: boolean;
+}
+
+/** The row selected when the dialog opens, and whenever the candidates turn empty or non-empty. */
+export function settledSelection({ withNew, candidates, hinted, typed }: SelectionFacts): number {
+  return withNew && candidates > 0 && (hinted || typed) ? 1 : 0;
+}
+
+/** After an edit of the typed text: the first row, unless the candidates just appeared or vanished. */
+export function selectionAfterTyping(candidatesBefore: number, after: SelectionFacts): number {
+  if (candidatesBefore > 0 !== after.candidates > 0) return settledSelection(after);
+  return 0;
+}
+
+/** Arrow keys move within the rows, without wrapping. */
+export function stepSelection(selected: number, step: 1 | -1, rowCount: number): number {
+  if (rowCount === 0) return 0;
+  return Math.min(rowCount - 1, Math.max(0, selected + step));
+}

@@ -1,0 +1,10 @@
+// The Working view: the context list and, beside it, the dock.
+import { DockArea } from "./DockArea";
+
+export function WorkingArea() {
+  return (
+    <div className="flex h-full min-w-0" data-working-area="">
+      <DockArea />
+    </div>
+  );
+}

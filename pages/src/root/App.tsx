@@ -1,0 +1,35 @@
+// The main window's root: the rail, the view shown, and what floats over every view.
+import { useAppEvents } from "../app/useAppEvents";
+// The Settings dialog registers itself with the dialog host.
+import "../settings";
+import { DockDropPreview, DragGhost } from "../controls";
+import { DialogHost } from "../dialogs";
+import { WorkingArea } from "../dock/WorkingArea";
+import { useUiStore } from "../ui/uiStore";
+import { NavigationRail } from "./NavigationRail";
+import { TitleBar } from "./TitleBar";
+import { Toasts } from "./Toasts";
+
+export function App() {
+  useAppEvents();
+  const view = useUiStore((s) => s.view);
+  const working = view === "working";
+  return (
+    <>
+      <div className="flex h-full w-full overflow-hidden">
+        <NavigationRail />
+        <main className="relative flex min-w-0 flex-1 flex-col">
+          {/* The Working view stays mounted, so that its dock is not rebuilt on every switch. */}
+          <div className="h-full min-h-0" hidden={!working} data-working={working ? "" : undefined}>
+            <WorkingArea />
+          </div>
+        </main>
+      </div>
+      <DialogHost />
+      <DragGhost />
+      <DockDropPreview />
+      <Toasts />
+      <TitleBar />
+    </>
+  );
+}

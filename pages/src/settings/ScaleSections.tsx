@@ -1,0 +1,86 @@
+// Application zoom and text size: sliders, steps and resets over their stores.
+import { kZoomRange } from "../appearance/zoom";
+import { kTextSizeRange } from "../appearance/textSize";
+import { resetTextSize, setTextSize, setZoomPercent, useTextSize, useZoom, zoomIn, zoomOut, zoomReset } from "../appearance/mainPage";
+import { Button } from "../controls/Button";
+import { ShortcutKeys } from "../controls/ShortcutKeys";
+import { NotSavedLine, SettingsSection } from "./SettingsSection";
+
+const kSliderClass = "h-1.5 min-w-0 flex-1 accent-accent";
+
+export function ZoomSection() {
+  const percent = useZoom((s) => s.percent);
+  const saved = useZoom((s) => s.saved);
+  const { min, max, step } = kZoomRange;
+  return (
+    <SettingsSection title="Application zoom" data-section="zoom">
+      <div className="flex items-center gap-2">
+        <Button size="sm" aria-label="Zoom out" title="Zoom out" disabled={percent <= min} onClick={() => zoomOut()}>
+          −
+        </Button>
+        <span className="w-12 text-center font-mono text-[13px] tabular-nums" data-value="zoom">
+          {percent}%
+        </span>
+        <Button size="sm" aria-label="Zoom in" title="Zoom in" disabled={percent >= max} onClick={() => zoomIn()}>
+          +
+        </Button>
+        <input
+          type="range"
+          aria-label="Application zoom"
+          className={kSliderClass}
+          min={min}
+          max={max}
+          step={step}
+          value={percent}
+          onChange={(e) => setZoomPercent(Number(e.currentTarget.value))}
+        />
+        <Button size="sm" variant="ghost" disabled={percent === 100} onClick={() => zoomReset()}>
+          Reset to {100}%
+        </Button>
+      </div>
+      <p className="mt-2 text-[12px] leading-relaxed text-muted-foreground">
+        Scales the whole interface, icons and panels included, from {min}% to {max}% in steps of {step}%. Keys:{" "}
+        <ShortcutKeys app="Ctrl+=" />
+        {" in · "}
+        <ShortcutKeys app="Ctrl+-" />
+        {" out · "}
+        <ShortcutKeys app="Ctrl+0" />
+        {" reset. The capture bar keeps its own size."}
+      </p>
+      {!saved && <NotSavedLine />}
+    </SettingsSection>
+  );
+}
+
+export function FontSizeSection() {
+  const percent = useTextSize((s) => s.percent);
+  const saved = useTextSize((s) => s.saved);
+  const { min, max, step } = kTextSizeRange;
+  return (
+    <SettingsSection title="Font size" data-section="font-size">
+      <div className="flex items-center gap-2">
+        <input
+          type="range"
+          aria-label="Font size"
+          className={kSliderClass}
+          min={min}
+          max={max}
+          step={step}
+          value={percent}
+          onChange={(e) => setTextSize(Number(e.currentTarget.value))}
+        />
+        <span className="w-12 text-center font-mono text-[13px] tabular-nums" data-value="font-size">
+          {percent}%
+        </span>
+        <Button size="sm" variant="ghost" disabled={percent === 100} onClick={() => resetTextSize()}>
+          Reset to {100}%
+        </Button>
+      </div>
+      <p className="mt-2 text-[12px] leading-relaxed text-muted-foreground">
+        Changes the size of text only, from {min}% to {max}%. Icons, panels, spacing and the zoom above stay as they are.
+        The capture bar keeps its own size.
+      </p>
+      {!saved && <NotSavedLine />}
+    </SettingsSection>
+  );
+}

@@ -1,0 +1,113 @@
+// The context panel type, the one the frame registers itself. Its view here only names the
+// shown context; the stream, header and composer come with the context panel's own module.
+import { useDataStore } from "../store/dataStore";
+import { rememberSpot, panelSpot } from "../sessions/spots";
+import { FileTextIcon } from "../shared/icons";
+import type { StreamSpot } from "../stream/types";
+import { useUiStore } from "../ui/uiStore";
+import { registerPanelType, type PanelType, type PanelViewProps } from "./panelRegistry";
+import { contextOfPanel } from "./workspaceOps";
+import { useWorkspaceStore } from "./workspaceStore";
+import { contextPanelInfo, type PanelInstance } from "./workspace";
+
+export const kNoContextTitle = "No context open";
+export const kContextFallbackTitle = "Context";
+export const kPrimaryMarkTitle = "The context you are working in: captures go here, and leaving it saves a checkpoint";
+export const kPrimaryMarkLabel = "The context you are working in";
+export const kComposerMarkText = "The composer is here";
+
+/** A primary panel shows the active context whatever its subject says; any other its own. */
+export function useShownContext(panel: PanelInstance): string | null {
+  const primary = useWorkspaceStore((s) => s.ws.roles.primary === panel.id);
+  const active = useUiStore((s) => s.contextId);
+  return primary ? active : contextOfPanel(panel);
+}
+
+export function useContextPanelTitle(panel: PanelInstance): string {
+  const shown = useShownContext(panel);
+  const title = useDataStore((s) => (shown === null ? undefined : s.contexts.find((c) => c.id === shown)?.title));
+  if (shown === null) return kNoContextTitle;
+  return typeof title === "string" && title !== "" ? title : kContextFallbackTitle;
+}
+
+function ContextPanelView({ panel }: PanelViewProps) {
+  const shown = useShownContext(panel);
+  const primary = useWorkspaceStore((s) => s.ws.roles.primary === panel.id);
+  const title = useContextPanelTitle(panel);
+  return (
+    <div
+      className="flex h-full items-center justify-center p-4 text-muted-foreground"
+      data-context-panel={shown ?? ""}
+      data-panel-view={panel.id}
+      data-primary={primary ? "" : undefined}
+    >
+      {title}
+    </div>
+  );
+}
+
+function PenIcon() {
+  return (
+    <svg width={12} height={12} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={2} aria-hidden="true">
+      <path d="M12 20h9" />
+      <path d="M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4Z" />
+    </svg>
+  );
+}
+
+function ContextPanelMarks({ panel }: PanelViewProps) {
+  const primary = useWorkspaceStore((s) => s.ws.roles.primary === panel.id);
+  const composer = useWorkspaceStore((s) => s.ws.roles.composer === panel.id);
+  if (primary)
+    return (
+      <span
+        className="ml-1 inline-block h-1.5 w-1.5 shrink-0 rounded-full bg-accent"
+        title={kPrimaryMarkTitle}
+        aria-label={kPrimaryMarkLabel}
+        role="img"
+      />
+    );
+  if (composer)
+    return (
+      <span className="ml-1 inline-flex shrink-0" title={kComposerMarkText} aria-label={kComposerMarkText} role="img">
+        <PenIcon />
+      </span>
+    );
+  return null;
+}
+
+const isString = (value: unknown): value is string => typeof value === "string";
+
+function readSpot(value: unknown): StreamSpot | undefined {
+  if (typeof value !== "object" || value === null) return undefined;
+  const { key, cursor, offset, atEnd } = value as Record<string, unknown>;
+  if (!isString(key) || !isString(cursor)) return undefined;
+  return { key, cursor, offset: typeof offset === "number" ? offset : 0, atEnd: atEnd === true };
+}
+
+export const contextPanelType: PanelType = {
+  id: "context",
+  label: "Context",
+  icon: FileTextIcon,
+  multiple: contextPanelInfo.multiple,
+  views: contextPanelInfo.views,
+  subject: contextPanelInfo.subject,
+  subjectOptional: contextPanelInfo.subjectOptional,
+  minWidth: 360,
+  minHeight: 260,
+  component: ContextPanelView,
+  useTitle: useContextPanelTitle,
+  TabExtra: ContextPanelMarks,
+  snapshot(panel) {
+    const contextId = contextOfPanel(panel);
+    const spot = contextId === null ? undefined : panelSpot(contextId, panel.id);
+    return spot ? { spot } : undefined;
+  },
+  restore(panel) {
+    const contextId = contextOfPanel(panel) ?? (isString(panel.state.contextId) ? panel.state.contextId : null);
+    const spot = readSpot(panel.state.spot);
+    if (contextId !== null && spot) rememberSpot(contextId, spot, panel.id);
+  },
+};
+
+registerPanelType(contextPanelType);
