@@ -207,7 +207,10 @@ test("Open a context beside adds a panel for the context picked", async () => {
   await page.getByRole("menuitem", { name: "Open a context beside…" }).click();
   const picker = page.getByRole("dialog", { name: "Open a context beside this one" });
   await picker.waitFor();
-  await picker.getByRole("option", { name: "Beta" }).click();
+  // Opened from a menu, the picker still has the focus in its search box: typing picks.
+  await page.waitForFunction(() => document.activeElement?.getAttribute("role") === "combobox");
+  await page.keyboard.type("Beta");
+  await page.keyboard.press("Enter");
   await picker.waitFor({ state: "detached" });
   await page.waitForFunction(() => window.__morDock.groups.length === 3);
   // The workspace is saved a moment after the change.

@@ -57,6 +57,17 @@ describe("DialogFrame", () => {
     expect(document.activeElement).toBe(save);
   });
 
+  it("gives the focus to the field marked as its first stop, before the buttons above it", () => {
+    render(
+      <DialogFrame title="Pick" open onOpenChange={() => {}}>
+        <DialogBody>
+          <Input aria-label="Search" data-autofocus="" />
+        </DialogBody>
+      </DialogFrame>,
+    );
+    expect(document.activeElement).toBe(screen.getByLabelText("Search"));
+  });
+
   it("Escape closes it and the focus returns to the opener", async () => {
     const { opener, dialog } = openDialog();
     fireEvent.keyDown(dialog, { key: "Escape" });

@@ -46,6 +46,14 @@ export function DialogFrame({
           aria-describedby={undefined}
           onPointerDownOutside={keepOnOutsideClick ? (event) => event.preventDefault() : undefined}
           onInteractOutside={keepOnOutsideClick ? (event) => event.preventDefault() : undefined}
+          onOpenAutoFocus={(event) => {
+            // The field a dialog marks as its first stop takes the focus, wherever the dialog
+            // was opened from (a closing menu would otherwise leave it on the first button).
+            const first = (event.currentTarget as HTMLElement | null)?.querySelector<HTMLElement>("[data-autofocus]");
+            if (!first) return;
+            event.preventDefault();
+            first.focus();
+          }}
           onCloseAutoFocus={(event) => {
             const before = focusedBefore.current;
             const target =

@@ -117,7 +117,7 @@ export function ContextPickerDialog({
       )}
       <DialogBody className="flex flex-col gap-2">
         <Input
-          autoFocus
+          data-autofocus=""
           value={query}
           role="combobox"
           aria-expanded

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { act, render, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
+import { readingMark, readingMarks, setReadingMark } from "../reader/readingMarks";
 import { clearSpots, panelSpot, rememberSpot } from "../sessions/spots";
 import { dataStore } from "../store/dataStore";
 import { uiStore } from "../ui/uiStore";
@@ -60,5 +61,18 @@ describe("the context panel type", () => {
     expect(panelSpot("c9", "p2")).toEqual({ key: "k", cursor: "x", offset: 0, atEnd: false });
     contextPanelType.restore!(panel("p3", "context", ctx("c3"), { spot: { key: 1, cursor: "x" } }));
     expect(panelSpot("c3", "p3")).toBeUndefined();
+  });
+
+  it("saves the panel's Reader mark with the spot and gives back only a well-formed one", () => {
+    const shown = panel("p1", "context", ctx("c1"));
+    setReadingMark("p1", "c1", { id: "e1", cursor: null });
+    expect(contextPanelType.snapshot!(shown)).toEqual({ reading: { id: "e1", cursor: null } });
+    readingMarks.setState({ marks: {} });
+    contextPanelType.restore!({ ...shown, state: { reading: { id: "e2", cursor: "k2" } } });
+    expect(readingMark("p1", "c1")).toEqual({ id: "e2", cursor: "k2" });
+    for (const reading of [{ id: 3, cursor: null }, { id: "e3", cursor: 7 }, "e3", null]) {
+      contextPanelType.restore!(panel("p4", "context", ctx("c4"), { reading }));
+      expect(readingMark("p4", "c4")).toBeUndefined();
+    }
   });
 });

@@ -1,6 +1,7 @@
 // The context panel type, the one the frame registers itself. Its view here only names the
 // shown context; the stream, header and composer come with the context panel's own module.
 import { useDataStore } from "../store/dataStore";
+import { readingMark, setReadingMark, type ReadingMark } from "../reader/readingMarks";
 import { rememberSpot, panelSpot } from "../sessions/spots";
 import { FileTextIcon } from "../shared/icons";
 import type { StreamSpot } from "../stream/types";
@@ -85,6 +86,13 @@ function readSpot(value: unknown): StreamSpot | undefined {
   return { key, cursor, offset: typeof offset === "number" ? offset : 0, atEnd: atEnd === true };
 }
 
+function readReadingMark(value: unknown): ReadingMark | undefined {
+  if (typeof value !== "object" || value === null) return undefined;
+  const { id, cursor } = value as Record<string, unknown>;
+  if (typeof id !== "string" || (cursor !== null && typeof cursor !== "string")) return undefined;
+  return { id, cursor };
+}
+
 export const contextPanelType: PanelType = {
   id: "context",
   label: "Context",
@@ -100,13 +108,19 @@ export const contextPanelType: PanelType = {
   TabExtra: ContextPanelMarks,
   snapshot(panel) {
     const contextId = contextOfPanel(panel);
-    const spot = contextId === null ? undefined : panelSpot(contextId, panel.id);
-    return spot ? { spot } : undefined;
+    if (contextId === null) return undefined;
+    const spot = panelSpot(contextId, panel.id);
+    const reading = readingMark(panel.id, contextId);
+    if (!spot && !reading) return undefined;
+    return { ...(spot ? { spot } : {}), ...(reading ? { reading } : {}) };
   },
   restore(panel) {
     const contextId = contextOfPanel(panel) ?? (isString(panel.state.contextId) ? panel.state.contextId : null);
+    if (contextId === null) return;
     const spot = readSpot(panel.state.spot);
-    if (contextId !== null && spot) rememberSpot(contextId, spot, panel.id);
+    if (spot) rememberSpot(contextId, spot, panel.id);
+    const reading = readReadingMark(panel.state.reading);
+    if (reading) setReadingMark(panel.id, contextId, reading);
   },
 };
 

@@ -7,6 +7,8 @@ import { writeComposerContext, writeOpenContexts } from "../ui/openContexts";
 import { toast as pageToast, type Toaster } from "../ui/toast";
 import { uiStore, type UiStore } from "../ui/uiStore";
 import "./contextPanelType";
+import { setComposerHidden } from "../composer/composerHidden";
+import { readingMarks } from "../reader/readingMarks";
 import { draftKey, kMergedDraftNotice, mergeComposerDrafts } from "./composerDrafts";
 import type { DockDrop, DockDropSpot, DockHost, DockState } from "./dockHost";
 import { panelRegistry, type PanelRegistry } from "./panelRegistry";
@@ -443,13 +445,6 @@ export function createWorkspaceController(deps: ControllerDeps) {
 
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>;
 
-let composerShower: () => void = () => {};
-
-/** The composer's own module says how to show it again once it was hidden. */
-export function setComposerShower(show: () => void): void {
-  composerShower = show;
-}
-
 function nextAnimationFrame(run: () => void): void {
   if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => run());
   else setTimeout(run, 0);
@@ -466,11 +461,14 @@ export const workspaceController: WorkspaceController = createWorkspaceControlle
   storage: browserStorage,
   toast: pageToast,
   registerFlusher: registerPageFlusher,
-  showComposer: () => composerShower(),
+  showComposer: () => setComposerHidden(false),
   nextFrame: nextAnimationFrame,
   sendFocusComposer: dispatchFocusComposer,
   now: () => Date.now(),
 });
+
+// The Reader marks are part of each context panel's saved state.
+readingMarks.subscribe(() => workspaceController.scheduleWorkspaceSave());
 
 export const {
   loadWorkspaceStore,

@@ -1,0 +1,19 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { readingMark, readingMarks, setReadingMark } from "./readingMarks";
+
+beforeEach(() => readingMarks.setState({ marks: {} }));
+
+describe("reading marks", () => {
+  it("keeps one mark per panel and context, and tells observers only of real changes", () => {
+    const seen = vi.fn();
+    const stop = readingMarks.subscribe(seen);
+    setReadingMark("p1", "c1", { id: "e1", cursor: "k1" });
+    setReadingMark("p1", "c1", { id: "e1", cursor: "k1" });
+    setReadingMark("p2", "c1", { id: "e2", cursor: null });
+    stop();
+    expect(seen).toHaveBeenCalledTimes(2);
+    expect(readingMark("p1", "c1")).toEqual({ id: "e1", cursor: "k1" });
+    expect(readingMark("p2", "c1")).toEqual({ id: "e2", cursor: null });
+    expect(readingMark("p1", "c2")).toBeUndefined();
+  });
+});
