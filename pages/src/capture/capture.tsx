@@ -1,6 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "../styles/shared.css";
+import { applyAppearanceWhenShown } from "../appearance/barShown";
 import { applyAppearance } from "../appearance/shared";
 import { checkTutorialStorage } from "../app/tutorialStorage";
 
@@ -16,6 +17,7 @@ function CaptureBar() {
 applyAppearance();
 // A tutorial sharing the user's storage draws nothing at all here.
 if (!checkTutorialStorage(window)) {
+  applyAppearanceWhenShown(() => applyAppearance());
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <CaptureBar />

@@ -2,8 +2,9 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "../styles/shared.css";
 import "../styles/main.css";
-import { reapplyZoom } from "../appearance/mainPage";
+// The theme is settled before the text size is applied.
 import { applyAppearance } from "../appearance/shared";
+import { reapplyZoom } from "../appearance/mainPage";
 import { checkTutorialStorage, TutorialStorageScreen } from "../app/tutorialStorage";
 import { App } from "../root/App";
 import { layoutPanelIds } from "../workspace/validateWorkspace";

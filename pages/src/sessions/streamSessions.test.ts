@@ -136,6 +136,21 @@ describe("live stream session", () => {
     expect(deps.showError).not.toHaveBeenCalled();
   });
 
+  it("a context deleted while open is not kept in the cache when its panel lets go", async () => {
+    const { deps, s } = setup();
+    const off = s.attachStreamSession("c1", "p");
+    await flush();
+    deps.head.mockImplementation(async () => {
+      throw new PageCommandError("not_found", "gone");
+    });
+    s.forgetStream("c1");
+    await s.refreshSessionHead();
+    expect(s.store.getState().session?.status).toBe("gone");
+    expect(deps.clearActiveContext).toHaveBeenCalledTimes(1);
+    off();
+    expect(s.cache.has("c1")).toBe(false);
+  });
+
   it("drops answers of an older generation", async () => {
     const first = deferred<StreamPageReply>();
     const { deps, s } = setup();

@@ -151,10 +151,10 @@ export function createStreamSessions(overrides: Partial<SessionDeps> = {}) {
     forgetSpots(id);
   }
 
-  function failed(id: string, gen: number, e: unknown, markGone: boolean): void {
+  function failed(id: string, gen: number, e: unknown): void {
     if (!isCurrent(id, gen)) return;
     if (isNotFound(e)) {
-      if (markGone) patch(id, gen, { status: "gone" });
+      patch(id, gen, { status: "gone" });
       forgetStream(id);
       deps.clearActiveContext();
     } else deps.showError(errorText(e));
@@ -178,7 +178,7 @@ export function createStreamSessions(overrides: Partial<SessionDeps> = {}) {
       if (!isCurrent(id, gen) || mine !== lastWindowLoad) return;
       patch(id, gen, { head, win: toWindow(reply, filter !== null), filter, status: "ready" });
     } catch (e) {
-      if (mine === lastWindowLoad) failed(id, gen, e, true);
+      if (mine === lastWindowLoad) failed(id, gen, e);
       return;
     } finally {
       loadEnded(gen);
@@ -208,7 +208,8 @@ export function createStreamSessions(overrides: Partial<SessionDeps> = {}) {
       const head = await deps.head(s.id);
       if (isCurrent(s.id, s.gen) && mine === headCounter) patch(s.id, s.gen, { head });
     } catch (e) {
-      failed(s.id, s.gen, e, false);
+      // Gone, so that letting go of the panel does not cache the deleted context again.
+      failed(s.id, s.gen, e);
     }
   }
 

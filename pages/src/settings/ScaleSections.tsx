@@ -24,6 +24,9 @@ export function ZoomSection() {
         <Button size="sm" aria-label="Zoom in" title="Zoom in" disabled={percent >= max} onClick={() => zoomIn()}>
           +
         </Button>
+        <Button size="sm" variant="ghost" disabled={percent === 100} onClick={() => zoomReset()}>
+          Reset to {100}%
+        </Button>
         <input
           type="range"
           aria-label="Application zoom"
@@ -34,9 +37,6 @@ export function ZoomSection() {
           value={percent}
           onChange={(e) => setZoomPercent(Number(e.currentTarget.value))}
         />
-        <Button size="sm" variant="ghost" disabled={percent === 100} onClick={() => zoomReset()}>
-          Reset to {100}%
-        </Button>
       </div>
       <p className="mt-2 text-[12px] leading-relaxed text-muted-foreground">
         Scales the whole interface, icons and panels included, from {min}% to {max}% in steps of {step}%. Keys:{" "}

@@ -1,5 +1,6 @@
 // The context panel type, the one the frame registers itself. Its view here only names the
 // shown context; the stream, header and composer come with the context panel's own module.
+import { useEffect, useRef } from "react";
 import { useDataStore } from "../store/dataStore";
 import { readingMark, setReadingMark, type ReadingMark } from "../reader/readingMarks";
 import { rememberSpot, panelSpot } from "../sessions/spots";
@@ -7,6 +8,7 @@ import { FileTextIcon } from "../shared/icons";
 import type { StreamSpot } from "../stream/types";
 import { useUiStore } from "../ui/uiStore";
 import { registerPanelType, type PanelType, type PanelViewProps } from "./panelRegistry";
+import { scheduleWorkspaceSave } from "./workspaceController";
 import { contextOfPanel } from "./workspaceOps";
 import { useWorkspaceStore } from "./workspaceStore";
 import { contextPanelInfo, type PanelInstance } from "./workspace";
@@ -16,6 +18,7 @@ export const kContextFallbackTitle = "Context";
 export const kPrimaryMarkTitle = "The context you are working in: captures go here, and leaving it saves a checkpoint";
 export const kPrimaryMarkLabel = "The context you are working in";
 export const kComposerMarkText = "The composer is here";
+export const kNothingOpenText = "Nothing is open here.";
 
 /** A primary panel shows the active context whatever its subject says; any other its own. */
 export function useShownContext(panel: PanelInstance): string | null {
@@ -31,18 +34,33 @@ export function useContextPanelTitle(panel: PanelInstance): string {
   return typeof title === "string" && title !== "" ? title : kContextFallbackTitle;
 }
 
+/** A scroll anywhere inside the block: the stream position is part of the saved state. */
+function useScrollSaves(onScroll: () => void) {
+  const block = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const element = block.current;
+    if (!element) return;
+    // Scroll events do not bubble; the capture phase sees every scroller inside.
+    element.addEventListener("scroll", onScroll, true);
+    return () => element.removeEventListener("scroll", onScroll, true);
+  }, [onScroll]);
+  return block;
+}
+
 function ContextPanelView({ panel }: PanelViewProps) {
   const shown = useShownContext(panel);
   const primary = useWorkspaceStore((s) => s.ws.roles.primary === panel.id);
   const title = useContextPanelTitle(panel);
+  const block = useScrollSaves(scheduleWorkspaceSave);
   return (
     <div
-      className="flex h-full items-center justify-center p-4 text-muted-foreground"
+      ref={block}
+      className="flex h-full items-center justify-center overflow-auto p-4 text-muted-foreground"
       data-context-panel={shown ?? ""}
       data-panel-view={panel.id}
       data-primary={primary ? "" : undefined}
     >
-      {title}
+      {shown === null && !primary ? kNothingOpenText : title}
     </div>
   );
 }
