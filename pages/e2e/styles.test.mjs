@@ -291,8 +291,8 @@ test("the font faces are served from the page and load", async () => {
           rules.push({ family: rule.style.getPropertyValue("font-family"), display: rule.style.getPropertyValue("font-display") });
     // Latin, Cyrillic extended (the inlined monospace subset) and Vietnamese text.
     const loaded = [];
-    for (const spec of ['16px "Inter Variable"', '16px "JetBrains Mono Variable"', '16px "Patrick Hand"'])
-      for (const text of ["Moraine", "\u0462", "\u1ea0"]) loaded.push((await document.fonts.load(spec, text)).length);
+    for (const face of ['16px "Inter Variable"', '16px "JetBrains Mono Variable"', '16px "Patrick Hand"'])
+      for (const text of ["Moraine", "\u0462", "\u1ea0"]) loaded.push((await document.fonts.load(face, text)).length);
     return { rules, loaded };
   });
   const count = (family) => faces.rules.filter((r) => r.family.replaceAll('"', "") === family).length;

@@ -6,7 +6,43 @@ import { Button } from "../controls/Button";
 import { ShortcutKeys } from "../controls/ShortcutKeys";
 import { NotSavedLine, SettingsSection } from "./SettingsSection";
 
-const kSliderClass = "h-1.5 min-w-0 flex-1 accent-accent";
+interface PercentRange {
+  min: number;
+  max: number;
+  step: number;
+}
+
+function PercentSlider(props: { label: string; range: PercentRange; percent: number; onPick(percent: number): void }) {
+  const { min, max, step } = props.range;
+  return (
+    <input
+      type="range"
+      aria-label={props.label}
+      className="h-1.5 min-w-0 flex-1 accent-accent"
+      min={min}
+      max={max}
+      step={step}
+      value={props.percent}
+      onChange={(e) => props.onPick(Number(e.currentTarget.value))}
+    />
+  );
+}
+
+function PercentValue({ name, percent }: { name: string; percent: number }) {
+  return (
+    <span className="w-12 text-center font-mono text-[13px] tabular-nums" data-value={name}>
+      {percent}%
+    </span>
+  );
+}
+
+function ResetTo100({ percent, onReset }: { percent: number; onReset(): void }) {
+  return (
+    <Button size="sm" variant="ghost" disabled={percent === 100} onClick={() => onReset()}>
+      Reset to {100}%
+    </Button>
+  );
+}
 
 export function ZoomSection() {
   const percent = useZoom((s) => s.percent);
@@ -18,25 +54,12 @@ export function ZoomSection() {
         <Button size="sm" aria-label="Zoom out" title="Zoom out" disabled={percent <= min} onClick={() => zoomOut()}>
           −
         </Button>
-        <span className="w-12 text-center font-mono text-[13px] tabular-nums" data-value="zoom">
-          {percent}%
-        </span>
+        <PercentValue name="zoom" percent={percent} />
         <Button size="sm" aria-label="Zoom in" title="Zoom in" disabled={percent >= max} onClick={() => zoomIn()}>
           +
         </Button>
-        <Button size="sm" variant="ghost" disabled={percent === 100} onClick={() => zoomReset()}>
-          Reset to {100}%
-        </Button>
-        <input
-          type="range"
-          aria-label="Application zoom"
-          className={kSliderClass}
-          min={min}
-          max={max}
-          step={step}
-          value={percent}
-          onChange={(e) => setZoomPercent(Number(e.currentTarget.value))}
-        />
+        <ResetTo100 percent={percent} onReset={zoomReset} />
+        <PercentSlider label="Application zoom" range={kZoomRange} percent={percent} onPick={setZoomPercent} />
       </div>
       <p className="mt-2 text-[12px] leading-relaxed text-muted-foreground">
         Scales the whole interface, icons and panels included, from {min}% to {max}% in steps of {step}%. Keys:{" "}
@@ -55,26 +78,13 @@ export function ZoomSection() {
 export function FontSizeSection() {
   const percent = useTextSize((s) => s.percent);
   const saved = useTextSize((s) => s.saved);
-  const { min, max, step } = kTextSizeRange;
+  const { min, max } = kTextSizeRange;
   return (
     <SettingsSection title="Font size" data-section="font-size">
       <div className="flex items-center gap-2">
-        <input
-          type="range"
-          aria-label="Font size"
-          className={kSliderClass}
-          min={min}
-          max={max}
-          step={step}
-          value={percent}
-          onChange={(e) => setTextSize(Number(e.currentTarget.value))}
-        />
-        <span className="w-12 text-center font-mono text-[13px] tabular-nums" data-value="font-size">
-          {percent}%
-        </span>
-        <Button size="sm" variant="ghost" disabled={percent === 100} onClick={() => resetTextSize()}>
-          Reset to {100}%
-        </Button>
+        <PercentSlider label="Font size" range={kTextSizeRange} percent={percent} onPick={setTextSize} />
+        <PercentValue name="font-size" percent={percent} />
+        <ResetTo100 percent={percent} onReset={resetTextSize} />
       </div>
       <p className="mt-2 text-[12px] leading-relaxed text-muted-foreground">
         Changes the size of text only, from {min}% to {max}%. Icons, panels, spacing and the zoom above stay as they are.
