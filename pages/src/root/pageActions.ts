@@ -1,7 +1,7 @@
 // What views do to the page as a whole: switch views and contexts, and archive, delete or
 // move a context. Pending edits are saved before any command that leaves or moves a context.
-import type { Toaster } from "../ui/toast";
-import { errorText } from "../ui/toast";
+import { runGuarded } from "../ui/runGuarded";
+import { errorText, type Toaster } from "../ui/toast";
 import type { UiStore, View } from "../ui/uiStore";
 import { checkDrop, folderAncestry, folderPath, type DragSubject, type FiledContext, type FolderLike } from "./folderRules";
 
@@ -55,18 +55,8 @@ export function createPageActions(deps: PageActionDeps): PageActions {
   const { ui, commands, toast } = deps;
   const active = () => ui.getState().contextId;
 
-  async function attempt<T>(call: () => Promise<T>): Promise<{ ok: true; value: T } | { ok: false }> {
-    try {
-      return { ok: true, value: await call() };
-    } catch (failure) {
-      toast.error(errorText(failure));
-      return { ok: false };
-    }
-  }
-
   async function withErrorToast<T>(call: () => Promise<T>): Promise<T | undefined> {
-    const outcome = await attempt(call);
-    return outcome.ok ? outcome.value : undefined;
+    return (await runGuarded(call, toast))?.value;
   }
 
   /** Clears the active context (only if it is still `from`) and tells the program; its failure does not matter. */
@@ -126,8 +116,8 @@ export function createPageActions(deps: PageActionDeps): PageActions {
 
   async function archiveContext(id: string, title: string): Promise<boolean> {
     await deps.flushAll();
-    const outcome = await attempt(() => commands.context.archive(id));
-    if (!outcome.ok) return false;
+    const outcome = await runGuarded(() => commands.context.archive(id), toast);
+    if (!outcome) return false;
     await leaveArchivedContext();
     toast.info(`Archived “${title}”. You can restore it from the Archive.`);
     return true;
@@ -135,8 +125,8 @@ export function createPageActions(deps: PageActionDeps): PageActions {
 
   async function removeContext(id: string): Promise<boolean> {
     await deps.flushAll();
-    const outcome = await attempt(() => commands.context.remove(id));
-    if (!outcome.ok) return false;
+    const outcome = await runGuarded(() => commands.context.remove(id), toast);
+    if (!outcome) return false;
     if (active() === id) clearActive(id);
     return true;
   }
@@ -145,12 +135,13 @@ export function createPageActions(deps: PageActionDeps): PageActions {
     const { folders, contexts } = deps.data.getState();
     if (!checkDrop(subject, target, folders, contexts).ok) return false;
     if (subject.kind === "context") await deps.flushAll();
-    const outcome = await attempt(() =>
+    const outcome = await runGuarded(() =>
       subject.kind === "context"
         ? commands.context.setFolder(subject.id, target)
         : commands.folder.move(subject.id, target),
+      toast,
     );
-    if (!outcome.ok) return false;
+    if (!outcome) return false;
     if (target === null) {
       toast.info(`Moved “${subject.label}” to the top level.`);
       return true;

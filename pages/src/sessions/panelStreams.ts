@@ -6,7 +6,7 @@ import { planRefresh, type RefreshContext } from "../changes/refreshPlan";
 import { entryCursor } from "../stream/compare";
 import { applyThreads, mergeNewerPage, mergeOlderPage, toWindow, trimWindow } from "../stream/streamWindow";
 import { buildThreadTree } from "../stream/threadTree";
-import type { EntryThreadsReply, StreamPageReply, StreamWindow } from "../stream/types";
+import type { EntryThreadsReply, StreamPageReply } from "../stream/types";
 import { errorText } from "../ui/toast";
 import { spotFor } from "./spots";
 import { streamReads } from "./streamReads";
@@ -19,7 +19,7 @@ import {
   sameStreamFilter,
   streamSessions,
   type ContextHead,
-  type SessionStatus,
+  type StreamData,
   type StreamFilter,
   type StreamSessions,
 } from "./streamSessions";
@@ -27,14 +27,7 @@ import {
 export const kPanelGatherMs = 40;
 const kTrimKeep = 300;
 
-export interface PanelStream {
-  head: ContextHead | null;
-  win: StreamWindow | null;
-  filter: StreamFilter | null;
-  status: SessionStatus;
-  loadingOlder: boolean;
-  loadingNewer: boolean;
-}
+export type PanelStream = StreamData;
 
 export interface PanelStreamState {
   streams: Record<string, PanelStream>;

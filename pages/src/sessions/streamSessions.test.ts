@@ -1,39 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { PageCommandError } from "../commands/pageCommandError";
+import { clearSpots } from "./spots";
 import { entry } from "../stream/fixtures";
 import type { StreamPageReply } from "../stream/types";
-import { clearSpots } from "./spots";
-import { createStreamSessions, type SessionDeps } from "./streamSessions";
-
-const page = (older = false, newer = false): StreamPageReply => ({
-  entries: [entry("e1", 10), entry("e2", 20)],
-  links: [],
-  older,
-  newer,
-});
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  const promise = new Promise<T>((r) => (resolve = r));
-  return { promise, resolve };
-}
-
-const flush = async () => {
-  for (let i = 0; i < 10; i++) await Promise.resolve();
-};
-
-function setup(over: Partial<SessionDeps> = {}) {
-  const deps = {
-    head: vi.fn(over.head ?? (async (id: string) => ({ id }))),
-    page: vi.fn(over.page ?? (async (_q: unknown) => page())),
-    threads: vi.fn(async (_ids: string[]) => ({ threads: [], links: [] })),
-    since: vi.fn(async (after: number) => ({ seq: after, first_seq: after, events: [], overflow: false })),
-    showError: vi.fn((_t: string) => {}),
-    clearActiveContext: vi.fn(() => {}),
-    childrenOf: () => [],
-  };
-  return { deps, s: createStreamSessions(deps) };
-}
+import { deferred, flush, liveSetup as setup, page } from "./testSessions";
 
 beforeEach(() => clearSpots());
 

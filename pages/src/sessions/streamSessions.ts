@@ -33,16 +33,20 @@ export interface ContextHead {
 
 export type SessionStatus = "loading" | "ready" | "gone";
 
-export interface StreamSession {
-  id: string;
-  panel: string;
-  gen: number;
+/** What any context panel's stream holds: its head, its loaded window and how it is loading. */
+export interface StreamData {
   head: ContextHead | null;
   win: StreamWindow | null;
   filter: StreamFilter | null;
   status: SessionStatus;
   loadingOlder: boolean;
   loadingNewer: boolean;
+}
+
+export interface StreamSession extends StreamData {
+  id: string;
+  panel: string;
+  gen: number;
   seq: number;
 }
 

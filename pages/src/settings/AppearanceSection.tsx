@@ -1,5 +1,6 @@
 // Theme, font and line wrapping.
 import { fontOptions, resolveTheme, themeOptions, useAppearanceSettings, type FontChoice } from "../appearance/shared";
+import type { ReactNode } from "react";
 import { classNames } from "../shared/classNames";
 import { SettingsSection } from "./SettingsSection";
 import { useWrap, wrapStore } from "./wrapStore";
@@ -13,6 +14,26 @@ const kSampleClass: Record<FontChoice, string> = {
 const kChoiceClass =
   "flex flex-col items-stretch gap-1.5 rounded-md border p-1.5 text-left text-[12px] outline-none focus-visible:ring-2 focus-visible:ring-ring";
 
+/** One choice of a radio group, drawn as a button. */
+function RadioChoice(props: { checked: boolean; onPick(): void; title?: string; className?: string; children: ReactNode }) {
+  return (
+    <button
+      type="button"
+      role="radio"
+      aria-checked={props.checked}
+      title={props.title}
+      onClick={() => props.onPick()}
+      className={classNames(
+        kChoiceClass,
+        props.className,
+        props.checked ? "border-accent bg-accent-soft" : "border-border hover:bg-muted",
+      )}
+    >
+      {props.children}
+    </button>
+  );
+}
+
 function ThemeChoices() {
   const stored = useAppearanceSettings((s) => s.theme);
   const setTheme = useAppearanceSettings((s) => s.setTheme);
@@ -22,14 +43,7 @@ function ThemeChoices() {
       {themeOptions.map(({ value, label }) => {
         const checked = shown === value;
         return (
-          <button
-            key={value}
-            type="button"
-            role="radio"
-            aria-checked={checked}
-            onClick={() => setTheme(value)}
-            className={classNames(kChoiceClass, checked ? "border-accent bg-accent-soft" : "border-border hover:bg-muted")}
-          >
+          <RadioChoice key={value} checked={checked} onPick={() => setTheme(value)}>
             <span className="mor-swatch relative block overflow-hidden p-1.5" data-swatch={value} aria-hidden="true">
               <span className="mor-swatch-mark block h-2 w-2 rounded-full" />
               <span className="mor-swatch-card mt-1 block p-1">
@@ -38,7 +52,7 @@ function ThemeChoices() {
               </span>
             </span>
             <span className="text-foreground">{label}</span>
-          </button>
+          </RadioChoice>
         );
       })}
     </div>
@@ -54,24 +68,18 @@ function FontChoices() {
         {fontOptions.map(({ value, label, hint }) => {
           const checked = font === value;
           return (
-            <button
+            <RadioChoice
               key={value}
-              type="button"
-              role="radio"
-              aria-checked={checked}
+              checked={checked}
               title={hint}
-              onClick={() => setFont(value)}
-              className={classNames(
-                kChoiceClass,
-                "flex-row items-center gap-2 px-2.5",
-                checked ? "border-accent bg-accent-soft" : "border-border hover:bg-muted",
-              )}
+              onPick={() => setFont(value)}
+              className="flex-row items-center gap-2 px-2.5"
             >
               <span className={classNames(kSampleClass[value], "text-[18px] text-foreground")} aria-hidden="true">
                 Aa
               </span>
               <span className="text-foreground">{label}</span>
-            </button>
+            </RadioChoice>
           );
         })}
       </div>

@@ -24,6 +24,5 @@ export { checkShortcut, keptChanges } from "./shortcutChecks";
 export { createShortcutStore, effectiveShortcuts, kShortcutsKey, shortcutStore, useShortcutStore, type ShortcutState, type ShortcutStore } from "./shortcutStore";
 export { actionForKey, registerShortcutHandler, shortcutHandlerOf, type ShortcutHandler } from "./shortcutDispatch";
 export { createWrapStore, kWrapKey, useWrap, wrapStore, type WrapState, type WrapStore } from "./wrapStore";
-export { runGuarded, type Guarded } from "./runGuarded";
 export { type SettingsView, type TrashItem, type VaultFacts } from "./settingsTypes";
 export { createTutorialActions, kTutorialOfferKey, type TutorialActions } from "./tutorialActions";

@@ -3,7 +3,7 @@
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { CommandClientType } from "../commands/commandClient";
 import type { Toaster } from "../ui/toast";
-import { runGuarded } from "./runGuarded";
+import { runGuarded } from "../ui/runGuarded";
 import type { GlobalShortcutName, SettingsView, TrashItem, VaultFacts } from "./settingsTypes";
 
 export type SettingsCommands = Pick<CommandClientType, "settings" | "vault" | "trash" | "ui">;

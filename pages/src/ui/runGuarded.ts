@@ -1,5 +1,5 @@
 // One command call whose failure is told to the user and ends the action there.
-import { errorText, toast, type Toaster } from "../ui/toast";
+import { errorText, toast, type Toaster } from "./toast";
 
 export interface Guarded<T> {
   value: T;
