@@ -4,6 +4,7 @@
 #include "app/setup/active_context_check.h"
 #include "app/setup/ai_base_override.h"
 #include "app/setup/env_text.h"
+#include "app/setup/tutorial_setup.h"
 #include "core/changes/notify.h"
 #include "core/services/vault_info.h"
 #include "core/tutorial/environment.h"
@@ -45,14 +46,21 @@ std::expected<Vault, std::string> open_user_vault(const AppFolders& folders, con
 SetupOutcome run_setup_core(const SetupInput& input) {
   const std::optional<fs::path> data_dir = setup_data_dir(input.env);
   if (input.start.tutorial_error) return FatalStop{*input.start.tutorial_error, std::string(kTutorialFolderText)};
-  // Tutorial mode takes its folders from the tutorial base and opens, resets
-  // and seeds the tutorial vault instead of the user's. Until that exists a
-  // tutorial start is refused rather than run on the user's own folders.
-  if (input.start.tutorial_base)
-    return FatalStop{"tutorial mode is not available in this build", std::string(kTutorialFolderText)};
+  const std::optional<fs::path>& tutorial_base = input.start.tutorial_base;
 
-  auto folders = user_folders(input.env, data_dir);
-  if (!folders) return SetupFailure{folders.error()};
+  std::optional<AppFolders> folders;
+  if (tutorial_base) {
+    auto placed = tutorial_folders(*tutorial_base, data_dir.has_value(), input.env);
+    if (!placed) {
+      if (auto* stop = std::get_if<FatalStop>(&placed.error())) return *stop;
+      return SetupFailure{std::get<std::string>(placed.error())};
+    }
+    folders = std::move(*placed);
+  } else {
+    auto user = user_folders(input.env, data_dir);
+    if (!user) return SetupFailure{user.error()};
+    folders = std::move(*user);
+  }
 
   auto ai_base = ai_base_override(data_dir.has_value(), input.env);
   if (!ai_base) return SetupFailure{ai_base.error()};
@@ -61,8 +69,24 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   auto settings = load_device_settings(settings_path);
   if (!settings) return SetupFailure{settings.error().display()};
 
-  auto vault = open_user_vault(*folders, settings->device_id);
-  if (!vault) return FatalStop{vault.error(), path_display_text(folders->vault)};
+  std::optional<Vault> vault;
+  if (tutorial_base) {
+    auto opened = open_tutorial_vault(*tutorial_base, *folders, std::move(*settings));
+    if (!opened) return FatalStop{opened.error(), path_display_text(folders->vault)};
+    vault = std::move(opened->vault);
+    settings = std::move(opened->settings);
+    // The tutorial answers to the user's own global shortcuts.
+    auto user = user_folders(input.env, data_dir);
+    if (!user) {
+      close_vault(*vault->shared);
+      return SetupFailure{user.error()};
+    }
+    take_user_shortcuts(*settings, user->config / "device.json");
+  } else {
+    auto opened = open_user_vault(*folders, settings->device_id);
+    if (!opened) return FatalStop{opened.error(), path_display_text(folders->vault)};
+    vault = std::move(*opened);
+  }
 
   forget_unusable_active_context(*vault, *settings, settings_path);
 
@@ -72,7 +96,7 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   state->settings_path = settings_path;
   state->vault = std::move(*vault);
   state->settings = std::move(*settings);
-  state->tutorial = false;
+  state->tutorial = tutorial_base.has_value();
   if (input.states) input.states->manage(state);
   return SetupReady{std::move(state), std::move(*folders), std::move(*ai_base)};
 }

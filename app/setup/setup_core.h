@@ -3,11 +3,16 @@
 //
 //   1. the data folder override D: MOR_DATA_DIR when set, UTF-8 and not empty
 //   2. a tutorial folder error from the start: fatal stop
-//   3. the folders (AppFolders): both per-user folders are asked for even with D
+//   3. the folders (AppFolders): both per-user folders are asked for even with D;
+//      in tutorial mode the tutorial's under its base, which without D must be
+//      the per-user data folder
 //   4. the AI base override (MOR_AI_BASE_URL, only with D)
 //   5. the settings: config/device.json, created with the defaults when missing
 //   6. the vault, opened with the settings' device id; a tutorial vault in
 //      the user's folder is refused
+//   7. tutorial mode: the tutorial's vault, reset when its seed was
+//      interrupted, seeded when fresh (its opening context made active)
+//   9. tutorial mode: the user's own global shortcuts
 //  10. a remembered active context that is archived or unreadable is forgotten
 //  13. the change sink the caller gives
 //  17. AppState, registered with the caller's states

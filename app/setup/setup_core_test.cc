@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/settings/device_settings_file.h"
+#include "app/tutorial/tutorial_folders.h"
 #include "core/services/vault_info.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
@@ -159,19 +160,116 @@ TEST_F(Setup, ThePerUserFolderIsNeededEvenWithADataFolder) {
   EXPECT_FALSE(fs::exists(data_));
 }
 
-TEST_F(Setup, TutorialStartsDoNotReachTheUsersFolders) {
+TEST_F(Setup, ATutorialFolderErrorStopsBeforeAnyFolderIsMade) {
   auto outcome = run({.tutorial_error = "the application data folder is not known"});
   auto* stop = std::get_if<FatalStop>(&outcome);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->message, "the application data folder is not known");
   EXPECT_EQ(stop->folder, "(the tutorial's folder)");
-
-  outcome = run({.tutorial_base = dir_.path()});
-  stop = std::get_if<FatalStop>(&outcome);
-  ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->message, "tutorial mode is not available in this build");
   EXPECT_FALSE(fs::exists(data_));
   EXPECT_FALSE(states_->app_state());
+}
+
+class TutorialSetup : public Setup {
+ protected:
+  fs::path tutorial_ = data_ / "tutorial";
+  fs::path tutorial_settings() const { return tutorial_ / "config" / "device.json"; }
+  SetupOutcome start_tutorial() {
+    EXPECT_TRUE(prepare_tutorial_folder(data_));
+    return run({.tutorial_base = data_});
+  }
+  // A vault in the tutorial's folder, as an earlier start left it.
+  void leave_tutorial_vault(std::string_view sql) {
+    ASSERT_TRUE(prepare_tutorial_folder(data_));
+    auto v = open_vault(tutorial_ / "vault", "dev-before");
+    ASSERT_TRUE(v) << v.error().display();
+    must_exec(v->shared->writer, sql);
+    close_vault(*v->shared);
+  }
+  static std::string title_of_active(const AppState& state) {
+    auto id = state.settings.active_context_id;
+    if (!id) return "";
+    return testing::query_text(state.vault.shared->writer, "SELECT title FROM contexts WHERE id = '" + *id + "'");
+  }
+};
+
+TEST_F(TutorialSetup, AFreshTutorialIsSeededAndOpensInItsFirstContext) {
+  auto outcome = start_tutorial();
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready) << (std::holds_alternative<FatalStop>(outcome) ? std::get<FatalStop>(outcome).message : "");
+  EXPECT_TRUE(ready->state->tutorial);
+  EXPECT_EQ(ready->folders, (AppFolders{tutorial_ / "vault", tutorial_ / "config", tutorial_, data_}));
+  EXPECT_EQ(title_of_active(*ready->state), "Build a desktop app");
+  auto on_disk = read_device_settings(slurp(tutorial_settings()));
+  ASSERT_TRUE(on_disk);
+  EXPECT_EQ(on_disk->active_context_id, ready->state->settings.active_context_id);
+  EXPECT_FALSE(fs::exists(data_ / "vault"));  // the user's vault is never opened
+  EXPECT_EQ(ready->state->vault.shared->clock_override.load(), 0);
+  close_vault(*ready->state->vault.shared);
+}
+
+TEST_F(TutorialSetup, TheTutorialAnswersToTheUsersOwnShortcuts) {
+  DeviceSettings user;
+  user.device_id = "user-device";
+  user.capture_shortcut = "Ctrl+Alt+K";
+  user.switch_shortcut = "";
+  ASSERT_TRUE(write_device_settings(user, settings_file()));
+  auto outcome = start_tutorial();
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->state->settings.capture_shortcut, "Ctrl+Alt+K");
+  EXPECT_EQ(ready->state->settings.switch_shortcut, "");
+  EXPECT_NE(ready->state->settings.device_id, "user-device");
+  // Taken in memory only: the tutorial's own file keeps its defaults.
+  EXPECT_EQ(read_device_settings(slurp(tutorial_settings()))->capture_shortcut, "Ctrl+Shift+Space");
+  close_vault(*ready->state->vault.shared);
+}
+
+TEST_F(TutorialSetup, AnInterruptedSeedIsResetAndSeededAgainOnNewSettings) {
+  leave_tutorial_vault(
+      "INSERT INTO app_meta(key, value) VALUES ('environment', 'tutorial');"
+      "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES ('half', 'Half', 1, 1, 1)");
+  DeviceSettings old;
+  old.device_id = "old-device";
+  old.capture_shortcut = "Ctrl+Shift+Space";
+  ASSERT_TRUE(write_device_settings(old, tutorial_settings()));
+
+  auto outcome = run({.tutorial_base = data_});
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready) << (std::holds_alternative<FatalStop>(outcome) ? std::get<FatalStop>(outcome).message : "");
+  EXPECT_NE(ready->state->settings.device_id, "old-device");
+  EXPECT_EQ(ready->state->vault.shared->device_id, ready->state->settings.device_id);
+  EXPECT_EQ(testing::query_int(ready->state->vault.shared->writer, "SELECT count(*) FROM contexts WHERE id = 'half'"), 0);
+  EXPECT_EQ(title_of_active(*ready->state), "Build a desktop app");
+  EXPECT_TRUE(fs::exists(tutorial_ / ".moraine-tutorial"));
+  close_vault(*ready->state->vault.shared);
+}
+
+TEST_F(TutorialSetup, TheUsersOwnWorkInTheTutorialsFolderIsNeverWrittenTo) {
+  leave_tutorial_vault(
+      "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES ('mine', 'Mine', 1, 1, 1)");
+  auto outcome = run({.tutorial_base = data_});
+  auto* stop = std::get_if<FatalStop>(&outcome);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->message,
+            "invalid input: this database holds your own work; it is not the tutorial's and nothing was written to it");
+  EXPECT_EQ(stop->folder, path_display_text(tutorial_ / "vault"));
+  EXPECT_FALSE(states_->app_state());
+  auto v = open_vault(tutorial_ / "vault", "dev-after");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(testing::query_int(v->shared->writer, "SELECT count(*) FROM app_meta WHERE key = 'environment'"), 0);
+  close_vault(*v->shared);
+}
+
+TEST_F(TutorialSetup, WithoutADataFolderTheBaseMustBeThePerUserFolder) {
+  vars_.erase("MOR_DATA_DIR");
+  const fs::path elsewhere = dir_ / "elsewhere";
+  auto outcome = run({.tutorial_base = elsewhere});
+  auto* stop = std::get_if<FatalStop>(&outcome);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->message, "The tutorial's folder could not be placed safely.");
+  EXPECT_EQ(stop->folder, path_display_text(elsewhere));
+  EXPECT_FALSE(fs::exists(elsewhere));
 }
 
 TEST_F(Setup, CommitsReachTheGivenSinkOnceSetupIsDone) {

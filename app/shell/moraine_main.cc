@@ -156,6 +156,8 @@ int run_app(std::span<const char* const> args) {
       return 1;
     }
     tray = std::move(*built);
+    if (state.tutorial && !set_smallest_page_size(shell.window("main"), 920, 560))
+      std::fprintf(stderr, "[moraine] could not set the tutorial window's smallest size: the window has no page\n");
     drop_native_frame(shell.window("main"));
     if (!switches.hidden || switches.automation) shell.show_main_window();
   }

@@ -11,4 +11,11 @@ void drop_native_frame(GtkWindow* window) {
   gtk_window_set_titlebar(window, nothing);
 }
 
+bool set_smallest_page_size(GtkWindow* window, int width, int height) {
+  GtkWidget* page = window ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+  if (!page) return false;
+  gtk_widget_set_size_request(page, width, height);
+  return true;
+}
+
 }  // namespace mor::app

@@ -10,4 +10,8 @@ namespace mor::app {
 // title bar is the only one.
 void drop_native_frame(GtkWindow* window);
 
+// The smallest size of the window's page, in logical pixels (the frame and
+// its shadow come on top). Fails when the window holds no page yet.
+bool set_smallest_page_size(GtkWindow* window, int width, int height);
+
 }  // namespace mor::app

@@ -59,6 +59,28 @@ class Desktop:
                              env={"DISPLAY": self.display}, capture_output=True, text=True)
         return [w for w in out.stdout.split() if w]
 
+    def windows_titled(self, title):
+        """Visible windows whose UTF-8 title is exactly `title`: without a locale GTK
+        sets only _NET_WM_NAME for a title that is not plain ASCII."""
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "Moraine"],
+                             env={"DISPLAY": self.display}, capture_output=True, text=True)
+        found = []
+        for w in out.stdout.split():
+            prop = subprocess.run(["xprop", "-id", w, "-notype", "_NET_WM_NAME"], env={"DISPLAY": self.display},
+                                  capture_output=True).stdout.decode("unicode_escape").encode("latin-1").decode("utf-8")
+            if prop.strip() == '_NET_WM_NAME = "%s"' % title:
+                found.append(w)
+        return found
+
+    def wait_for_titled(self, title, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = self.windows_titled(title)
+            if found:
+                return found
+            time.sleep(0.2)
+        return []
+
     def wait_for_window(self, name, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:

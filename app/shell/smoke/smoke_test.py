@@ -260,6 +260,14 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def tutorial_is_seeded(self, data):
+        db = os.path.join(data, "tutorial", "vault", "moraine.db")
+        if not os.path.exists(db):
+            return False
+        with sqlite3.connect(db) as conn:
+            seed = conn.execute("SELECT value FROM app_meta WHERE key = 'tutorial_seed'").fetchone()
+            return seed == ("3",) and conn.execute("SELECT count(*) FROM contexts").fetchone()[0] == 3
+
     def test_entering_the_tutorial_starts_the_program_again(self):
         data = self.desktop.data_dir("relaunch")
         driver = Driver(self.desktop.env(data))
@@ -269,25 +277,41 @@ class Smoke(unittest.TestCase):
             driver.script("window.__morBridge.listen('mor://flush', (r) => window.__morBridge.invoke('app_flush_done',"
                           " {id: r.id, failed: 0}));"
                           "window.__morBridge.invoke('tutorial_enter', {}); return true;")
-            # The new start runs on the tutorial's folders (whose demo vault this build cannot make yet).
-            dialogs = self.desktop.wait_for_window("Moraine can't open your data", timeout=30)
-            self.assertTrue(dialogs, "the program started again in tutorial mode")
+            # The new start runs on the tutorial's own folders and seeded vault.
+            windows = self.desktop.wait_for_titled("Moraine \u2014 Tutorial", timeout=60)
+            self.assertTrue(windows, "the program started again in tutorial mode")
+            self.assertTrue(self.tutorial_is_seeded(data))
             self.assertTrue(os.path.exists(os.path.join(data, "tutorial", ".moraine-tutorial")))
-            self.desktop.press_enter_in(dialogs[0])
+            pid = subprocess.run(["xdotool", "getwindowpid", windows[0]], env={"DISPLAY": self.desktop.display},
+                                 capture_output=True, text=True).stdout.strip()
+            if pid:
+                os.kill(int(pid), 9)
         finally:
             driver.close()
 
-    def test_tutorial_mode_keeps_its_own_folders(self):
+    def test_tutorial_mode_runs_on_its_own_seeded_vault(self):
         data = self.desktop.data_dir("tutorial")
-        proc = self.start(data, "--tutorial")
-        windows = self.desktop.wait_for_window("Moraine can't open your data")
-        self.assertTrue(windows)
-        self.desktop.press_enter_in(windows[0])
-        out, err = proc.communicate(timeout=30)
-        self.assertEqual(proc.returncode, 1)
-        self.assertTrue(os.path.isdir(os.path.join(data, "tutorial", "webview")), "the tutorial's own page storage")
-        self.assertTrue(os.path.exists(os.path.join(data, "tutorial", ".moraine-tutorial")))
-        self.assertFalse(os.path.exists(os.path.join(data, "webview")), "the user's page storage stays untouched")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE, ["--tutorial"])
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            self.assertTrue(driver.script("return window.__MOR_TUTORIAL__ === true"))
+            # The page opens in the demo's first context.
+            driver.wait_for("return document.body.innerText.includes('Build a desktop app')")
+            self.assertTrue(self.tutorial_is_seeded(data))
+            self.assertTrue(os.path.isdir(os.path.join(data, "tutorial", "webview")), "the tutorial's own page storage")
+            self.assertFalse(os.path.exists(os.path.join(data, "webview")), "the user's page storage stays untouched")
+            self.assertFalse(os.path.exists(os.path.join(data, "vault")), "the user's vault stays untouched")
+            windows = self.desktop.wait_for_titled("Moraine \u2014 Tutorial")
+            self.assertTrue(windows)
+            hints = subprocess.run(["xprop", "-id", windows[0], "WM_NORMAL_HINTS"], env={"DISPLAY": self.desktop.display},
+                                   capture_output=True, text=True).stdout
+            smallest = re.search(r"minimum size: (\d+) by (\d+)", hints)
+            self.assertTrue(smallest, hints)
+            self.assertGreaterEqual((int(smallest.group(1)), int(smallest.group(2))), (920, 560))
+            self.assertGreaterEqual(int(smallest.group(2)), 560)
+        finally:
+            driver.close()
 
     def test_the_main_window_opens_on_its_frame(self):
         data = self.desktop.data_dir("frame")

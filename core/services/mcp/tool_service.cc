@@ -2,6 +2,8 @@
 
 #include "core/base/ids.h"
 #include "core/base/text.h"
+#include "core/services/mcp/propose_notes.h"
+#include "core/services/mcp/proposal_status.h"
 
 namespace mor {
 
@@ -43,7 +45,16 @@ Result<SharedContexts> shared_contexts(sql::Connection& conn, std::string_view c
 }  // namespace
 
 const ToolRegistry& mcp_tools() {
-  static const ToolRegistry tools;
+  static const ToolRegistry tools = [] {
+    ToolRegistry registry;
+    registry.add("propose_notes", [](WriteTx& tx, const ToolCaller& caller, const Json& args,
+                                     const std::optional<QueryVector>&) { return propose_notes(tx, caller, args); });
+    registry.add("proposal_status", [](WriteTx& tx, const ToolCaller& caller, const Json& args,
+                                       const std::optional<QueryVector>&) {
+      return proposal_status(tx, caller.client_id, args);
+    });
+    return registry;
+  }();
   return tools;
 }
 

@@ -1,0 +1,74 @@
+// Vault operations on thoughts, their highlights and the Inbox's tasks: each
+// is one write transaction as the handle's actor (the user for the pages'
+// handle) and gives the record as written. A write that changes nothing
+// writes nothing: no row, no change-log row, no revision, no announcement.
+// Any failure rolls the whole operation back and comes back unchanged.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/records/entry.h"
+#include "core/services/thoughts/highlight.h"
+#include "core/services/thoughts/update_capture.h"
+#include "core/vault/vault.h"
+
+namespace mor {
+
+struct NewEntry {
+  std::string context_id;
+  std::optional<std::string> parent_id;  // absent: the top level
+  EntryKind kind = EntryKind::Thought;
+  std::string body;                      // stored exactly as given
+  std::optional<std::string> rationale;  // absent: the empty text
+};
+
+// What resolving a question may carry: a new thought that answers it.
+struct Answer {
+  EntryKind kind = EntryKind::Thought;
+  std::string body;
+};
+
+// Adds a thought through insert_entry. Invalid "an entry needs some text",
+// NotFound "context <id>", Invalid "this context is in the Archive. Restore it
+// first", NotFound "the thought you are adding beneath no longer exists",
+// Invalid for a parent in another context or moved away, Db.
+Result<Entry> add_entry(const Vault& vault, const NewEntry& input);
+
+// Adds a top-level thought of kind thought with `body` in the question's
+// context, links it to the question ("answers") and resolves the question
+// unless it is resolved already. Gives the answer. NotFound "entry <id>", the
+// moved-thought refusal, Invalid "only a question can be answered", and the
+// refusals of insert_entry and put_link.
+Result<Entry> answer_question(const Vault& vault, std::string_view question_id, std::string_view body);
+
+// Moves a thought to `state` within check_state_for_kind; an answer may come
+// only with resolving a question (Invalid "only resolving a question can carry
+// an answer") and is added and linked as by answer_question, with its own
+// kind. Gives the thought itself. Children, answers and links stay as they are.
+Result<Entry> change_entry_state(const Vault& vault, std::string_view id, EntryState state,
+                                 const std::optional<Answer>& answer);
+
+// Setting asks for an open action or question (Invalid "only an action or
+// question that is still open can be in progress"); clearing fits any thought.
+Result<Entry> mark_entry_in_progress(const Vault& vault, std::string_view id, bool in_progress);
+
+// Setting asks for a thought or an observation (Invalid "only a plain thought
+// can be marked addressed"); clearing fits any thought. The state stays.
+Result<Entry> mark_entry_considered(const Vault& vault, std::string_view id, bool considered);
+
+// Highlights [start, end) (UTF-16 code units of the stored body) in `color`:
+// touching or overlapping highlights of that colour merge into it, those of
+// other colours are cut back, split or removed; unresolved ones stay. Records
+// a "put" of the thought at its unchanged rev. Gives the thought's live
+// highlights afterwards. Invalid "a highlight is one of yellow, green, blue,
+// pink, violet" (checked before anything else), NotFound "entry <id>", Invalid
+// "that part of the thought does not exist (it may have just been edited)",
+// "a highlight cannot start or end inside a character", "there is nothing to
+// highlight there", Db.
+Result<std::vector<Highlight>> add_highlight(const Vault& vault, std::string_view entry_id, int64_t start,
+                                             int64_t end, std::string_view color);
+
+}  // namespace mor
