@@ -1,5 +1,6 @@
 """Start-up and memory of the real moraine under Xvfb: time from launch to the
-main page's first painted frame (cold: a new data folder each run), and the
+main page's first painted frame (the program not running: with a new data
+folder each run, and with the data folder an earlier start left), and the
 idle memory (PSS, and USS) of the whole process tree with both windows created.
 Run: dbus-run-session -- python3 bench/desktop_bench.py build/bin/moraine
 Prints one JSON object; never fails on a target."""
@@ -59,19 +60,24 @@ def other_webkit_processes(pid):
     return count
 
 
+def launch(moraine, env):
+    """Starts moraine; gives the process and the milliseconds to its first frame."""
+    began = time.monotonic()
+    proc = subprocess.Popen([moraine], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
+    for line in proc.stderr:
+        if "first frame" in line:
+            return proc, (time.monotonic() - began) * 1000
+    return proc, float("nan")
+
+
 def main(moraine, runs=5):
     desktop = Desktop()
-    starts, memory, private, others = [], [], [], 0
+    starts, again, memory, private, others = [], [], [], [], 0
     try:
         for i in range(runs):
             data = desktop.data_dir("run-%d" % i)
-            env = desktop.env(data, MOR_REPORT_FIRST_FRAME="1")
-            began = time.monotonic()
-            proc = subprocess.Popen([moraine], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
-            for line in proc.stderr:
-                if "first frame" in line:
-                    starts.append((time.monotonic() - began) * 1000)
-                    break
+            proc, ms = launch(moraine, desktop.env(data, MOR_REPORT_FIRST_FRAME="1"))
+            starts.append(ms)
             time.sleep(5)  # idle, both windows created
             pss, uss = tree_memory_kib(proc.pid)
             memory.append(pss / 1024)
@@ -79,11 +85,19 @@ def main(moraine, runs=5):
             others = max(others, other_webkit_processes(proc.pid))
             proc.kill()
             proc.wait()
+            # The same folder again: the vault and page storage exist, as on every later start.
+            proc, ms = launch(moraine, desktop.env(data, MOR_REPORT_FIRST_FRAME="1"))
+            again.append(ms)
+            time.sleep(1)
+            proc.kill()
+            proc.wait()
     finally:
         desktop.close()
     starts.sort()
+    again.sort()
     print(json.dumps({
         "cold_start_to_first_frame_ms": {"median": starts[len(starts) // 2], "all": starts},
+        "start_on_existing_data_ms": {"median": again[len(again) // 2], "all": again},
         "idle_pss_mib": {"median": sorted(memory)[len(memory) // 2], "all": memory},
         "idle_uss_mib": {"median": sorted(private)[len(private) // 2], "all": private},
         # Non-zero: other WebKit programs shared the libraries' pages and lowered the PSS.

@@ -216,15 +216,15 @@ WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView
 
 namespace {
 // For the start-up benchmark: one line once the main page has loaded and its window painted.
+void on_first_paint(GdkFrameClock* clock, gpointer) {
+  std::fputs("[moraine] first frame\n", stderr);
+  std::fflush(stderr);
+  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(on_first_paint), nullptr);
+}
+
 void report_first_frame(GtkWidget* window) {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-  if (!clock) return;
-  g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer) {
-                     std::fputs("[moraine] first frame\n", stderr);
-                     std::fflush(stderr);
-                     g_signal_handlers_disconnect_matched(c, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, nullptr, nullptr);
-                   }),
-                   nullptr);
+  if (clock) g_signal_connect(clock, "after-paint", G_CALLBACK(on_first_paint), nullptr);
 }
 
 void on_main_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
