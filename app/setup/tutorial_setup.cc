@@ -1,8 +1,6 @@
 #include "app/setup/tutorial_setup.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "app/fs/file_io.h"
 #include "app/settings/device_settings_file.h"
 #include "app/tutorial/tutorial_folders.h"
 #include "core/services/vault_info.h"
@@ -71,11 +69,9 @@ std::expected<TutorialVault, std::string> open_tutorial_vault(const fs::path& ba
 }
 
 void take_user_shortcuts(DeviceSettings& tutorial, const fs::path& user_settings_file) {
-  std::ifstream in(user_settings_file, std::ios::binary);
-  if (!in) return;
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  auto user = read_device_settings(bytes.str());
+  auto bytes = read_file(user_settings_file);
+  if (!bytes) return;
+  auto user = read_device_settings(*bytes);
   if (!user) return;
   tutorial.capture_shortcut = user->capture_shortcut;
   tutorial.switch_shortcut = user->switch_shortcut;

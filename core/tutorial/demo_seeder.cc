@@ -3,6 +3,7 @@
 #include "core/services/mcp/answer_tool_call.h"
 #include "core/services/notebooks/notebook_operations.h"
 #include "core/services/thoughts/thought_operations.h"
+#include "core/services/thoughts/utf16_units.h"
 #include "core/services/vault_operations.h"
 
 namespace mor {
@@ -16,18 +17,8 @@ bool demo_notes_are_ordered(std::span<const DemoNote> notes) {
 std::optional<std::pair<int64_t, int64_t>> utf16_span_of(std::string_view body, std::string_view phrase) {
   const size_t at = body.find(phrase);
   if (at == std::string_view::npos || phrase.empty()) return std::nullopt;
-  // One unit per ASCII byte and per lead byte of a two- or three-byte
-  // sequence, two per four-byte lead, none for continuation bytes.
-  auto units = [](std::string_view text) {
-    int64_t n = 0;
-    for (unsigned char c : text) {
-      if (c < 0x80 || (c >= 0xC0 && c <= 0xEF)) n += 1;
-      else if (c >= 0xF0) n += 2;
-    }
-    return n;
-  };
-  const int64_t start = units(body.substr(0, at));
-  return std::pair{start, start + units(phrase)};
+  const auto start = static_cast<int64_t>(utf16_units(body.substr(0, at)).size());
+  return std::pair{start, start + static_cast<int64_t>(utf16_units(phrase).size())};
 }
 
 Result<std::string> DemoSeeder::id_of(std::string_view label) const {

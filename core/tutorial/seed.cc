@@ -193,11 +193,6 @@ Status assistant_proposal(DemoSeeder& s) {
 }  // namespace
 
 Result<std::string> seed_tutorial(SeedClock& clock) {
-  for (auto table : {std::span<const DemoNote>(kOverfittingNotes), std::span<const DemoNote>(kDesktopNotes),
-                     std::span<const DemoNote>(kCoastNotes)})
-    if (!demo_notes_are_ordered(table))
-      return fail(CoreError::invalid("an example notebook has a note placed under one that comes after it"));
-
   DemoSeeder s(clock);
   MOR_TRY(introduce(s));
   MOR_TRY(desktop_app_begins(s));
