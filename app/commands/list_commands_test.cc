@@ -76,13 +76,13 @@ TEST_F(ListCommands, ContextSummariesAnswerOnlyLiveContextsOutsideTheArchive) {
 TEST_F(ListCommands, FolderListAnswersLiveUnarchivedFolders) {
   must_exec(vault_.shared->writer, R"(
     INSERT INTO folders(id, parent_id, name, created_at, updated_at, origin_kind, origin_identity) VALUES
-      ('w', NULL, 'work', 1, 2, 'user', ''), ('h', NULL, 'Home', 3, 4, 'assistant', 'Claude'),
+      ('w', NULL, 'work', 1, 2, 'user', ''), ('h', NULL, 'Home', 3, 4, 'assistant', 'Quillmate'),
       ('w2', 'w', 'Reports', 5, 6, 'user', ''), ('old', NULL, 'Attic', 7, 8, 'user', '');
     UPDATE folders SET archived_at = 9 WHERE id = 'old';
   )");
   EXPECT_EQ(ok("folder_list", R"({"unused": true})"),
             R"([{"id":"h","parent_id":null,"name":"Home","created_at":3,"updated_at":4,"archived_at":null,)"
-            R"("origin":{"kind":"assistant","identity":"Claude"}},)"
+            R"("origin":{"kind":"assistant","identity":"Quillmate"}},)"
             R"({"id":"w2","parent_id":"w","name":"Reports","created_at":5,"updated_at":6,"archived_at":null,)"
             R"("origin":{"kind":"user","identity":""}},)"
             R"({"id":"w","parent_id":null,"name":"work","created_at":1,"updated_at":2,"archived_at":null,)"

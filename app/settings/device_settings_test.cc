@@ -15,7 +15,7 @@ DeviceSettings sample_settings() {
   s.active_context_id = "ctx-1";
   s.ai.connections.push_back({"k1", "lm_studio", "B\xC3\xBCro\nserver\x01", "http://192.168.1.5:1234",
                               "http://192.168.1.5:1234", "qwen", 32768, std::nullopt});
-  s.ai.connections.push_back({"k2", "anthropic", "Work", "", "", "claude", std::nullopt, 0});
+  s.ai.connections.push_back({"k2", "anthropic", "Work", "", "", "quillmate", std::nullopt, 0});
   s.ai.input_cap = 4294967295u;
   s.ai.output_cap = 0;
   return s;
@@ -76,7 +76,7 @@ TEST(DeviceSettings, ConnectionsAndEscapesAreWrittenByteForByte) {
         "name": "Work",
         "address": "",
         "confirmed_address": "",
-        "model": "claude",
+        "model": "quillmate",
         "context_tokens": null,
         "max_output": 0
       }

@@ -48,9 +48,9 @@ TEST(CoreError, VaultTooNewNamesBothVersions) {
 }
 
 TEST(MakeActor, TrimsAndChecksTheIdentity) {
-  auto a = make_actor(ActorKind::Assistant, "  Claude \n");
+  auto a = make_actor(ActorKind::Assistant, "  Quillmate \n");
   ASSERT_TRUE(a);
-  EXPECT_EQ(a->identity, "Claude");
+  EXPECT_EQ(a->identity, "Quillmate");
   EXPECT_EQ(a->kind, ActorKind::Assistant);
 
   auto blank = make_actor(ActorKind::Assistant, " \t ");

@@ -68,7 +68,7 @@ TEST_F(AiSwitch, OnTwiceWritesOnceAndOffAgainCountsOn) {
   EXPECT_EQ(off->updated_at, kNow + 5);
   EXPECT_EQ(text("SELECT enabled || ' ' || rev FROM context_ai_policy"), "0 2");
   EXPECT_EQ(text("SELECT actor_kind || ' ' || actor_identity FROM context_ai_policy_history WHERE enabled = 0"),
-            "assistant Claude");
+            "assistant Quillmate");
   EXPECT_EQ(trail(), "ai_policy c1 put 1, ai_policy c1 put 2");
 }
 
@@ -83,7 +83,7 @@ TEST_F(AiSwitch, SwitchingOffWithdrawsEveryDestinationOldestFirst) {
   EXPECT_EQ(trail(), "ai_policy c1 put 1, ai_policy c1 put 2, ai_grant g-early delete 2, ai_grant g-late delete 2");
   EXPECT_EQ(text("SELECT group_concat(id || ' ' || revoked_at || ' ' || revoked_kind || ' ' || revoked_identity || "
                  "' ' || updated_at || ' ' || rev, ', ') FROM (SELECT * FROM context_ai_grants ORDER BY id)"),
-            "g-early 50001 assistant Claude 50001 2, g-late 50001 assistant Claude 50001 2");
+            "g-early 50001 assistant Quillmate 50001 2, g-late 50001 assistant Quillmate 50001 2");
   EXPECT_EQ(count("SELECT count(*) FROM context_ai_policy_history"), 2);
 }
 
@@ -158,7 +158,7 @@ TEST_F(AiClients, NamesAreOneLineOfOneToEightyCharacters) {
   };
   const Case cases[] = {
       {eighty, eighty},
-      {"  Claude Desktop \t", "Claude Desktop"},
+      {"  Quillmate Desk \t", "Quillmate Desk"},
       {eighty + "e", std::nullopt},
       {"two\nlines", std::nullopt},
       {"bell\u0087", std::nullopt},
@@ -187,7 +187,7 @@ TEST_F(AiClients, RegisteringAndAllowingProposalsRecordNoChange) {
       VALUES ('c-old', 'Shelved', 1, 1, 1, 2);
     INSERT INTO context_ai_policy(context_id, enabled, created_at, updated_at) VALUES ('cb', 1, 1, 1);
   )");
-  auto client = register_ai_client(vault_, "Claude");
+  auto client = register_ai_client(vault_, "Quillmate");
   ASSERT_TRUE(client) << client.error().display();
   EXPECT_EQ(client->created_at, kNow);
   EXPECT_FALSE(client->revoked_at);
@@ -210,7 +210,7 @@ TEST_F(AiClients, RegisteringAndAllowingProposalsRecordNoChange) {
 }
 
 TEST_F(AiClients, ARemovedOrUnknownClientIsRefused) {
-  auto client = register_ai_client(vault_, "Claude");
+  auto client = register_ai_client(vault_, "Quillmate");
   ASSERT_TRUE(client);
   must_exec(db(), "UPDATE ai_clients SET may_propose = 1, revoked_at = 9 WHERE id = '" + client->id + "'");
   auto removed = set_client_may_propose(vault_, client->id, true);
@@ -224,7 +224,7 @@ TEST_F(AiClients, ARemovedOrUnknownClientIsRefused) {
 }
 
 TEST_F(AiClients, OnlyTheUserManagesClientsEvenWhileClosing) {
-  auto client = register_ai_client(vault_, "Claude");
+  auto client = register_ai_client(vault_, "Quillmate");
   ASSERT_TRUE(client);
   close_vault(*vault_.shared);
   auto agent = as(ActorKind::Agent, "script");

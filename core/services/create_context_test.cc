@@ -53,7 +53,7 @@ TEST_F(CreatingContexts, TheJsonHasSixteenKeysWithNullsForWhatIsAbsent) {
                 R"(","parent_id":null,"title":"Solo","description":"","finished":null,"current_state":"",)"
                 R"("next_action":"","scratchpad":"","outcome":"","last_active_at":50000,"created_at":50000,)"
                 R"("updated_at":50000,"rev":1,"folder_id":null,"archived_at":null,)"
-                R"("origin":{"kind":"assistant","identity":"Claude"}})");
+                R"("origin":{"kind":"assistant","identity":"Quillmate"}})");
 }
 
 TEST_F(CreatingContexts, RefusalsWriteNothing) {

@@ -93,7 +93,7 @@ TEST_F(CreatingFolders, ATrimmedFolderIsStoredWithItsChange) {
   auto by_assistant = create_folder(assistant(), NewFolder{"Drafts", folder->id});
   ASSERT_TRUE(by_assistant) << by_assistant.error().display();
   EXPECT_EQ(by_assistant->parent_id, folder->id);
-  EXPECT_EQ(by_assistant->origin, *make_actor(ActorKind::Assistant, "Claude"));
+  EXPECT_EQ(by_assistant->origin, *make_actor(ActorKind::Assistant, "Quillmate"));
 }
 
 TEST_F(CreatingFolders, NestingStopsAtThreeLevels) {

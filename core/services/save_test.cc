@@ -30,7 +30,7 @@ class Saving : public testing::VaultTest {
         ('eg', 'gone', 'thought', 'orphan', 10, 10);
     )");
   }
-  Actor assistant() { return *make_actor(ActorKind::Assistant, "Claude"); }
+  Actor assistant() { return *make_actor(ActorKind::Assistant, "Quillmate"); }
 
   template <class Body>
   auto write(const Actor& actor, Body&& body) {

@@ -29,7 +29,7 @@ class VaultTest : public ::testing::Test {
   int64_t count(std::string_view sql) { return query_int(db(), sql); }
   std::string text(std::string_view sql) { return query_text(db(), sql); }
   Vault as(ActorKind kind, std::string_view identity) { return with_actor(vault_, *make_actor(kind, identity)); }
-  Vault assistant() { return as(ActorKind::Assistant, "Claude"); }
+  Vault assistant() { return as(ActorKind::Assistant, "Quillmate"); }
 
   TempDir dir_;
   Vault vault_;

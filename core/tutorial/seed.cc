@@ -32,11 +32,14 @@ Status desktop_app_begins(DemoSeeder& s) {
   MOR_TRY(s.thought("D2", Question, "Which toolkit should I build it with?"));
   MOR_TRY(s.thought("D3", Thought, "Make a tiny window with each for half an hour before deciding.", "D2"));
   MOR_TRY(s.answer("D4", "D2",
-                   "Tauri: the downloads stay small and the screens are web pages, which I already know how to build."));
+                   "Lumenweave: the downloads stay small and the screens are web pages, which I already know how "
+                   "to build."));
   MOR_TRY(s.answer("D5", "D2",
-                   "Electron is easier to start with, but it carries its own browser, so the app would be much bigger."));
-  MOR_TRY(s.thought("D6", Thought, "Tauri for the window and SQLite for the data. No server and no accounts."));
-  MOR_TRY(s.thought("D7", Fact, "SQLite keeps the whole reading list in one file on this computer."));
+                   "Orbishell is easier to start with, but it carries its own browser, so the app would be much "
+                   "bigger."));
+  MOR_TRY(s.thought("D6", Thought,
+                    "Lumenweave for the window and a single-file database for the data. No server and no accounts."));
+  MOR_TRY(s.thought("D7", Fact, "The database keeps the whole reading list in one file on this computer."));
   MOR_TRY(s.thought("D8", Action, "Sketch the main screen on paper"));
   MOR_TRY(s.resolve("D8"));
   MOR_TRY(s.thought("D9", Action, "Get an empty window running"));
@@ -90,8 +93,8 @@ Status desktop_app_continues(DemoSeeder& s) {
   MOR_TRY(s.considered("D16"));
   MOR_TRY(s.thought("D17", Thought, "Share my reading list on social media"));
   MOR_TRY(s.drop("D17"));
-  MOR_TRY(s.thought("D18", Action, "Make a Windows installer"));
-  MOR_TRY(s.thought("D19", Fact, "Windows warns people before running an installer that is not signed.", "D18"));
+  MOR_TRY(s.thought("D18", Action, "Make an installer"));
+  MOR_TRY(s.thought("D19", Fact, "The computer warns people before running an installer that is not signed.", "D18"));
   MOR_TRY(s.thought("D20", Question, "Do I need to sync between two computers at all?"));
   return s.in_progress("D20");
 }
@@ -144,9 +147,10 @@ constexpr std::array<std::string_view, 3> kOverfittingThoughts{"M5", "M6", "M1"}
 
 constexpr std::array<DemoNote, 3> kDesktopNotes{{
     {"The stack",
-     "Tauri for the window and SQLite for the data. There is no server: the reading list stays on this computer.",
+     "Lumenweave for the window and a single-file database for the data. There is no server: the reading list "
+     "stays on this computer.",
      std::nullopt},
-    {"Shipping", "A Windows installer built from the same project. Try it on a second computer before sharing it.",
+    {"Shipping", "An installer built from the same project. Try it on a second computer before sharing it.",
      std::nullopt},
     {"Before the first release",
      "- Adding a book works with the keyboard alone\n- Search finds a book by any word in its title\n"
@@ -174,7 +178,7 @@ constexpr std::array<DemoSource, 4> kReleaseChecklist{{
     {"features", "root", "Adding and finding books",
      "Finish the add-book form with only the title required, then make search quick.", "D10", "D11"},
     {"packaging", "root", "Packaging",
-     "Make a Windows installer and check what Windows says when an unsigned one runs.", "D18", "D19"},
+     "Make an installer and check what the computer says when an unsigned one runs.", "D18", "D19"},
     {"later", "root", "Can wait", "A dark theme and syncing are not needed for a first version.", "D16", "D20"},
 }};
 

@@ -64,8 +64,8 @@ TEST_F(Recorders, RevisionsChainAndSkipEqualData) {
 TEST_F(Recorders, TheWindowCoalescesOneActorsBurst) {
   const int64_t t0 = 1'000'000;
   const int64_t window = 120000;
-  Actor claude{"claude", ActorKind::Assistant};
-  ASSERT_TRUE(*record({{"title", "1"}}, t0, claude));
+  Actor quillmate{"quillmate", ActorKind::Assistant};
+  ASSERT_TRUE(*record({{"title", "1"}}, t0, quillmate));
   struct Step {
     int64_t at;
     std::optional<Actor> actor;
@@ -73,7 +73,7 @@ TEST_F(Recorders, TheWindowCoalescesOneActorsBurst) {
     bool writes;
   };
   const Step steps[] = {
-      {t0 + 60000, claude, "2", false},                                     // same actor inside the window
+      {t0 + 60000, quillmate, "2", false},                                     // same actor inside the window
       {t0 + 60001, Actor{"other", ActorKind::Assistant}, "3", true},        // same kind, other identity
       {t0 + 60002, user_actor(), "4", true},                                // another kind
       {t0 + 60002 + window, user_actor(), "5", true},                       // exactly one window later

@@ -19,7 +19,7 @@ struct ExportRun {
   ContextFileNames context_names;
   AttachmentNames attachment_names;
   std::unordered_map<std::string, std::string> context_files;  // context id -> file name
-  std::unordered_map<std::string, std::string> folder_paths;   // folder id -> "Work / Clients / Acme"
+  std::unordered_map<std::string, std::string> folder_paths;   // folder id -> "Work / Clients / Larkspur"
   std::vector<NotebookDetail> notebooks;                       // in the notebook order
   std::vector<std::string> notebook_folders;                   // beside `notebooks`
   // Context id -> (notebook, linked thought) of the thoughts notebooks link to, in notebook order.

@@ -74,13 +74,13 @@ TEST_F(EditingNotes, ANewNoteHasItsTrimmedTitleAnEmptyBodyAndOneRevision) {
   EXPECT_EQ(note->rev, 1);
   EXPECT_EQ(note->created_at, 60'000);
   EXPECT_EQ(note->updated_at, 60'000);
-  EXPECT_EQ(note->origin, *make_actor(ActorKind::Assistant, "Claude"));
+  EXPECT_EQ(note->origin, *make_actor(ActorKind::Assistant, "Quillmate"));
   EXPECT_EQ(stored(note->id), "Plan| rev 1 at 60000");
   EXPECT_EQ(count("SELECT generated_hash IS NULL FROM exploration_notes WHERE id = '" + note->id + "'"), 1);
   EXPECT_EQ(revisions(note->id), (std::vector<std::string>{"1 Plan| assistant@60000"}));
   EXPECT_EQ(text("SELECT device_id || ' ' || actor_identity FROM exploration_note_revisions WHERE note_id = '" +
                  note->id + "'"),
-            "dev Claude");
+            "dev Quillmate");
   EXPECT_EQ(text("SELECT entity_type || ' ' || op || ' ' || rev FROM change_log ORDER BY seq DESC LIMIT 1"),
             "exploration_note put 1");
   const ChangeEvent& event = batches_.back().events.at(0);

@@ -93,10 +93,10 @@ TEST_F(CreatingNotebooks, TheWriterIsStampedOnEveryRowItMakes) {
   ASSERT_TRUE(id) << id.error().display();
   for (std::string table : {"explorations", "exploration_notes", "exploration_thought_links"})
     EXPECT_EQ(text("SELECT group_concat(DISTINCT origin_kind || ':' || origin_identity) FROM " + table),
-              "assistant:Claude")
+              "assistant:Quillmate")
         << table;
   EXPECT_EQ(text("SELECT actor_kind || ':' || actor_identity || ':' || device_id FROM exploration_note_revisions"),
-            "assistant:Claude:dev");
+            "assistant:Quillmate:dev");
   EXPECT_EQ(text("SELECT group_concat(DISTINCT actor_kind) FROM change_log"), "assistant");
 }
 

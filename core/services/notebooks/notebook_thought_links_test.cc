@@ -66,11 +66,11 @@ TEST_F(LinkingThoughts, LinkingALinkedPairWritesNothing) {
 
 TEST_F(LinkingThoughts, TheLinkerIsItsOrigin) {
   ASSERT_TRUE(link_notebook_thought(assistant(), notebook_, "e2"));
-  EXPECT_EQ(text("SELECT origin_kind || ':' || origin_identity FROM exploration_thought_links"), "assistant:Claude");
+  EXPECT_EQ(text("SELECT origin_kind || ':' || origin_identity FROM exploration_thought_links"), "assistant:Quillmate");
   // Reviving keeps the first linker.
   ASSERT_TRUE(unlink_notebook_thought(vault_, notebook_, "e2"));
   ASSERT_TRUE(link_notebook_thought(vault_, notebook_, "e2"));
-  EXPECT_EQ(text("SELECT origin_kind || ':' || origin_identity FROM exploration_thought_links"), "assistant:Claude");
+  EXPECT_EQ(text("SELECT origin_kind || ':' || origin_identity FROM exploration_thought_links"), "assistant:Quillmate");
   EXPECT_EQ(text("SELECT actor_kind FROM change_log WHERE entity_type = 'exploration_link' ORDER BY seq LIMIT 1"),
             "assistant");
 }

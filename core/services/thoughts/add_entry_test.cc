@@ -58,12 +58,12 @@ TEST_F(AddingThoughts, AnAssistantsThoughtLeavesTheContextsActivityAlone) {
   auto added = add_entry(assistant(), thought("c1", "from the assistant"));
   ASSERT_TRUE(added) << added.error().display();
   EXPECT_EQ(added->origin.kind, ActorKind::Assistant);
-  EXPECT_EQ(added->origin.identity, "Claude");
+  EXPECT_EQ(added->origin.identity, "Quillmate");
   EXPECT_EQ(added->rationale, "");
   EXPECT_FALSE(added->parent_id);
   EXPECT_EQ(text("SELECT last_active_at || ' ' || updated_at FROM contexts WHERE id = 'c1'"), "10 50000");
   EXPECT_EQ(text("SELECT group_concat(actor_kind || ':' || actor_identity) FROM change_log"),
-            "assistant:Claude,assistant:Claude");
+            "assistant:Quillmate,assistant:Quillmate");
 }
 
 TEST_F(AddingThoughts, RefusalsWriteNothing) {

@@ -316,7 +316,7 @@ TEST_F(MarkingThoughts, AnAssistantsMarkMovesOnlyTheContextsUpdateTime) {
   ASSERT_TRUE(mark_entry_considered(assistant(), "seen", true));
   EXPECT_EQ(text("SELECT last_active_at || ' ' || updated_at FROM contexts WHERE id = 'c1'"), "10 50000");
   EXPECT_EQ(text("SELECT actor_kind || ':' || actor_identity FROM revisions WHERE entity_id = 'seen'"),
-            "assistant:Claude");
+            "assistant:Quillmate");
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(AddingHighlights, TheThoughtIsRecordedAtItsUnchangedRev) {
   EXPECT_EQ(entry_row("abc", "rev || ' ' || updated_at"), "4 5");
   EXPECT_EQ(text("SELECT last_active_at || ' ' || updated_at FROM contexts WHERE id = 'c1'"), "10 10");
   EXPECT_EQ(text("SELECT origin_kind || ':' || origin_identity || ' ' || created_at FROM highlights"),
-            "assistant:Claude 50000");
+            "assistant:Quillmate 50000");
   EXPECT_EQ(count("SELECT count(*) FROM revisions"), 0);
 
   // A thought just added is announced as updated, not created, when highlighted.

@@ -4,7 +4,7 @@ import { checkDrop, folderAncestry, folderPath, type FolderLike } from "./folder
 const folders: FolderLike[] = [
   { id: "work", name: "Work" },
   { id: "clients", parent_id: "work", name: "Clients" },
-  { id: "acme", parent_id: "clients", name: "Acme" },
+  { id: "larkspur", parent_id: "clients", name: "Larkspur" },
   { id: "home", name: "Home" },
   { id: "garden", parent_id: "home", name: "garden" },
   { id: "misc", name: "Misc" },
@@ -27,7 +27,7 @@ describe("checkDrop", () => {
     ["an unlisted folder", folder("gone"), "home", "That folder is no longer there"],
     ["a folder where it is", folder("clients"), "work", "It is already here"],
     ["a folder into itself", folder("work"), "work", "A folder cannot go inside itself or one of its own folders"],
-    ["a folder into its subfolder", folder("work"), "acme", "A folder cannot go inside itself or one of its own folders"],
+    ["a folder into its subfolder", folder("work"), "larkspur", "A folder cannot go inside itself or one of its own folders"],
     ["a folder with a level below onto a level-2 folder", folder("misc"), "clients", "Folders can be nested 3 levels deep"],
     ["a subfolder to the top level", folder("garden"), null, null],
   ])("%s", (_, subject, target, reason) => {
@@ -41,14 +41,14 @@ describe("checkDrop", () => {
       ok: false,
       reason: "A folder with this name is already there",
     });
-    expect(checkDrop(context("c-loose"), "acme", folders, contexts)).toEqual({ ok: true });
+    expect(checkDrop(context("c-loose"), "larkspur", folders, contexts)).toEqual({ ok: true });
   });
 });
 
 describe("folder paths", () => {
   it("walks up through the listed folders", () => {
-    expect(folderAncestry(folders, "acme")).toEqual(["work", "clients", "acme"]);
-    expect(folderPath(folders, "acme")).toBe("Work / Clients / Acme");
+    expect(folderAncestry(folders, "larkspur")).toEqual(["work", "clients", "larkspur"]);
+    expect(folderPath(folders, "larkspur")).toBe("Work / Clients / Larkspur");
     expect(folderPath(folders, "orphan")).toBe("Orphan");
     expect(folderPath(folders, "nope")).toBe("");
   });

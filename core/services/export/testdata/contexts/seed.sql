@@ -1,7 +1,7 @@
 -- Context files: fields, a parent, folder paths, finished and archived
 -- contexts in the Archive's order, checkpoints and connections.
 INSERT INTO folders(id, parent_id, name, created_at, updated_at) VALUES
-  ('f-work', NULL, 'Work', 1, 1), ('f-clients', 'f-work', 'Clients', 1, 1), ('f-acme', 'f-clients', 'Acme', 1, 1),
+  ('f-work', NULL, 'Work', 1, 1), ('f-clients', 'f-work', 'Clients', 1, 1), ('f-larkspur', 'f-clients', 'Larkspur', 1, 1),
   ('f-gone', NULL, 'Gone', 1, 1), ('f-orphan', 'f-gone', 'Orphan folder', 1, 1), ('f-old', NULL, 'Old', 1, 1);
 UPDATE folders SET deleted_at = 5 WHERE id = 'f-gone';
 UPDATE folders SET archived_at = 5 WHERE id = 'f-old';
@@ -12,7 +12,7 @@ INSERT INTO contexts(id, parent_id, title, description, current_state, next_acti
 of text', 'Waiting
 on review', 'Call Ana', '- item one
 - item two', '', NULL, NULL, NULL, 1767225600000 + 60000 * 600, 1767225600000, 1767225600000),
-  ('ctx-child-000c001', 'ctx-parent-00p001', 'Child', '', '', '', '', 'Shipped on time', 'completed', 'f-acme', NULL,
+  ('ctx-child-000c001', 'ctx-parent-00p001', 'Child', '', '', '', '', 'Shipped on time', 'completed', 'f-larkspur', NULL,
    1767225600000 + 60000 * 500, 1767225600000 + 60000 * 10, 1767225600000),
   ('ctx-gaveup-0g0001', NULL, 'Gave up', '', '', '', '', '', 'abandoned', 'f-orphan', NULL,
    1767225600000 + 60000 * 400, 1767225600000, 1767225600000),
