@@ -4,19 +4,6 @@
 
 namespace mor::app {
 
-namespace {
-
-template <class E>
-std::expected<E, std::string> decode_word(const Json& v, std::optional<E> (*from_word)(std::string_view),
-                                          std::string_view expected) {
-  if (!v.is_string()) return std::unexpected(std::string(expected));
-  auto value = from_word(v.get_ref<const std::string&>());
-  if (!value) return std::unexpected(std::string(expected));
-  return *value;
-}
-
-}  // namespace
-
 std::expected<EntryKind, std::string> ArgDecoder<EntryKind>::decode(const Json& v) {
   return decode_word<EntryKind>(v, entry_kind_from_word,
                                 "one of thought, observation, question, decision, insight, action, fact");

@@ -19,6 +19,16 @@
 
 namespace mor::app {
 
+// Reads a stored word of an enumeration, or says which words were expected.
+template <class E>
+std::expected<E, std::string> decode_word(const Json& v, std::optional<E> (*from_word)(std::string_view),
+                                          std::string_view expected) {
+  if (!v.is_string()) return std::unexpected(std::string(expected));
+  auto value = from_word(v.get_ref<const std::string&>());
+  if (!value) return std::unexpected(std::string(expected));
+  return *value;
+}
+
 template <>
 struct ArgDecoder<EntryKind> {
   static std::expected<EntryKind, std::string> decode(const Json& v);

@@ -2,7 +2,7 @@
 
 #include "core/services/context_lists.h"
 #include "core/services/folder_list.h"
-#include "core/services/inbox_count.h"
+#include "core/services/captures/inbox_count.h"
 #include "core/testing/vault_test.h"
 
 namespace mor {

@@ -4,7 +4,7 @@
 
 #include "core/blobs/blob_store.h"
 #include "core/records/checkpoint.h"
-#include "core/services/captures_read.h"
+#include "core/services/captures/captures_read.h"
 #include "core/services/context_lists.h"
 #include "core/services/links_read.h"
 #include "core/services/note_provenance.h"

@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "core/base/text.h"
-#include "core/services/captures_read.h"
+#include "core/services/captures/captures_read.h"
 #include "core/services/export/export_files.h"
 #include "core/services/export/export_text.h"
 

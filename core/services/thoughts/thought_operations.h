@@ -12,7 +12,7 @@
 
 #include "core/records/entry.h"
 #include "core/services/thoughts/highlight.h"
-#include "core/services/thoughts/update_capture.h"
+#include "core/services/captures/update_capture.h"
 #include "core/vault/vault.h"
 
 namespace mor {

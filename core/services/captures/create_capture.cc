@@ -1,6 +1,6 @@
 #include "core/base/ids.h"
 #include "core/base/text.h"
-#include "core/services/inbox_task.h"
+#include "core/services/captures/inbox_task.h"
 #include "core/services/insert_entry.h"
 #include "core/services/put_link.h"
 #include "core/services/vault_operations.h"

@@ -1,4 +1,6 @@
-#include "core/services/thoughts/update_capture.h"
+#include "core/services/captures/update_capture.h"
+
+#include "core/services/captures/capture_operations.h"
 
 #include "core/base/words.h"
 
@@ -43,6 +45,17 @@ Result<Capture> update_capture(const Vault& vault, std::string_view id, const Ca
   return write_tx(vault, [&](WriteTx& tx) -> Result<Capture> {
     MOR_TRY(set_task_progress(tx, id, patch));
     return get_capture(tx.conn, id);
+  });
+}
+
+Result<int64_t> update_captures(const Vault& vault, const std::vector<std::string>& ids, const CapturePatch& patch) {
+  return write_tx(vault, [&](WriteTx& tx) -> Result<int64_t> {
+    int64_t changed = 0;
+    for (const std::string& id : ids) {
+      MOR_ASSIGN(bool did, set_task_progress(tx, id, patch));
+      changed += did ? 1 : 0;
+    }
+    return changed;
   });
 }
 

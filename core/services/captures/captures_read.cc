@@ -1,4 +1,4 @@
-#include "core/services/captures_read.h"
+#include "core/services/captures/captures_read.h"
 
 #include "core/base/text.h"
 #include "core/records/context.h"

@@ -1,4 +1,4 @@
-#include "core/services/inbox_task.h"
+#include "core/services/captures/inbox_task.h"
 
 #include <fmt/format.h>
 
