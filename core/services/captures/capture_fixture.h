@@ -21,6 +21,14 @@ class CaptureTest : public VaultTest {
                         ", '" + std::string(state) + "', " + (done ? "5" : "NULL") + ")");
   }
 
+  // A top-level Inbox capture of the given words.
+  void captured(std::string_view id, double position, std::string_view words) {
+    auto stmt = db().prepare("INSERT INTO captures(id, raw_text, created_at, updated_at, position) VALUES (?1, ?2, 1, 1, ?3)");
+    ASSERT_TRUE(stmt) << stmt.error().display();
+    stmt->bind(1, id).bind(2, words).bind(3, position);
+    ASSERT_TRUE(stmt->run());
+  }
+
   // The tree of one state as "A[A1 A2] B": children in brackets after their parent.
   std::string outline(TriageState state = TriageState::Inbox) {
     auto tree = capture_task_tree(db(), state);
@@ -30,7 +38,7 @@ class CaptureTest : public VaultTest {
   }
 
   std::string column(std::string_view id, std::string_view expr) {
-    return text("SELECT " + std::string(expr) + " FROM captures WHERE id = '" + std::string(id) + "'");
+    return text("SELECT CAST((" + std::string(expr) + ") AS TEXT) FROM captures WHERE id = '" + std::string(id) + "'");
   }
   int64_t change_rows() { return count("SELECT count(*) FROM change_log"); }
 
