@@ -284,6 +284,35 @@ TEST_F(Host, TheCaptureBarIsRefusedOnStandardError) {
       << r.err;
 }
 
+TEST_F(Host, AMoveOfInboxTasksIsAnnouncedAsOneChangedEvent) {
+  {
+    auto v = open_vault(data_ / "vault", "dev");
+    ASSERT_TRUE(v);
+    testing::must_exec(v->shared->writer,
+                       "INSERT INTO captures(id, raw_text, created_at, updated_at, position, parent_id) VALUES "
+                       "('a', 'first', 1, 1, 1, NULL), ('a1', 'beneath', 1, 1, 2, 'a'), ('b', 'second', 1, 1, 3, NULL)");
+    close_vault(*v->shared);
+  }
+  HostRun r = run(R"({"id": 1, "cmd": "capture_move", "args": {"mv": {"ids": ["b", "a1"], "target_id": "a", )"
+                  R"("place": "before"}}})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<Json> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  // The batch goes out when the write commits, before the call is answered.
+  EXPECT_EQ(lines[0]["event"], "mor://changed");
+  std::vector<std::string> moved;
+  for (const Json& e : lines[0]["payload"]["events"])
+    moved.push_back(e["id"].get<std::string>() + " " + e["op"].get<std::string>());
+  EXPECT_EQ(moved, (std::vector<std::string>{"a1 updated", "b updated"}));  // in the order the Inbox showed them
+  EXPECT_EQ(lines[1], Json::parse(R"({"id": 1, "ok": 2})"));
+
+  HostRun list = run(R"({"id": 2, "cmd": "capture_list", "args": {"filter": {"state": "inbox", "limit": -1}}})");
+  const Json listed = only_reply(list);
+  std::vector<std::string> order;
+  for (const Json& item : listed["ok"]) order.push_back(item["capture"]["id"]);
+  EXPECT_EQ(order, (std::vector<std::string>{"a1", "b", "a"}));
+}
+
 TEST(HostCommandLine, WithoutADataFolderNothingRuns) {
   HostRun r = run_host({}, "", {});
   EXPECT_EQ(r.exit_code, 2);
