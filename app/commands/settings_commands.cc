@@ -4,6 +4,7 @@
 #include "app/commands/settings_view.h"
 #include "app/commands/shell_services.h"
 #include "app/commands/shortcut_registration.h"
+#include "app/platform/shortcut.h"
 #include "app/settings/device_settings_file.h"
 #include "core/base/text.h"
 
@@ -14,12 +15,11 @@ namespace {
 constexpr std::string_view kNoShortcutsHere = "Global shortcuts are not available in this program.";
 constexpr std::string_view kNoAutostartHere = "Launch at login is not available in this program.";
 
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
+// Equal shortcuts however they are written: "Shift+ctrl+J" is "Ctrl+Shift+J".
+bool same_shortcut(std::string_view a, std::string_view b) {
+  auto x = parse_shortcut(a);
+  auto y = parse_shortcut(b);
+  return x && y && *x == *y;
 }
 
 Outcome view_of(AppState& state, const std::shared_ptr<ShellServices>& shell) {
@@ -36,6 +36,9 @@ Outcome settings_set_shortcut(const CommandContext& c) {
   const bool is_capture = which == kCaptureShortcutName;
   if (!is_capture && which != kSwitchShortcutName) return reject(shell_error("unknown shortcut"));
 
+  // Two changes at once could otherwise both pass the check against the other
+  // shortcut and register the same one.
+  std::lock_guard change(state->shortcut_change_lock);
   std::string old_text, other_text;
   {
     std::lock_guard lock(state->settings_lock);
@@ -45,7 +48,7 @@ Outcome settings_set_shortcut(const CommandContext& c) {
 
   auto shell = c.shell();
   if (!new_text.empty()) {
-    if (same_ignoring_ascii_case(new_text, other_text))
+    if (same_shortcut(new_text, other_text))
       return reject(shell_error(new_text + " is already used for the other shortcut. Each shortcut does one thing."));
     if (!shell) return reject(shell_error(std::string(kNoShortcutsHere)));
     // A shortcut whose last registration failed is not registered: nothing to release.

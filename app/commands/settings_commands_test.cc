@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <set>
@@ -156,6 +158,10 @@ TEST_F(SettingsCommands, RefusalsChangeNothing) {
        "ctrl+shift+j is already used for the other shortcut. Each shortcut does one thing."},
       {"switch", "Ctrl+Shift+SPACE",
        "Ctrl+Shift+SPACE is already used for the other shortcut. Each shortcut does one thing."},
+      // The same keys written in another order are the same shortcut.
+      {"capture", "Shift+Ctrl+J", "Shift+Ctrl+J is already used for the other shortcut. Each shortcut does one thing."},
+      {"switch", "shift + CTRL + space",
+       "shift + CTRL + space is already used for the other shortcut. Each shortcut does one thing."},
       {"capture", "", "The capture shortcut can't be empty."},
       {"capture", " \t ", "The capture shortcut can't be empty."},
       {"capture", " Ctrl+Nope ", "'Ctrl+Nope' is not a valid shortcut (unknown key \"Nope\")"},
@@ -170,6 +176,45 @@ TEST_F(SettingsCommands, RefusalsChangeNothing) {
     EXPECT_TRUE(shortcuts().calls().empty()) << c.which << " " << c.shortcut;
   }
   EXPECT_EQ(shortcuts().registered(), (Registered{"Ctrl+Shift+Space", "Ctrl+Shift+J"}));
+}
+
+// Two changes sent at once that ask for the same keys: the second one is
+// checked against the first one's result, never against what was stored before.
+TEST_F(SettingsCommands, TwoChangesAtOnceCannotBothTakeTheSameKeys) {
+  start();
+  std::promise<void> first_registering, go_on;
+  std::shared_future<void> released = go_on.get_future().share();
+  std::atomic<int> registrations{0};
+  shortcuts().before_register([&](const std::string&) {
+    if (registrations++ > 0) return;
+    first_registering.set_value();
+    released.wait();
+  });
+  auto send = [&](std::string which) {
+    auto reply = std::make_shared<std::promise<CommandReply>>();
+    auto answered = reply->get_future();
+    CommandCall c{"settings_set_shortcut", Json{{"which", which}, {"shortcut", "Ctrl+Alt+K"}}, "main", states_,
+                  [reply](CommandReply r) { reply->set_value(std::move(r)); }};
+    EXPECT_TRUE(dispatcher_.dispatch_command(std::move(c)));
+    return answered;
+  };
+  auto capture = send("capture");
+  first_registering.get_future().wait();
+  auto switch_ = send("switch");
+  // Time for the second change to run into the first: a stalled machine can
+  // only make this pass wrongly, never fail wrongly.
+  switch_.wait_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(registrations.load(), 1) << "the second change registered while the first was registering";
+  go_on.set_value();
+
+  CommandReply first = capture.get(), second = switch_.get();
+  EXPECT_TRUE(first.ok);
+  ASSERT_FALSE(second.ok);
+  EXPECT_EQ(std::get<OrderedJson>(second.value)["message"],
+            "Ctrl+Alt+K is already used for the other shortcut. Each shortcut does one thing.");
+  EXPECT_EQ(in_memory().capture_shortcut, "Ctrl+Alt+K");
+  EXPECT_EQ(in_memory().switch_shortcut, "Ctrl+Shift+J");
+  EXPECT_EQ(shortcuts().registered(), (Registered{"Ctrl+Alt+K", "Ctrl+Shift+J"}));
 }
 
 TEST_F(SettingsCommands, AShortcutHeldElsewhereFailsAndTheOldOneStillWorks) {

@@ -2,6 +2,7 @@
 // registered, refuses the shortcuts "another program" holds, and presses keys.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,8 +17,9 @@ class FakeGlobalShortcuts : public GlobalShortcuts {
   explicit FakeGlobalShortcuts(ShortcutHandler handler = {}) : handler_(std::move(handler)) {}
 
   std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) override {
-    std::lock_guard lock(mutex_);
     std::string text = shortcut_text(shortcut);
+    if (before_register_) before_register_(text);
+    std::lock_guard lock(mutex_);
     calls_.push_back("register " + text);
     if (held_by_others_.contains(text)) return std::unexpected("the key is taken");
     registered_.insert(text);
@@ -35,6 +37,11 @@ class FakeGlobalShortcuts : public GlobalShortcuts {
     calls_.push_back("unregister all");
     registered_.clear();
   }
+
+  // Runs at the start of every registration, on the registering thread, with
+  // the shortcut's text: a test may hold a registration there. Set it before
+  // any registration runs.
+  void before_register(std::function<void(const std::string&)> hook) { before_register_ = std::move(hook); }
 
   // Another program takes (or gives back) a shortcut, as written by shortcut_text.
   void hold_elsewhere(const std::string& text) {
@@ -72,6 +79,7 @@ class FakeGlobalShortcuts : public GlobalShortcuts {
  private:
   mutable std::mutex mutex_;
   ShortcutHandler handler_;
+  std::function<void(const std::string&)> before_register_;
   std::set<std::string> registered_;
   std::set<std::string> held_by_others_;
   std::vector<std::string> calls_;

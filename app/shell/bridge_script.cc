@@ -11,12 +11,15 @@ constexpr std::string_view kTemplate = R"js((() => {
   const listeners = new Map();
   const settle = (reply) => ("error" in reply ? Promise.reject(reply.error) : reply.ok);
   const envelope = async (response) => settle(await response.json());
-  const windowOp = (op, value) => window.webkit.messageHandlers.morWindow.postMessage({ op, value: value ?? null }).then(settle);
+  // A message's answer comes as the envelope's JSON text: an object handed across loses its members' order.
+  const envelopeText = (text) => settle(JSON.parse(text));
+  const windowOp = (op, value) =>
+    window.webkit.messageHandlers.morWindow.postMessage({ op, value: value ?? null }).then(envelopeText);
   const bridge = {
     window: WINDOW_LABEL,
     tutorial: TUTORIAL,
     invoke(cmd, args) {
-      return window.webkit.messageHandlers.mor.postMessage({ cmd, args: args ?? {} }).then(settle);
+      return window.webkit.messageHandlers.mor.postMessage({ cmd, args: args ?? {} }).then(envelopeText);
     },
     invokeBytes(cmd, bytes) {
       return fetch("moraine://app/__bytes/" + encodeURIComponent(cmd), { method: "POST", body: bytes }).then(envelope);

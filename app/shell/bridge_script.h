@@ -3,11 +3,11 @@
 // commands and hear events. As a user script it is not governed by the page's
 // script policy.
 //
-//   JSON calls    webkit.messageHandlers.mor.postMessage({cmd, args}) -> {ok} | {error}
+//   JSON calls    webkit.messageHandlers.mor.postMessage({cmd, args}) -> the JSON text of {ok} | {error}
 //   bytes in      POST moraine://app/__bytes/<cmd>, body = the bytes  -> JSON {ok} | {error}
 //   bytes out     POST moraine://app/__call/<cmd>, body = JSON args   -> octet-stream, or JSON {error}
 //   events        the shell calls window.__morDeliver(name, payload)
-//   window        webkit.messageHandlers.morWindow.postMessage({op, value}) -> {ok} | {error}
+//   window        webkit.messageHandlers.morWindow.postMessage({op, value}) -> the JSON text of {ok} | {error}
 //                 ops: minimize, toggleMaximize, close, isMaximized, startDrag, setZoom; the capture
 //                 window may only startDrag and ask isMaximized
 #pragma once

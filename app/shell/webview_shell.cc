@@ -32,8 +32,10 @@ gboolean on_window_message_with_reply(WebKitUserContentManager*, JSCValue* messa
   return TRUE;
 }
 
+// The envelope goes back as its text, which the bridge script parses: an object
+// rebuilt across the process boundary does not keep the order of its members.
 void reply_now(JSCValue* message, WebKitScriptMessageReply* reply, const std::string& envelope_text) {
-  JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), envelope_text.c_str());
+  JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), envelope_text.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }
@@ -297,9 +299,7 @@ void WebViewShell::on_script_message(WebKitWebView* view, JSCValue* message, Web
   auto answer = [reply, message](CommandReply r) {
     std::string text = envelope(r);
     run_on_main([reply, message, text = std::move(text)] {
-      JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), text.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
+      reply_now(message, reply, text);
       webkit_script_message_reply_unref(reply);
       g_object_unref(message);
     });

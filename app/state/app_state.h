@@ -41,6 +41,9 @@ struct AppState {
   DeviceSettings settings;
   bool tutorial = false;
   ShortcutErrors shortcut_errors;
+  // Held through a whole change of a global shortcut, so that the check against
+  // the other shortcut and the registration are one step. Never taken on the main thread.
+  std::mutex shortcut_change_lock;
   std::atomic<bool> quitting{false};  // the quit sequence has begun
   // While set, the capture bar stays open when it loses focus (a recording is under way).
   std::mutex sticky_lock;

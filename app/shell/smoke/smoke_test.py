@@ -1,6 +1,7 @@
 """Smoke tests of the real moraine under Xvfb: start-up rules, the pages under
 their policy, the bridge, events, page storage, and a screenshot.
 Run inside a private session bus: dbus-run-session -- python3 smoke_test.py"""
+import json
 import os
 import re
 import sqlite3
@@ -23,6 +24,28 @@ def make_vault(data_dir):
     subprocess.run([HOST, "--data-dir", data_dir], input="", text=True, check=True,
                    env={"PATH": os.environ.get("PATH", ""), "HOME": data_dir}, capture_output=True)
     return os.path.join(data_dir, "vault", "moraine.db")
+
+
+def host_replies(data_dir, calls):
+    """The command host's reply to each (command, arguments) call, as it wrote them, in call order."""
+    lines = "".join(json.dumps({"id": i, "cmd": cmd, "args": args}) + "\n" for i, (cmd, args) in enumerate(calls))
+    out = subprocess.run([HOST, "--data-dir", data_dir], input=lines, text=True, check=True, capture_output=True,
+                         env={"PATH": os.environ.get("PATH", ""), "HOME": data_dir}).stdout
+    replies = {}
+    for line in out.splitlines():
+        reply = json.loads(line)
+        if "id" in reply:
+            replies[reply["id"]] = reply
+    return [replies[i]["ok"] for i in range(len(calls))]
+
+
+def member_order(value):
+    """Every object's member names in the order they were written, nested objects with their member."""
+    if isinstance(value, dict):
+        return [(name, member_order(member)) for name, member in value.items()]
+    if isinstance(value, list):
+        return [member_order(item) for item in value]
+    return None
 
 
 class Smoke(unittest.TestCase):
@@ -357,6 +380,30 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_replies_reach_the_page_in_the_order_the_program_writes_them(self):
+        def calls(round_):
+            return [("vault_info", {}), ("settings_get", {}),
+                    ("folder_create", {"input": {"name": "Field notes %d" % round_}})]
+        expected = host_replies(self.desktop.data_dir("order-host"), calls(0))
+        self.assertEqual([name for name, _ in member_order(expected[2])][-1], "origin")
+        data = self.desktop.data_dir("order")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            driver.first_answer("vault_info")
+            for round_ in range(1, 4):
+                for (cmd, args), written in zip(calls(round_), expected):
+                    # As text, so that nothing between the page and this test orders the members again.
+                    text = driver.async_script(
+                        "const [cmd, args, done] = arguments;"
+                        "window.__morBridge.invoke(cmd, args).then((r) => done(JSON.stringify(r)),"
+                        " (e) => done(JSON.stringify({refused: e})));", cmd, args)
+                    self.assertEqual(member_order(json.loads(text)), member_order(written), "%s, call %d" % (cmd, round_))
+            driver.stop()
+        finally:
+            driver.close()
+
     def test_pages_bridge_events_and_storage(self):
         data = self.desktop.data_dir("pages")
         db = make_vault(data)
@@ -376,10 +423,7 @@ class Smoke(unittest.TestCase):
                 "document.head.appendChild(s); return window.__inlineRan ?? null;"))
             self.assertEqual(driver.script("try { eval('1 + 1'); return 'ran'; } catch (e) { return e.name; }"),
                              "EvalError")
-            info = driver.async_script(
-                "const done = arguments[arguments.length - 1];"
-                "const ask = () => window.__morBridge.invoke('vault_info', {}).then(done, () => setTimeout(ask, 200));"
-                "ask();")
+            info = driver.first_answer("vault_info")
             self.assertEqual(info["schema_version"], 27)
             changed = driver.async_script(
                 "const done = arguments[arguments.length - 1];"

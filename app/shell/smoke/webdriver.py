@@ -62,6 +62,13 @@ class Driver:
             time.sleep(0.2)
         raise AssertionError("timed out waiting for: %s (last: %r)" % (source, last))
 
+    def first_answer(self, cmd, args=None):
+        """A page call's answer, the call sent again every 200 ms while the program's state is not ready."""
+        return self.async_script(
+            "const [cmd, args, done] = arguments;"
+            "const ask = () => window.__morBridge.invoke(cmd, args).then(done, () => setTimeout(ask, 200));"
+            "ask();", cmd, args or {})
+
     def screenshot(self, path, timeout=60):
         png = self._call("GET", "/session/%s/screenshot" % self.session, timeout=timeout)["value"]
         with open(path, "wb") as f:
