@@ -19,6 +19,7 @@
 #include "app/shell/app_icon.h"
 #include "app/shell/desktop_services.h"
 #include "app/shell/fatal_dialog.h"
+#include "app/shell/main_thread.h"
 #include "app/shell/private_temp.h"
 #include "app/tutorial/tutorial_folders.h"
 #include "app/shell/single_instance.h"
@@ -162,6 +163,8 @@ int run_app(std::span<const char* const> args) {
     if (!switches.hidden || switches.automation) shell.show_main_window();
   }
   gtk_main();
+  // The windows go now; a command still finishing on a worker must not reach them.
+  main_loop_ended();
   return 0;
 }
 
