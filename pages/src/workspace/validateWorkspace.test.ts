@@ -155,6 +155,38 @@ describe("validateWorkspace: layout, closed panels, roles and sidebar", () => {
   });
 });
 
+// A hand-edited file may use any key; JSON.parse makes "__proto__" an ordinary key.
+describe("keys that are names of the object prototype", () => {
+  const record = (id: string, type = "context", subject: unknown = null) => JSON.stringify(rec(id, type, subject));
+  const text = (v: number, type: string) =>
+    `{"v":${v},"instances":{"__proto__":${record("__proto__", type)},"constructor":${record("constructor", "exploration", nb("n"))}},` +
+    `"roles":{"primary":"__proto__","composer":"toString","__proto__":"constructor"},` +
+    `"closed":[${record("toString", "context", ctx("t"))}]}`;
+
+  it.each([
+    ["version 2", text(2, "context")],
+    ["version 1", text(1, "stream")],
+  ])("are kept as panels, roles and closed panels in a %s record", (_, saved) => {
+    const result = validate(JSON.parse(saved));
+    expect(result.problems).toEqual([]);
+    expect(Object.getPrototypeOf(result.ws.instances)).toBe(Object.prototype);
+    expect(Object.keys(result.ws.instances)).toEqual(["__proto__", "constructor"]);
+    expect(result.ws.instances["__proto__"]).toEqual(rec("__proto__", "context"));
+    expect(result.ws.instances.constructor).toEqual(rec("constructor", "exploration", nb("n")));
+    expect(result.ws.closed.map((c) => c.id)).toEqual(["toString"]);
+    expect(JSON.parse(JSON.stringify(result.ws)).instances["__proto__"].id).toBe("__proto__");
+  });
+
+  it("read roles only from the saved panels", () => {
+    const { roles } = validate(JSON.parse(text(2, "context"))).ws;
+    expect(Object.entries(roles)).toEqual([
+      ["primary", "__proto__"],
+      ["composer", null],
+      ["__proto__", "constructor"],
+    ]);
+  });
+});
+
 describe("version 1 records", () => {
   it("turns stream panels into empty context panels, the first taking both roles", () => {
     const result = validate({

@@ -97,14 +97,14 @@ export function upgradeWorkspaceV1(raw: Fields): Fields {
   let first: string | null = null;
   let instances = raw.instances;
   if (isFields(raw.instances)) {
-    const upgraded: Fields = {};
-    for (const [key, record] of Object.entries(raw.instances)) {
-      if (isFields(record) && record.type === "stream") {
-        upgraded[key] = { ...record, type: "context", subject: null };
+    // Built from entries, not by assignment: a key such as "__proto__" stays a key.
+    instances = Object.fromEntries(
+      Object.entries(raw.instances).map(([key, record]) => {
+        if (!isFields(record) || record.type !== "stream") return [key, record];
         first ??= key;
-      } else upgraded[key] = record;
-    }
-    instances = upgraded;
+        return [key, { ...record, type: "context", subject: null }];
+      }),
+    );
   }
   const roles = first === null ? {} : { primary: first, composer: first };
   return { ...raw, v: kWorkspaceVersion, instances, roles };
@@ -138,14 +138,15 @@ export function validateWorkspace(raw: unknown, options: ValidateOptions): Valid
   const record = raw.v === 1 ? upgradeWorkspaceV1(raw) : raw;
 
   const problems: string[] = [];
-  const instances: Record<string, PanelInstance> = {};
-  const accepted = () => Object.values(instances);
+  // Maps while reading: a hand-edited key such as "__proto__" or "constructor" is
+  // only a key, never a lookup into the object prototype.
+  const instances = new Map<string, PanelInstance>();
   if (isFields(record.instances)) {
     for (const [key, entry] of Object.entries(record.instances)) {
       const panel = readPanelRecord(key, entry, typeOf, problems);
       if (!panel) continue;
       const info = typeOf(panel.type)!;
-      const sameType = accepted().filter((p) => p.type === panel.type);
+      const sameType = [...instances.values()].filter((p) => p.type === panel.type);
       if (!info.multiple && sameType.length > 0) {
         problems.push(problemSecondOfType(panel.type));
         continue;
@@ -160,7 +161,7 @@ export function validateWorkspace(raw: unknown, options: ValidateOptions): Valid
         problems.push(problemSecondOfSubject(subject.kind));
         continue;
       }
-      instances[panel.id] = panel;
+      instances.set(panel.id, panel);
     }
   } else problems.push(kProblemPanelsUnreadable);
 
@@ -168,17 +169,17 @@ export function validateWorkspace(raw: unknown, options: ValidateOptions): Valid
   if (Array.isArray(record.closed)) {
     for (const entry of record.closed) {
       const panel = readPanelRecord(undefined, entry, typeOf, []);
-      if (!panel || panel.subject === null || instances[panel.id] || closed.some((c) => c.id === panel.id)) continue;
+      if (!panel || panel.subject === null || instances.has(panel.id) || closed.some((c) => c.id === panel.id)) continue;
       const closedAt = (entry as Fields).closedAt;
       closed.push({ ...panel, closedAt: typeof closedAt === "number" ? closedAt : 0 });
     }
   }
 
-  const roles: Roles = {};
+  const roles = new Map<string, string | null>();
   if (isFields(record.roles)) {
     for (const [role, id] of Object.entries(record.roles)) {
-      const panel = typeof id === "string" ? instances[id] : undefined;
-      roles[role] = panel && roleFits(role, panel) ? panel.id : null;
+      const panel = typeof id === "string" ? instances.get(id) : undefined;
+      roles.set(role, panel && roleFits(role, panel) ? panel.id : null);
     }
   }
 
@@ -187,7 +188,7 @@ export function validateWorkspace(raw: unknown, options: ValidateOptions): Valid
   let layout: unknown = record.layout ?? null;
   if (layout !== null) {
     const ids = options.layoutPanelIds(layout);
-    if (ids === null || !sameIds(ids, Object.keys(instances))) {
+    if (ids === null || !sameIds(ids, [...instances.keys()])) {
       problems.push(kProblemLayoutMismatch);
       layout = null;
     }
@@ -195,13 +196,13 @@ export function validateWorkspace(raw: unknown, options: ValidateOptions): Valid
 
   let ws: Workspace = {
     v: kWorkspaceVersion,
-    instances,
-    roles,
+    instances: Object.fromEntries(instances),
+    roles: Object.fromEntries(roles) as Roles,
     layout,
     closed: closed.slice(0, kClosedKept),
     sidebar,
   };
-  if (Object.keys(instances).length === 0) {
+  if (instances.size === 0) {
     ws = withAtLeastOnePanel({ ...ws, layout: null }, seed);
     if (isFields(record.instances) && Object.keys(record.instances).length > 0) problems.push(kProblemNoPanel);
   }

@@ -178,6 +178,19 @@ describe("saving", () => {
     expect(JSON.parse(t.storage!.map.get(kWorkspaceKey)!).sidebar.visible).toBe(false);
   });
 
+  it("writes back a hand-edited panel keyed __proto__ with the others", async () => {
+    const saved = workspaceOf([panel("p", "context", null), panel("n", "exploration", nb("n1"))], { primary: "p", composer: "p" });
+    const text = JSON.stringify(saved).replaceAll('"p"', '"__proto__"');
+    const t = setup({ saved: text });
+    expect(t.toasts).toEqual([]);
+    t.controller.toggleSidebar();
+    await expect(t.flushers[0]()).resolves.toBeNull();
+    const written = JSON.parse(t.storage!.map.get(kWorkspaceKey)!);
+    expect(Object.keys(written.instances)).toEqual(["__proto__", "n"]);
+    expect(written.instances["__proto__"]).toMatchObject({ id: "__proto__", type: "context" });
+    expect(written.roles).toMatchObject({ primary: "__proto__", composer: "__proto__" });
+  });
+
   it("keeps the stored layout when no dock is attached, and writes nothing before the load", () => {
     const fresh = createWorkspaceController({
       store: createWorkspaceStore(),

@@ -124,14 +124,18 @@ export function createWorkspaceController(deps: ControllerDeps) {
   function workspaceSnapshot(): Workspace | null {
     if (!loaded()) return null;
     const w = ws();
-    const instances: Record<string, PanelInstance> = {};
-    for (const panel of Object.values(w.instances)) {
-      const extra = registry.get(panel.type)?.snapshot?.(panel);
-      instances[panel.id] =
-        typeof extra === "object" && extra !== null && !Array.isArray(extra)
-          ? { ...panel, state: { ...panel.state, ...extra } }
-          : panel;
-    }
+    // From entries, not by assignment: a panel keyed "__proto__" stays a panel.
+    const instances: Record<string, PanelInstance> = Object.fromEntries(
+      Object.values(w.instances).map((panel) => {
+        const extra = registry.get(panel.type)?.snapshot?.(panel);
+        return [
+          panel.id,
+          typeof extra === "object" && extra !== null && !Array.isArray(extra)
+            ? { ...panel, state: { ...panel.state, ...extra } }
+            : panel,
+        ];
+      }),
+    );
     let layout = w.layout;
     if (dock) {
       try {
