@@ -97,6 +97,18 @@ class Desktop:
         subprocess.run(["xdotool", "key", "Return"], env=env, capture_output=True)
 
     def close(self):
-        self.xvfb.kill()
-        self.xvfb.wait()
+        # Asked to end, Xvfb removes its socket and lock file itself; one that hangs
+        # is killed, and what it leaves of this display is removed here.
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+            self.xvfb.wait()
+            number = self.display[1:]
+            for leftover in ("/tmp/.X11-unix/X" + number, "/tmp/.X%s-lock" % number):
+                try:
+                    os.remove(leftover)
+                except FileNotFoundError:
+                    pass
         shutil.rmtree(self.root, ignore_errors=True)
