@@ -13,8 +13,7 @@ constexpr std::string_view kTemplate = R"js((() => {
   const envelope = async (response) => settle(await response.json());
   // A message's answer comes as the envelope's JSON text: an object handed across loses its members' order.
   const envelopeText = (text) => settle(JSON.parse(text));
-  const windowOp = (op, value) =>
-    window.webkit.messageHandlers.morWindow.postMessage({ op, value: value ?? null }).then(envelopeText);
+  const windowOp = (op, value) => window.webkit.messageHandlers.morWindow.postMessage({ op, value: value ?? null }).then(envelopeText);
   const bridge = {
     window: WINDOW_LABEL,
     tutorial: TUTORIAL,

@@ -2,12 +2,14 @@
 // it defines window.__morBridge, the one object through which pages call
 // commands and hear events. As a user script it is not governed by the page's
 // script policy.
+// A message's reply ({ok} | {error} below) comes back as the envelope's JSON
+// text, which the script parses: an object handed across loses its members' order.
 //
-//   JSON calls    webkit.messageHandlers.mor.postMessage({cmd, args}) -> the JSON text of {ok} | {error}
+//   JSON calls    webkit.messageHandlers.mor.postMessage({cmd, args}) -> {ok} | {error}
 //   bytes in      POST moraine://app/__bytes/<cmd>, body = the bytes  -> JSON {ok} | {error}
 //   bytes out     POST moraine://app/__call/<cmd>, body = JSON args   -> octet-stream, or JSON {error}
 //   events        the shell calls window.__morDeliver(name, payload)
-//   window        webkit.messageHandlers.morWindow.postMessage({op, value}) -> the JSON text of {ok} | {error}
+//   window        webkit.messageHandlers.morWindow.postMessage({op, value}) -> {ok} | {error}
 //                 ops: minimize, toggleMaximize, close, isMaximized, startDrag, setZoom; the capture
 //                 window may only startDrag and ask isMaximized
 #pragma once
