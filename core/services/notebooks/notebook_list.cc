@@ -4,20 +4,19 @@
 
 namespace mor {
 
-namespace {
-
-// Every count and the text filter are subqueries per notebook; a pattern with
-// a leading "%" cannot use an index, so the list reads every live notebook.
-constexpr std::string_view kListSql =
-    "SELECT x.id, x.title, "
-    "(SELECT COUNT(*) FROM exploration_notes n WHERE n.exploration_id = x.id AND n.deleted_at IS NULL), "
+// One pass over the notes gathers each notebook's live count and newest time
+// (deleted notes count for the time, and no index covers them); the link
+// counts and the text filter are subqueries per notebook. A pattern with a
+// leading "%" cannot use an index, so the list reads every live notebook.
+const std::string_view kNotebookListSql =
+    "SELECT x.id, x.title, COALESCE(s.live, 0), "
     "(SELECT COUNT(*) FROM exploration_thought_links l WHERE l.exploration_id = x.id AND l.deleted_at IS NULL), "
-    "MAX(x.updated_at, COALESCE((SELECT MAX(n.updated_at) FROM exploration_notes n "
-    "WHERE n.exploration_id = x.id), 0)) AS worked, "
+    "MAX(x.updated_at, COALESCE(s.newest, 0)) AS worked, "
     "EXISTS (SELECT 1 FROM exploration_thought_links l WHERE l.exploration_id = x.id AND l.thought_id = ?2 "
     "AND l.deleted_at IS NULL), "
     "x.destination "
-    "FROM explorations x "
+    "FROM explorations x LEFT JOIN (SELECT exploration_id, SUM(deleted_at IS NULL) AS live, "
+    "MAX(updated_at) AS newest FROM exploration_notes GROUP BY exploration_id) s ON s.exploration_id = x.id "
     "WHERE x.deleted_at IS NULL AND (?1 IS NULL OR x.title LIKE ?1 ESCAPE '\\' "
     "OR EXISTS (SELECT 1 FROM exploration_notes n WHERE n.exploration_id = x.id AND n.deleted_at IS NULL "
     "AND n.title LIKE ?1 ESCAPE '\\') "
@@ -25,6 +24,8 @@ constexpr std::string_view kListSql =
     "WHERE l.exploration_id = x.id AND l.deleted_at IS NULL AND e.deleted_at IS NULL "
     "AND e.body LIKE ?1 ESCAPE '\\')) "
     "ORDER BY worked DESC, x.id DESC LIMIT ?3";
+
+namespace {
 
 Result<NotebookListItem> list_item_from_row(const sql::Statement& row) {
   NotebookListItem item;
@@ -58,7 +59,7 @@ Result<std::vector<NotebookListItem>> list_notebooks(const Vault& vault, const s
                                                      const std::optional<std::string>& thought_id) {
   const std::optional<std::string> pattern = notebook_list_pattern(query);
   return with_reader(*vault.shared, [&](sql::Connection& conn) -> Result<std::vector<NotebookListItem>> {
-    MOR_ASSIGN(auto stmt, conn.cached(kListSql));
+    MOR_ASSIGN(auto stmt, conn.cached(kNotebookListSql));
     stmt.bind(1, pattern).bind(2, thought_id).bind(3, kNotebookListLimit);
     std::vector<NotebookListItem> items;
     for (;;) {

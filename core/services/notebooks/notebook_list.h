@@ -29,6 +29,9 @@ inline constexpr int64_t kNotebookListLimit = 100;
 Result<std::vector<NotebookListItem>> list_notebooks(const Vault& vault, const std::optional<std::string>& query,
                                                      const std::optional<std::string>& thought_id);
 
+// The list's statement: ?1 the pattern or NULL, ?2 the thought id or NULL, ?3 the limit.
+extern const std::string_view kNotebookListSql;
+
 // The LIKE pattern of a query (escaped with "\", wrapped in "%"), or none.
 std::optional<std::string> notebook_list_pattern(const std::optional<std::string>& query);
 
