@@ -57,6 +57,7 @@ std::expected<const Json*, OrderedJson> CommandContext::member_of(std::string_vi
         key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", call_.name,
                          key)));
   const Json& args = std::get<Json>(call_.args);
+  if (args.is_binary()) return std::unexpected(invalid_args(key, "the arguments name a key twice"));
   if (!args.is_object()) return nullptr;
   auto it = args.find(key);
   return it == args.end() ? nullptr : &*it;

@@ -5,6 +5,7 @@
 // Refusal texts:
 //   missing key   invalid args `KEY` for command `NAME`: command NAME missing required key KEY
 //   wrong shape   invalid args `KEY` for command `NAME`: invalid type, expected TYPE
+//   key repeated  invalid args `KEY` for command `NAME`: the arguments name a key twice
 //   raw bytes     invalid args `KEY` for command `NAME`: command NAME expected a value for key KEY but the IPC
 //                 call used a bytes payload
 // A wrong-shape refusal names the key and the expected type, never the value:

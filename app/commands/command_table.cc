@@ -35,6 +35,7 @@ CommandTable build_command_table() {
   register_context_commands(table);
   register_capture_commands(table);
   register_settings_commands(table);
+  register_notebook_commands(table);
   return table;
 }
 

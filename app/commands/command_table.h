@@ -41,5 +41,6 @@ void register_folder_commands(CommandTable& table);
 void register_context_commands(CommandTable& table);
 void register_capture_commands(CommandTable& table);
 void register_settings_commands(CommandTable& table);
+void register_notebook_commands(CommandTable& table);
 
 }  // namespace mor::app

@@ -14,6 +14,8 @@ std::expected<InputMode, std::string> ArgDecoder<InputMode>::decode(const Json& 
 }
 
 std::expected<RecordFields, std::string> RecordFields::of(const Json& value) {
+  // A transport that reads repeated keys marks their object as a binary value.
+  if (value.is_binary()) return std::unexpected("an object names a key twice");
   if (!value.is_object()) return std::unexpected("invalid type, expected an object");
   return RecordFields(value);
 }

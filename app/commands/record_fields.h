@@ -3,6 +3,7 @@
 //
 // Refusal reasons (the command layer wraps them in its "invalid args" text):
 //   not an object   invalid type, expected an object
+//   key repeated    an object names a key twice
 //   missing field   missing field `NAME`
 //   wrong shape     invalid type for field `NAME`, expected TYPE
 // As with named arguments, a reason never quotes the value.

@@ -48,6 +48,7 @@ TEST(HostLines, UnreadableLinesNameTheProblemAndKeepTheirId) {
       {R"({"id": 5, "cmd": "x", "args": {}, "bytes_b64": ""})", 5, "a call carries `args` or `bytes_b64`, not both"},
       {R"({"id": 6, "cmd": "x", "bytes_b64": "Zg="})", 6, "`bytes_b64` is not base64 text"},
       {R"({"id": 8, "cmd": "x", "bytes_b64": 12})", 8, "`bytes_b64` is not base64 text"},
+      {R"({"id": 9, "cmd": "x", "cmd": "y"})", nullptr, "the call names a key twice"},
   };
   for (const auto& c : cases) {
     auto got = read_host_line(c.line);

@@ -1,15 +1,9 @@
 // Drives the built moraine-host as a separate process over pipes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
-#include <sstream>
 
+#include "app/host/host_process.h"
 #include "core/base/json.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
@@ -19,93 +13,9 @@ namespace mor::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct HostRun {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the host with `args` and a clean environment, feeds it `input`, closes
-// its input and reads both outputs to their end.
-HostRun run_host(const std::vector<std::string>& args, const std::string& input,
-                 const std::vector<std::string>& env) {
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  std::vector<std::string> argv_text = {MOR_HOST_BINARY};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text = env;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, MOR_HOST_BINARY, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  if (spawned != 0) {
-    close(in[1]);
-    close(out[0]);
-    close(err[0]);
-    return {};
-  }
-  // One loop for all three pipes, so neither side can block the other on a full pipe.
-  HostRun run;
-  size_t written = 0;
-  int to_child = in[1];
-  if (input.empty()) {
-    close(to_child);
-    to_child = -1;
-  }
-  std::map<int, std::string*> readers = {{out[0], &run.out}, {err[0], &run.err}};
-  signal(SIGPIPE, SIG_IGN);
-  while (to_child >= 0 || !readers.empty()) {
-    std::vector<pollfd> fds;
-    if (to_child >= 0) fds.push_back({to_child, POLLOUT, 0});
-    for (auto& [fd, sink] : readers) fds.push_back({fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), -1) < 0) break;
-    for (const pollfd& p : fds) {
-      if (!p.revents) continue;
-      if (p.fd == to_child) {
-        ssize_t n = write(to_child, input.data() + written, input.size() - written);
-        if (n > 0) written += static_cast<size_t>(n);
-        if (n < 0 || written == input.size()) {
-          close(to_child);
-          to_child = -1;
-        }
-        continue;
-      }
-      char buffer[4096];
-      ssize_t n = read(p.fd, buffer, sizeof buffer);
-      if (n > 0) {
-        readers[p.fd]->append(buffer, static_cast<size_t>(n));
-      } else {
-        close(p.fd);
-        readers.erase(p.fd);
-      }
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::vector<Json> lines_of(const std::string& text) {
-  std::vector<Json> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(Json::parse(line));
-  return out;
-}
+using testing::HostRun;
+using testing::lines_of;
+using testing::run_host;
 
 class Host : public ::testing::Test {
  protected:

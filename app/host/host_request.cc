@@ -1,13 +1,17 @@
 #include "app/host/host_request.h"
 
 #include "app/host/base64.h"
+#include "app/settings/json_repeats.h"
 
 namespace mor::app {
 
 std::expected<HostCall, HostLineError> read_host_line(std::string_view line) {
-  auto parsed = parse_json(line);
+  // A repeated key is kept as a mark where it stands, so the record reader
+  // that meets it refuses the call instead of the last value winning.
+  auto parsed = parse_json_marking_repeats(line);
   if (!parsed) return std::unexpected(HostLineError{nullptr, "the line is not JSON: " + parsed.error().text()});
   const Json& call = *parsed;
+  if (call.is_binary()) return std::unexpected(HostLineError{nullptr, "the call names a key twice"});
   if (!call.is_object()) return std::unexpected(HostLineError{nullptr, "the line is not a JSON object"});
   auto id_member = call.find("id");
   Json id = id_member == call.end() ? Json(nullptr) : *id_member;

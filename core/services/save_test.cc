@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/changes/notify.h"
-#include "core/services/place_note.h"
+#include "core/services/notebooks/place_note.h"
 #include "core/services/save_context.h"
 #include "core/services/save_entry.h"
 #include "core/testing/fixture_db.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/records/note.h"
-#include "core/services/place_note.h"
+#include "core/services/notebooks/place_note.h"
 #include "core/services/trash_restore_kinds.h"
 
 namespace mor::trash_detail {

@@ -11,7 +11,7 @@
 #include "core/base/text.h"
 #include "core/services/export/export_files.h"
 #include "core/services/export/export_text.h"
-#include "core/services/note_provenance.h"
+#include "core/services/notebooks/note_provenance.h"
 
 namespace mor::md {
 

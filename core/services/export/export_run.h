@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/services/export/export_names.h"
-#include "core/services/notebook_read.h"
+#include "core/services/notebooks/notebook_read.h"
 #include "core/vault/vault.h"
 
 namespace mor::md {

@@ -7,4 +7,8 @@ Result<NotebookDetail> get_notebook(const Vault& vault, std::string_view id) {
                      [&](sql::Connection& conn) { return load_notebook_detail(conn, id, kPageThoughtCut); });
 }
 
+Result<Note> get_note(const Vault& vault, std::string_view id) {
+  return with_reader(*vault.shared, [&](sql::Connection& conn) { return load_note(conn, id); });
+}
+
 }  // namespace mor

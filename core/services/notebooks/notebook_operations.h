@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/records/note.h"
-#include "core/services/notebook_read.h"
+#include "core/services/notebooks/notebook_read.h"
 #include "core/vault/vault.h"
 
 namespace mor {
@@ -43,6 +44,9 @@ Status unlink_notebook_thought(const Vault& vault, std::string_view notebook_id,
 // The notebook in full (deleted or not), linked thoughts cut for the pages.
 Result<NotebookDetail> get_notebook(const Vault& vault, std::string_view id);
 
+// One live note, read through the vault's read path.
+Result<Note> get_note(const Vault& vault, std::string_view id);
+
 // A new note last on its level, its title trimmed, with its first revision.
 Result<Note> add_note(const Vault& vault, std::string_view notebook_id, const std::optional<std::string>& parent_id,
                       std::string_view title);
@@ -60,5 +64,17 @@ struct NotePatch {
 // save changed nothing. Without it an edit by the same actor within two
 // minutes of the latest revision adds none.
 Result<Note> save_note(const Vault& vault, std::string_view id, const NotePatch& patch, bool settle);
+
+// Puts the note, with everything inside it, under `parent_id` (none: the top
+// level) at `index` among that level's other notes, clamped to the level; the
+// level is renumbered and the level it left is not. Gives every live note of
+// the notebook in sibling order.
+Result<std::vector<Note>> move_note(const Vault& vault, std::string_view id,
+                                    const std::optional<std::string>& parent_id, int64_t index);
+
+// Keeps the note's text as a revision, lifts its children into its place in
+// their order, and marks it deleted; the row keeps its parent and position so
+// a restore can put it back.
+Status delete_note(const Vault& vault, std::string_view id);
 
 }  // namespace mor

@@ -1,9 +1,10 @@
-#include "core/services/note_provenance.h"
+#include "core/services/notebooks/note_provenance.h"
 
 #include <set>
 #include <utility>
 
 #include "core/base/text.h"
+#include "core/records/note_hash.h"
 
 namespace mor {
 
@@ -105,11 +106,17 @@ Result<SourceView> source_states(sql::Connection& conn, std::string_view source_
 }
 
 Result<NoteProvenance> note_provenance(sql::Connection& conn, std::string_view note_id) {
+  NoteProvenance p;
+  p.note_id = std::string(note_id);
   {
     MOR_ASSIGN(auto s, conn.cached("SELECT title, body, generated_hash FROM exploration_notes WHERE id = ?1"));
     s.bind(1, note_id);
     MOR_ASSIGN(bool row, s.step());
     if (!row) return fail(CoreError::not_found("note " + std::string(note_id)));
+    MOR_ASSIGN(std::string title, s.text(0));
+    MOR_ASSIGN(std::string body, s.text(1));
+    MOR_ASSIGN(auto generated_hash, s.optional_text(2));
+    p.untouched = note_written_by(title, body, generated_hash) == WrittenBy::Generated;
   }
   struct Row {
     std::string type, id;
@@ -132,8 +139,6 @@ Result<NoteProvenance> note_provenance(sql::Connection& conn, std::string_view n
       rows.push_back(std::move(r));
     }
   }
-  NoteProvenance p;
-  p.note_id = std::string(note_id);
   std::set<std::pair<std::string, std::string>> seen;
   for (const Row& r : rows) {
     if (!p.generation_id && r.generation_id) p.generation_id = r.generation_id;

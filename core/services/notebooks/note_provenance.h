@@ -28,11 +28,10 @@ struct SourceView {
 Result<SourceView> source_states(sql::Connection& conn, std::string_view source_type, std::string_view source_id,
                                  std::optional<int64_t> rev, const std::optional<std::string>& context_id);
 
-// Whether the text is untouched since it was generated is left to the note
-// editor's commands; the export needs only the sources.
 struct NoteProvenance {
   std::string note_id;
   std::optional<std::string> generation_id;
+  bool untouched = false;  // the note has a generated fingerprint and its text still hashes to it
   std::vector<SourceView> sources;  // each (type, id) once, at its first place
 };
 

@@ -1,4 +1,4 @@
-#include "core/services/notebook_read.h"
+#include "core/services/notebooks/notebook_read.h"
 
 namespace mor {
 

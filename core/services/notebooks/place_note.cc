@@ -1,4 +1,4 @@
-#include "core/services/place_note.h"
+#include "core/services/notebooks/place_note.h"
 
 namespace mor {
 
