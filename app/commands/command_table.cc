@@ -36,6 +36,7 @@ CommandTable build_command_table() {
   register_capture_commands(table);
   register_settings_commands(table);
   register_notebook_commands(table);
+  register_work_commands(table);
   return table;
 }
 

@@ -42,5 +42,6 @@ void register_context_commands(CommandTable& table);
 void register_capture_commands(CommandTable& table);
 void register_settings_commands(CommandTable& table);
 void register_notebook_commands(CommandTable& table);
+void register_work_commands(CommandTable& table);
 
 }  // namespace mor::app

@@ -23,6 +23,7 @@
 #include "app/host/host_loop.h"
 #include "app/host/host_shell_services.h"
 #include "app/setup/setup_core.h"
+#include "app/setup/work_timer_lifecycle.h"
 
 namespace mor::app {
 namespace {
@@ -58,6 +59,7 @@ int run_host(const std::filesystem::path& data_dir) {
     return 1;
   }
   auto& ready = std::get<SetupReady>(outcome);
+  start_work_timer(ready.state->vault);
   auto delay = state_delay_ms();
   if (!delay) {
     std::cerr << "MOR_HOST_STATE_DELAY_MS must be a number of milliseconds" << std::endl;
@@ -90,6 +92,8 @@ int run_host(const std::filesystem::path& data_dir) {
   Dispatcher dispatcher(std::make_shared<const CommandTable>(build_command_table()), workers);
   serve_calls(std::cin, out, dispatcher, served);
   workers.join();
+  // The end of input is the host's quit.
+  pause_work_timer_for_quit(ready.state->vault);
   close_vault(*ready.state->vault.shared);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Drives the built moraine-host as a separate process over pipes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "app/host/host_process.h"
@@ -221,6 +222,66 @@ TEST_F(Host, AMoveOfInboxTasksIsAnnouncedAsOneChangedEvent) {
   std::vector<std::string> order;
   for (const Json& item : listed["ok"]) order.push_back(item["capture"]["id"]);
   EXPECT_EQ(order, (std::vector<std::string>{"a1", "b", "a"}));
+}
+
+// Leaves in a fresh data folder a session of the host's device that a run left running
+// (started at 1000, last heartbeat at `heartbeat`), then runs `more_sql`.
+void leave_running_session(const fs::path& data, int64_t heartbeat, const std::string& more_sql = "") {
+  ASSERT_EQ(run_host({"--data-dir", data.string()}, "", {"HOME=" + data.string()}).exit_code, 0);
+  std::ifstream in(data / "config" / "device.json");
+  std::stringstream settings;
+  settings << in.rdbuf();
+  const std::string device = Json::parse(settings.str())["device_id"].get<std::string>();
+  auto v = open_vault(data / "vault", "dev");
+  ASSERT_TRUE(v);
+  testing::must_exec(v->shared->writer,
+                     "INSERT INTO work_sessions(id, mode, state, started_at, heartbeat_at, device_id) VALUES "
+                     "('s1', 'shallow', 'running', 1000, " + std::to_string(heartbeat) + ", '" + device + "');"
+                     "INSERT INTO work_intervals(session_id, started_at) VALUES ('s1', 1000);" + more_sql);
+  close_vault(*v->shared);
+}
+
+TEST_F(Host, TheEndOfInputPausesARunningSessionAndTheNextStartKeepsItPaused) {
+  HostRun first = run(R"({"id": 1, "cmd": "work_start", "args": {"mode": "deep"}})");
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  ASSERT_EQ(lines_of(first.out).at(0)["ok"]["current"]["state"], "running") << first.out;
+  {
+    auto v = open_vault(data_ / "vault", "dev");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(testing::query_text(v->shared->writer,
+                                  "SELECT state || ' ' || (SELECT count(*) FROM work_intervals WHERE ended_at IS NULL) "
+                                  "FROM work_sessions"),
+              "paused 0")
+        << "paused, with no interval left open";
+    close_vault(*v->shared);
+  }
+  HostRun second = run(R"({"id": 1, "cmd": "work_status"})");
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(lines_of(second.out).at(0)["ok"]["current"]["state"], "paused") << second.out;
+  EXPECT_EQ(second.err, "");
+}
+
+TEST_F(Host, ASessionLeftRunningIsRecoveredAtItsLastHeartbeat) {
+  leave_running_session(data_, 61000);
+  HostRun r = run(R"({"id": 1, "cmd": "work_status"})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Json status = lines_of(r.out).at(0)["ok"];
+  EXPECT_TRUE(status["current"].is_null()) << r.out;
+  EXPECT_EQ(status["last"]["stop_reason"], "recovered");
+  EXPECT_EQ(status["last"]["ended_at"], 61000);
+  EXPECT_EQ(status["last"]["duration_ms"], 60000);
+}
+
+TEST_F(Host, ATimerThatCannotBeWrittenIsReportedAtStartAndAtTheEnd) {
+  leave_running_session(data_, 5000,
+                        "CREATE TRIGGER timer_stuck BEFORE UPDATE ON work_sessions "
+                        "BEGIN SELECT RAISE(ABORT, 'the timer is stuck'); END");
+  HostRun r = run(R"({"id": 1, "cmd": "work_status"})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(lines_of(r.out).at(0)["ok"]["current"]["state"], "running") << "the start went on";
+  EXPECT_EQ(r.err,
+            "[moraine] could not recover the work timer: database error: the timer is stuck\n"
+            "[moraine] could not pause the work timer: database error: the timer is stuck\n");
 }
 
 TEST(HostCommandLine, WithoutADataFolderNothingRuns) {

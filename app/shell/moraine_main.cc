@@ -14,6 +14,7 @@
 #include "app/commands/dispatcher.h"
 #include "app/settings/app_folders.h"
 #include "app/setup/setup_core.h"
+#include "app/setup/work_timer_lifecycle.h"
 #include "app/commands/shortcut_registration.h"
 #include "app/platform/tray/moraine_tray.h"
 #include "app/shell/app_icon.h"
@@ -142,6 +143,7 @@ int run_app(std::span<const char* const> args) {
     return 1;
   } else {
     auto& state = *std::get<SetupReady>(outcome).state;
+    start_work_timer(state.vault);
     state.single_instance = instance != nullptr;
     services->quit_sequence().set_single_instance(instance.get());
     if (const char* folder = getenv("MOR_WEBVIEW_DATA_DIR")) services->quit_sequence().set_start_webview_folder(folder);

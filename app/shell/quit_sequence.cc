@@ -11,6 +11,7 @@
 #include <future>
 #include <thread>
 
+#include "app/setup/work_timer_lifecycle.h"
 #include "app/shell/main_thread.h"
 #include "app/state/app_state.h"
 
@@ -135,6 +136,7 @@ void QuitSequence::run() {
   auto states = states_.lock();
   auto state = states ? states->app_state() : nullptr;
   if (state) {
+    pause_work_timer_for_quit(state->vault);
     close_vault(*state->vault.shared);
     std::optional<std::vector<std::string>> args;
     {
