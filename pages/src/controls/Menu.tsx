@@ -13,12 +13,13 @@ export interface MenuProps {
   focusAfter?: () => void;
   className?: string;
   "aria-label"?: string;
+  onOpenChange?: (open: boolean) => void;
 }
 
-export function Menu({ trigger, children, align = "end", focusAfter, className, ...rest }: MenuProps) {
+export function Menu({ trigger, children, align = "end", focusAfter, className, onOpenChange, ...rest }: MenuProps) {
   const content = useRef<HTMLDivElement>(null);
   return (
-    <DropdownMenu.Root>
+    <DropdownMenu.Root onOpenChange={onOpenChange}>
       <DropdownMenu.Trigger asChild>{trigger}</DropdownMenu.Trigger>
       <DropdownMenu.Portal>
         <DropdownMenu.Content

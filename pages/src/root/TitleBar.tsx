@@ -1,6 +1,7 @@
 // The strip across the window's top edge. Where the window has no title bar of the system's
 // (all but macOS), it carries the drag region and the window buttons.
 import { useEffect, useState, type PointerEvent } from "react";
+import { WorkTimer } from "../timer/WorkTimer";
 import { errorText, toast } from "../ui/toast";
 import { drawsWindowButtons } from "./windowChrome";
 import { WindowCloseIcon, WindowMaximizeIcon, WindowMinimizeIcon, WindowRestoreIcon } from "./lineIcons";
@@ -78,13 +79,17 @@ export function TitleBar({ withWindowButtons = drawsWindowButtons, shell }: Titl
     return (
       <div className="mor-titlebar" data-titlebar="">
         <div className="flex-1" />
-        <div className="mor-timer" />
+        <div className="mor-timer">
+          <WorkTimer />
+        </div>
       </div>
     );
   return (
     <div className="mor-titlebar" data-titlebar="">
       <div className="mor-drag" onPointerDown={onDragStart} />
-      <div className="mor-timer" />
+      <div className="mor-timer">
+        <WorkTimer />
+      </div>
       <WindowButtons shell={ownShell} />
     </div>
   );
