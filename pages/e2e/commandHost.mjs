@@ -60,6 +60,12 @@ export class CommandHost {
     return () => this.#eventListeners.delete(cb);
   }
 
+  /** Kills it as a crash would; resolves with its exit. */
+  async kill() {
+    this.#child.kill("SIGKILL");
+    return this.#exited;
+  }
+
   /** Ends its input, so it finishes its calls and closes the vault; resolves with its exit. */
   async stop() {
     this.#child.stdin.end();

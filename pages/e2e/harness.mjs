@@ -147,7 +147,7 @@ export async function startHarness() {
   const releasePolicy = readFileSync(paths.policy, "utf8").trim();
   const dataDir = await mkdtemp(join(privateTempRoot(), "pages-e2e-"));
   const server = await serveDist({ dist: paths.dist, releasePolicy });
-  const host = await CommandHost.start({ binary: paths.host, dataDir });
+  let host = await CommandHost.start({ binary: paths.host, dataDir });
   const browser = await chromium.launch({
     executablePath: findChromium(),
     headless: true,
@@ -155,14 +155,23 @@ export async function startHarness() {
   });
   const pages = new Set();
 
-  host.onEvent(({ event, window: label, payload }) => {
+  const deliver = ({ event, window: label, payload }) => {
     for (const entry of pages) {
       if (entry.label !== label) continue;
       entry.page
         .evaluate(([e, p]) => window.__morDeliver?.(e, p), [event, payload])
         .catch(() => {}); // the page may be closing
     }
-  });
+  };
+  host.onEvent(deliver);
+
+  /** Kills the host as a crash would and starts another on the same data folder; the pages call the new one. */
+  async function crashAndRestartHost() {
+    await host.kill();
+    host = await CommandHost.start({ binary: paths.host, dataDir });
+    host.onEvent(deliver);
+    return host;
+  }
 
   async function open(path, { window: label = "main", tutorial = false, storage, viewport } = {}) {
     const context = await browser.newContext({ bypassCSP: false, viewport: viewport ?? { width: 1200, height: 800 } });
@@ -197,7 +206,17 @@ export async function startHarness() {
     return exit;
   }
 
-  return { server, host, browser, dataDir, open, close };
+  return {
+    server,
+    get host() {
+      return host;
+    },
+    browser,
+    dataDir,
+    open,
+    close,
+    crashAndRestartHost,
+  };
 }
 
 export function artifactPath(name) {
