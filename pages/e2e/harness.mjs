@@ -223,3 +223,24 @@ export function artifactPath(name) {
   mkdirSync(paths.artifacts, { recursive: true });
   return join(paths.artifacts, name);
 }
+
+/**
+ * One harness for a whole test file: started before its tests, closed after them (the host
+ * must exit with 0). `ask(cmd, args)` is the host's answer to a call of the test's own.
+ */
+export function harnessForFile({ before, after, assert }) {
+  const shared = { harness: undefined };
+  before(async () => {
+    shared.harness = await startHarness();
+  });
+  after(async () => {
+    const exit = await shared.harness?.close();
+    if (exit) assert.equal(exit.code, 0, `the command host exited badly: ${shared.harness.host.stderr}`);
+  });
+  shared.ask = async (cmd, args = {}) => {
+    const reply = await shared.harness.host.request({ cmd, args });
+    assert.ok("ok" in reply, `${cmd} was refused: ${JSON.stringify(reply.error)}`);
+    return reply.ok;
+  };
+  return shared;
+}

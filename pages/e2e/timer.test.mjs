@@ -3,27 +3,13 @@
 // and the note after the host was killed while a session ran.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { artifactPath, startHarness } from "./harness.mjs";
+import { artifactPath, harnessForFile } from "./harness.mjs";
 
-let harness;
-
-before(async () => {
-  harness = await startHarness();
-});
-
-after(async () => {
-  const exit = await harness?.close();
-  if (exit) assert.equal(exit.code, 0, `the command host exited badly: ${harness.host.stderr}`);
-});
-
-async function ask(cmd, args = {}) {
-  const reply = await harness.host.request({ cmd, args });
-  assert.ok("ok" in reply, `${cmd} was refused: ${JSON.stringify(reply.error)}`);
-  return reply.ok;
-}
+const shared = harnessForFile({ before, after, assert });
+const ask = shared.ask;
 
 async function openMain() {
-  const opened = await harness.open("/index.html");
+  const opened = await shared.harness.open("/index.html");
   await opened.page.locator(".mor-titlebar .mor-timer button").waitFor();
   return opened;
 }
@@ -94,7 +80,7 @@ test("the timer starts, ticks, pauses, resumes, switches and stops from its menu
 
 test("after the host was killed while a session ran, the menu tells when it was stopped", async () => {
   await ask("work_start", { mode: "deep" });
-  await harness.crashAndRestartHost();
+  await shared.harness.crashAndRestartHost();
   const status = await ask("work_status");
   assert.equal(status.current, null);
   assert.equal(status.last.stop_reason, "recovered");
