@@ -404,6 +404,70 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_the_work_timer_in_the_title_bar_and_quitting_pauses_it(self):
+        data = self.desktop.data_dir("work-timer")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && "
+                            "!!document.querySelector('.mor-titlebar .mor-timer button[data-timer=idle]')")
+            # The menu opens from the keyboard as from the pointer.
+            driver.script("document.querySelector('.mor-timer button').dispatchEvent("
+                          "new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})); return true;")
+            start = driver.wait_for("return [...document.querySelectorAll('[role=menuitem]')]"
+                                    ".some((i) => i.textContent === 'Start Deep Work')")
+            self.assertTrue(start)
+            driver.script("[...document.querySelectorAll('[role=menuitem]')]"
+                          ".find((i) => i.textContent === 'Start Deep Work').click(); return true;")
+            driver.wait_for("return !!document.querySelector('.mor-timer button[data-timer=running][data-mode=deep]') "
+                            "&& [...document.querySelectorAll('[role=menuitem]')].some((i) => i.textContent === 'Pause')")
+            try:
+                driver.screenshot(os.path.join(ARTIFACTS, "moraine-work-timer.png"), timeout=20)
+            except OSError as e:
+                print("no screenshot: %s" % e, file=sys.stderr)
+            driver.script("window.__morBridge.invoke('app_quit', {}); return true;")
+            deadline = time.time() + 30
+            while self.program_runs(driver) and time.time() < deadline:
+                time.sleep(0.2)
+            self.assertFalse(self.program_runs(driver), "the program ends")
+        finally:
+            driver.close()
+        with sqlite3.connect(os.path.join(data, "vault", "moraine.db")) as conn:
+            rows = conn.execute("SELECT mode, state, (SELECT count(*) FROM work_intervals WHERE ended_at IS NULL) "
+                                "FROM work_sessions").fetchall()
+        self.assertEqual(rows, [("deep", "paused", 0)], "quitting paused the running session")
+
+    def test_a_work_timer_that_cannot_be_written_is_reported_at_start_and_at_quit(self):
+        watcher = subprocess.Popen(["status-notifier-watcher"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        data = self.desktop.data_dir("work-timer-stuck")
+        db = make_vault(data)
+        with open(os.path.join(data, "config", "device.json")) as f:
+            device = json.load(f)["device_id"]
+        with sqlite3.connect(db) as conn:
+            conn.execute("INSERT INTO work_sessions(id, mode, state, started_at, heartbeat_at, device_id) "
+                         "VALUES ('s1', 'deep', 'running', 1000, 5000, ?)", (device,))
+            conn.execute("INSERT INTO work_intervals(session_id, started_at) VALUES ('s1', 1000)")
+            conn.execute("CREATE TRIGGER timer_stuck BEFORE UPDATE ON work_sessions "
+                         "BEGIN SELECT RAISE(ABORT, 'the timer is stuck'); END")
+        proc = self.start(data)
+        try:
+            self.assertTrue(self.desktop.wait_for_window("^Moraine$"), "the start goes on")
+            name, labels = self.tray_menu()
+            self.click_tray(name, dict((label, i) for i, label in labels)["Quit"])
+            # A page still loading may not answer the flush: then the user is asked, and quits anyway.
+            deadline = time.time() + 60
+            while proc.poll() is None and time.time() < deadline:
+                for dialog in self.desktop.windows_named("^Moraine could not save everything$"):
+                    self.desktop.press_enter_in(dialog)
+                time.sleep(0.5)
+        finally:
+            out, err = self.stop(proc)
+            watcher.kill()
+            watcher.wait()
+        self.assertIn("[moraine] could not recover the work timer: database error: the timer is stuck\n", err)
+        self.assertIn("[moraine] could not pause the work timer: database error: the timer is stuck\n", err)
+        self.assertLess(err.index("could not recover"), err.index("could not pause"))
+
     def test_pages_bridge_events_and_storage(self):
         data = self.desktop.data_dir("pages")
         db = make_vault(data)
