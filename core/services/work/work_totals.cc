@@ -28,7 +28,9 @@ struct Stretch {
   "ELSE MAX(COALESCE(s.heartbeat_at, i.started_at), i.started_at) END)"
 constexpr std::string_view kStretchesSql =
     "SELECT s.mode, i.started_at, " MOR_STRETCH_END " FROM work_intervals i "
-    "JOIN work_sessions s ON s.id = i.session_id WHERE i.started_at < ?2 AND " MOR_STRETCH_END " > ?1";
+    "JOIN work_sessions s ON s.id = i.session_id WHERE i.started_at < ?2 "
+    // Tested on the interval alone first, so that the sessions of intervals ended before the range are never read.
+    "AND (i.ended_at IS NULL OR i.ended_at > ?1) AND " MOR_STRETCH_END " > ?1";
 #undef MOR_STRETCH_END
 
 }  // namespace
