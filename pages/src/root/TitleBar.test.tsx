@@ -28,7 +28,7 @@ afterEach(cleanup);
 describe("TitleBar", () => {
   it("has only the timer block without window buttons", () => {
     const { container } = render(<TitleBar withWindowButtons={false} shell={null} />);
-    expect(container.querySelector("[data-titlebar] .mor-timer")).toBeTruthy();
+    expect(container.querySelector("[data-titlebar] .mor-timer button[data-timer]")).toBeTruthy();
     expect(container.querySelector(".mor-drag")).toBeNull();
     expect(container.querySelector(".mor-wc")).toBeNull();
   });
@@ -48,6 +48,7 @@ describe("TitleBar", () => {
     await act(async () => {});
     expect(calls).toEqual(["isMaximized", "minimize", "toggleMaximize", "isMaximized", "close", "startDrag"]);
     expect(screen.getByRole("button", { name: "Close" }).classList.contains("mor-wc-close")).toBe(true);
+    expect(container.querySelector(".mor-timer button[data-timer]")).toBeTruthy();
   });
 
   it("stops listening to resizes when it goes away", async () => {
