@@ -48,6 +48,12 @@ export function Menu({ trigger, children, align = "end", focusAfter, className, 
   );
 }
 
+/** The look of a menu row, for rows of other kinds (radio items) beside `MenuItem`. */
+export const menuRowClass = classNames(
+  "flex h-8 cursor-default select-none items-center gap-2 rounded-md px-2 text-[13px] outline-none",
+  "data-highlighted:bg-muted data-disabled:opacity-50",
+);
+
 export interface MenuItemProps {
   children: ReactNode;
   onSelect?: (event: Event) => void;
@@ -67,8 +73,7 @@ export function MenuItem({ children, onSelect, danger, icon, disabled, title, ta
       disabled={disabled}
       title={title}
       className={classNames(
-        "flex h-8 cursor-default select-none items-center gap-2 rounded-md px-2 text-[13px] outline-none",
-        "data-highlighted:bg-muted data-disabled:opacity-50",
+        menuRowClass,
         danger ? "text-danger" : "text-foreground",
         className,
       )}

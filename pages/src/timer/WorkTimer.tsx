@@ -2,7 +2,7 @@
 // and its menu to pick the mode, start, pause, resume and stop, with today's totals.
 import { forwardRef, useEffect, useState, type ComponentPropsWithoutRef } from "react";
 import { DropdownMenu } from "radix-ui";
-import { Menu, MenuItem, MenuLabel, MenuSeparator } from "../controls/Menu";
+import { Menu, MenuItem, MenuLabel, MenuSeparator, menuRowClass } from "../controls/Menu";
 import { classNames } from "../shared/classNames";
 import { icon } from "../shared/icons";
 import {
@@ -158,10 +158,7 @@ export function WorkTimer({ timer = workTimer, clock = Date.now }: WorkTimerProp
             value={mode}
             disabled={busy}
             onSelect={(event) => event.preventDefault()}
-            className={classNames(
-              "flex h-8 cursor-default select-none items-center gap-2 rounded-md px-2 text-[13px] outline-none",
-              "data-highlighted:bg-muted data-disabled:opacity-50",
-            )}
+            className={menuRowClass}
           >
             <span className="flex w-4 shrink-0 text-accent">
               <DropdownMenu.ItemIndicator>
