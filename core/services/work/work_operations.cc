@@ -143,8 +143,10 @@ Status beat_work_heartbeat(const Vault& vault, int64_t now) {
 Status write_work_heartbeat(const Vault& vault, int64_t now) {
   VaultShared& shared = *vault.shared;
   return work_write(shared, [&](sql::Connection& conn) -> Status {
+    // "state <> 'stopped'" lets the one-open-session index find the row; the running test is the one that counts.
     MOR_ASSIGN(auto beat, conn.cached("UPDATE work_sessions SET heartbeat_at = MAX(COALESCE(heartbeat_at, "
-                                      "started_at), ?2) WHERE device_id = ?1 AND state = 'running'"));
+                                      "started_at), ?2) WHERE device_id = ?1 AND state <> 'stopped' "
+                                      "AND state = 'running'"));
     return beat.bind(1, shared.device_id).bind(2, now).run();
   });
 }
