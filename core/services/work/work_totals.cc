@@ -1,6 +1,7 @@
 #include "core/services/work/work_totals.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/services/work/work_session.h"
 
