@@ -49,7 +49,7 @@ int run_host(const std::filesystem::path& data_dir) {
     if (std::string_view(name) == "MOR_DATA_DIR") return dir;
     return process_env(name);
   };
-  SetupOutcome outcome = run_setup_core({{}, env, changed_event_sink(out), states});
+  SetupOutcome outcome = run_setup_core({{}, env, changed_event_sink(out), states, start_work_timer});
   if (auto* stop = std::get_if<FatalStop>(&outcome)) {
     std::cerr << fatal_error_line(*stop) << "\nYour data folder:\n" << stop->folder << std::endl;
     return 1;
@@ -59,7 +59,6 @@ int run_host(const std::filesystem::path& data_dir) {
     return 1;
   }
   auto& ready = std::get<SetupReady>(outcome);
-  start_work_timer(ready.state->vault);
   auto delay = state_delay_ms();
   if (!delay) {
     std::cerr << "MOR_HOST_STATE_DELAY_MS must be a number of milliseconds" << std::endl;

@@ -89,6 +89,7 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   }
 
   forget_unusable_active_context(*vault, *settings, settings_path);
+  if (input.start_work_timer) input.start_work_timer(*vault);
 
   if (input.change_sink) set_change_sink(*vault->shared, input.change_sink);
 

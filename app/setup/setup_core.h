@@ -14,13 +14,15 @@
 //      interrupted, seeded when fresh (its opening context made active)
 //   9. tutorial mode: the user's own global shortcuts
 //  10. a remembered active context that is archived or unreadable is forgotten
+//  11. the work timer's start the caller gives (recovery, then the heartbeat)
 //  13. the change sink the caller gives
 //  17. AppState, registered with the caller's states
 //
-// The windowed steps in between (work timer, gateway, local API, Knowledge
+// The windowed steps in between (gateway, local API, Knowledge
 // index, shortcuts, tray, showing the window) are the program's own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +56,8 @@ struct SetupInput {
   EnvLookup env = process_env;
   ChangeCallback change_sink;             // every commit from step 13 on reaches it
   std::shared_ptr<ManagedStates> states;  // where AppState is registered
+  // Runs on whichever vault is open, before any page command can reach it.
+  std::function<void(const Vault&)> start_work_timer;
 };
 
 SetupOutcome run_setup_core(const SetupInput& input);

@@ -30,14 +30,14 @@ class Setup : public ::testing::Test {
  protected:
   Setup() { vars_ = {{"MOR_DATA_DIR", data_.string()}, {"HOME", (dir_ / "home").string()}}; }
 
-  SetupOutcome run(StartInfo start = {}, ChangeCallback sink = {}) {
+  SetupOutcome run(StartInfo start = {}, ChangeCallback sink = {}, std::function<void(const Vault&)> work_timer = {}) {
     auto vars = vars_;
     EnvLookup env = [vars](const char* name) -> std::optional<std::string> {
       auto it = vars.find(name);
       if (it == vars.end()) return std::nullopt;
       return it->second;
     };
-    return run_setup_core({std::move(start), env, std::move(sink), states_});
+    return run_setup_core({std::move(start), env, std::move(sink), states_, std::move(work_timer)});
   }
   // A vault in the user's folder, made before the start, with `sql` run in it.
   void make_vault(std::string_view sql) {
@@ -286,6 +286,18 @@ TEST_F(Setup, CommitsReachTheGivenSinkOnceSetupIsDone) {
   ASSERT_EQ(seen.size(), 1u);
   ASSERT_EQ(seen[0].events.size(), 1u);
   EXPECT_EQ(seen[0].events[0].id, "c1");
+  close_vault(*ready->state->vault.shared);
+}
+
+TEST_F(Setup, TheWorkTimerStartsOnTheOpenVaultBeforeAnyCommandCanReachIt) {
+  std::vector<std::string> seen;
+  auto outcome = run({}, {}, [&](const Vault& vault) {
+    seen.push_back(vault.vault_folder.string() + (states_->app_state() ? " registered" : " not registered") +
+                   (vault.shared->closing ? " closing" : " open"));
+  });
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(seen, std::vector<std::string>{(data_ / "vault").string() + " not registered open"});
   close_vault(*ready->state->vault.shared);
 }
 

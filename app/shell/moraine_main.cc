@@ -134,7 +134,7 @@ int run_app(std::span<const char* const> args) {
   ChangeCallback emit_changed = [&shell](const ChangeBatch& batch) {
     shell.emit("mor://changed", write_change_batch(batch));
   };
-  SetupOutcome outcome = run_setup_core({start, process_env, emit_changed, states});
+  SetupOutcome outcome = run_setup_core({start, process_env, emit_changed, states, start_work_timer});
   std::unique_ptr<Tray> tray;
   if (auto* stop = std::get_if<FatalStop>(&outcome)) {
     show_fatal_error(*stop);
@@ -143,7 +143,6 @@ int run_app(std::span<const char* const> args) {
     return 1;
   } else {
     auto& state = *std::get<SetupReady>(outcome).state;
-    start_work_timer(state.vault);
     state.single_instance = instance != nullptr;
     services->quit_sequence().set_single_instance(instance.get());
     if (const char* folder = getenv("MOR_WEBVIEW_DATA_DIR")) services->quit_sequence().set_start_webview_folder(folder);
