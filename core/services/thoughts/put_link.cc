@@ -1,4 +1,4 @@
-#include "core/services/put_link.h"
+#include "core/services/thoughts/put_link.h"
 
 #include "core/records/link_id.h"
 

@@ -1,4 +1,4 @@
-#include "core/services/entries_read.h"
+#include "core/services/thoughts/entries_read.h"
 
 namespace mor {
 
