@@ -60,6 +60,8 @@ inline constexpr std::string_view kQualifiedEntryColumns =
     "e.parent_id, e.in_progress, e.considered, e.moved_to, e.moved_at, e.origin_kind, e.origin_identity";
 
 Result<Entry> entry_from_row(const sql::Statement& row);
+// Steps the statement to its end, reading every row with entry_from_row.
+Result<std::vector<Entry>> entries_from_rows(sql::Statement& stmt);
 // The live thought, or NotFound "entry <id>".
 Result<Entry> get_entry(sql::Connection& conn, std::string_view id);
 

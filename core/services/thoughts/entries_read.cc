@@ -32,13 +32,7 @@ Result<std::vector<Entry>> list_context_entries(sql::Connection& conn, std::stri
                                  " FROM entries WHERE context_id = ?1 AND deleted_at IS NULL ORDER BY created_at, rid";
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, context_id);
-  std::vector<Entry> out;
-  for (;;) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return out;
-    MOR_ASSIGN(Entry e, entry_from_row(stmt));
-    out.push_back(std::move(e));
-  }
+  return entries_from_rows(stmt);
 }
 
 Result<std::vector<Entry>> list_context_entries(const Vault& vault, std::string_view context_id) {
