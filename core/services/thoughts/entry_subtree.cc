@@ -12,8 +12,10 @@ namespace mor {
 namespace {
 
 Result<std::vector<Entry>> children_of(sql::Connection& conn, const Entry& e) {
+  // Named, so that the ordering does not draw the planner to the whole context's time index.
   static const std::string sql = "SELECT " + std::string(kEntryColumns) +
-                                 " FROM entries WHERE parent_id = ?1 AND context_id = ?2 AND deleted_at IS NULL"
+                                 " FROM entries INDEXED BY entries_by_parent"
+                                 " WHERE parent_id = ?1 AND context_id = ?2 AND deleted_at IS NULL"
                                  " ORDER BY created_at, rid";
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, e.id).bind(2, e.context_id);
@@ -75,9 +77,13 @@ struct CarriedLink {
 };
 
 Result<std::vector<CarriedLink>> carried_links_of(sql::Connection& conn, const std::string& id) {
+  // Two searches of the end indexes rather than one OR, which would scan every link.
   MOR_ASSIGN(auto stmt, conn.cached("SELECT from_type, from_id, to_type, to_id, relation, note FROM links"
-                                    " WHERE deleted_at IS NULL AND relation IN ('related', 'cites')"
-                                    " AND ((from_type = 'entry' AND from_id = ?1) OR (to_type = 'entry' AND to_id = ?1))"));
+                                    " WHERE deleted_at IS NULL AND from_type = 'entry' AND from_id = ?1"
+                                    " AND relation IN ('related', 'cites')"
+                                    " UNION ALL SELECT from_type, from_id, to_type, to_id, relation, note FROM links"
+                                    " WHERE deleted_at IS NULL AND to_type = 'entry' AND to_id = ?1"
+                                    " AND relation IN ('related', 'cites') AND NOT (from_type = 'entry' AND from_id = ?1)"));
   stmt.bind(1, id);
   std::vector<CarriedLink> out;
   for (;;) {
