@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_vault.h"
 #include "core/base/ids.h"
 #include "core/changes/change_feed.h"
 #include "core/testing/temp_dir.h"
@@ -24,34 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct BenchVault {
-  std::unique_ptr<mor::testing::TempDir> dir;
-  mor::Vault vault;
-};
-
-// A vault holding `thoughts` thoughts in 100 contexts, kept for the whole run.
-mor::Vault& vault_with(int64_t thoughts, bool on_tmpfs) {
-  static std::map<std::pair<int64_t, bool>, BenchVault> vaults;
-  auto key = std::make_pair(thoughts, on_tmpfs);
-  auto it = vaults.find(key);
-  if (it != vaults.end()) return it->second.vault;
-  BenchVault bv;
-  bv.dir = on_tmpfs ? std::make_unique<mor::testing::TempDir>("/dev/shm") : std::make_unique<mor::testing::TempDir>();
-  bv.vault = *mor::open_vault(bv.dir->path() / "vault", "bench");
-  auto& w = bv.vault.shared->writer;
-  (void)w.exec("BEGIN");
-  (void)w.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) "
-               "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) "
-               "SELECT printf('ctx-%03d', i), 'Context ' || i, 1, 1, 1 FROM n");
-  if (thoughts > 0)
-    (void)w.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                 std::to_string(thoughts - 1) +
-                 ") INSERT INTO entries(id, context_id, kind, body, created_at, updated_at) "
-                 "SELECT printf('seed-%06d', i), printf('ctx-%03d', i % 100), 'thought', "
-                 "'seeded thought ' || i || ' with some words for the index', i, i FROM n");
-  (void)w.exec("COMMIT");
-  return vaults.emplace(key, std::move(bv)).first->second.vault;
-}
+using mor::bench::vault_with;
 
 mor::Status write_thought(mor::WriteTx& tx, int64_t n) {
   std::string id = mor::new_uuid_v7();
@@ -73,12 +47,7 @@ mor::Status write_thought(mor::WriteTx& tx, int64_t n) {
   return mor::record_change(tx, "context", "ctx-042", "put", rev);
 }
 
-void report_percentiles(benchmark::State& state, std::vector<double>& micros) {
-  if (micros.empty()) return;
-  std::sort(micros.begin(), micros.end());
-  state.counters["p50_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-}
+using mor::bench::report_percentiles;
 
 void BM_ThoughtWrite(benchmark::State& state) {
   mor::Vault& vault = vault_with(state.range(0), state.range(1) != 0);

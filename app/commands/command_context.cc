@@ -6,6 +6,12 @@
 
 namespace mor::app {
 
+const std::string* enum_word_of(const Json& v) {
+  if (v.is_string()) return &v.get_ref<const std::string&>();
+  if (v.is_object() && v.size() == 1 && v.begin().value().is_null()) return &v.begin().key();
+  return nullptr;
+}
+
 std::expected<std::string, std::string> ArgDecoder<std::string>::decode(const Json& v) {
   if (!v.is_string()) return std::unexpected("a string");
   return v.get<std::string>();
@@ -31,8 +37,8 @@ std::expected<double, std::string> ArgDecoder<double>::decode(const Json& v) {
 std::expected<EntityType, std::string> ArgDecoder<EntityType>::decode(const Json& v) {
   constexpr std::string_view kExpected =
       "one of context, entry, capture, ref, checkpoint, exploration, exploration_note";
-  if (!v.is_string()) return std::unexpected(std::string(kExpected));
-  auto type = entity_type_from_word(v.get_ref<const std::string&>());
+  const std::string* word = enum_word_of(v);
+  auto type = word ? entity_type_from_word(*word) : std::nullopt;
   if (!type) return std::unexpected(std::string(kExpected));
   return *type;
 }

@@ -35,6 +35,10 @@ inline std::unexpected<OrderedJson> reject(const CommandError& error) {
 }
 inline std::unexpected<OrderedJson> reject_text(std::string text) { return std::unexpected(OrderedJson(std::move(text))); }
 
+// The word of an enumeration argument: a JSON string, or a one-key object
+// whose key is the word and whose value is null. Null for any other form.
+const std::string* enum_word_of(const Json& v);
+
 // Reads one JSON value as T, or says what was expected (a noun phrase).
 template <class T>
 struct ArgDecoder;
@@ -111,6 +115,15 @@ class CommandContext {
     auto decoded = RecordDecoder<T>::decode(*member);
     if (!decoded) return std::unexpected(invalid_args(key, decoded.error()));
     return std::move(*decoded);
+  }
+
+  template <class T>
+  std::expected<std::optional<T>, OrderedJson> optional_record(std::string_view key) const {
+    MOR_ASSIGN(const Json* member, member_of(key));
+    if (!member || member->is_null()) return std::optional<T>{};
+    auto decoded = RecordDecoder<T>::decode(*member);
+    if (!decoded) return std::unexpected(invalid_args(key, decoded.error()));
+    return std::optional<T>(std::move(*decoded));
   }
 
   template <class T>

@@ -37,6 +37,9 @@ CommandTable build_command_table() {
   register_settings_commands(table);
   register_notebook_commands(table);
   register_work_commands(table);
+  register_entry_commands(table);
+  register_link_commands(table);
+  register_highlight_commands(table);
   return table;
 }
 

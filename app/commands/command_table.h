@@ -43,5 +43,8 @@ void register_capture_commands(CommandTable& table);
 void register_settings_commands(CommandTable& table);
 void register_notebook_commands(CommandTable& table);
 void register_work_commands(CommandTable& table);
+void register_entry_commands(CommandTable& table);
+void register_link_commands(CommandTable& table);
+void register_highlight_commands(CommandTable& table);
 
 }  // namespace mor::app

@@ -9,6 +9,15 @@ std::expected<EntryKind, std::string> ArgDecoder<EntryKind>::decode(const Json& 
                                 "one of thought, observation, question, decision, insight, action, fact");
 }
 
+std::expected<EntryState, std::string> ArgDecoder<EntryState>::decode(const Json& v) {
+  return decode_word<EntryState>(v, entry_state_from_word, "one of open, resolved, dropped, superseded");
+}
+
+std::expected<Relation, std::string> ArgDecoder<Relation>::decode(const Json& v) {
+  return decode_word<Relation>(v, relation_from_word,
+                               "one of related, derived_from, answers, supersedes, evolved_from, cites");
+}
+
 std::expected<InputMode, std::string> ArgDecoder<InputMode>::decode(const Json& v) {
   return decode_word<InputMode>(v, input_mode_from_word, "one of text, voice");
 }

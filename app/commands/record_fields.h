@@ -17,15 +17,16 @@
 #include "app/commands/command_context.h"
 #include "core/records/capture.h"
 #include "core/records/entry.h"
+#include "core/records/link.h"
 
 namespace mor::app {
 
-// Reads a stored word of an enumeration, or says which words were expected.
+// Reads the word of an enumeration (enum_word_of), or says which words were expected.
 template <class E>
 std::expected<E, std::string> decode_word(const Json& v, std::optional<E> (*from_word)(std::string_view),
                                           std::string_view expected) {
-  if (!v.is_string()) return std::unexpected(std::string(expected));
-  auto value = from_word(v.get_ref<const std::string&>());
+  const std::string* word = enum_word_of(v);
+  auto value = word ? from_word(*word) : std::nullopt;
   if (!value) return std::unexpected(std::string(expected));
   return *value;
 }
@@ -33,6 +34,14 @@ std::expected<E, std::string> decode_word(const Json& v, std::optional<E> (*from
 template <>
 struct ArgDecoder<EntryKind> {
   static std::expected<EntryKind, std::string> decode(const Json& v);
+};
+template <>
+struct ArgDecoder<EntryState> {
+  static std::expected<EntryState, std::string> decode(const Json& v);
+};
+template <>
+struct ArgDecoder<Relation> {
+  static std::expected<Relation, std::string> decode(const Json& v);
 };
 template <>
 struct ArgDecoder<InputMode> {

@@ -102,6 +102,42 @@ TEST_F(Host, AWriteIsAnnouncedAsAChangedEvent) {
   }
 }
 
+TEST_F(Host, ThoughtCommandsAnswerRecordsAndAnnounceTheirWrites) {
+  {
+    auto v = open_vault(data_ / "vault", "dev");
+    ASSERT_TRUE(v);
+    testing::must_exec(v->shared->writer, R"(
+      INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES ('c1', 'Plan', 1, 1, 1);
+      INSERT INTO entries(id, context_id, kind, body, created_at, updated_at) VALUES
+        ('q', 'c1', 'question', 'which store?', 2, 2), ('t', 'c1', 'thought', 'alpha beta', 3, 3);
+    )");
+    close_vault(*v->shared);
+  }
+  HostRun r = run(
+      R"({"id": 1, "cmd": "entry_add", "args": {"input": {"context_id": "c1", "kind": "fact", "body": "it is 42"}}})"
+      "\n"
+      R"({"id": 2, "cmd": "entry_set_state", "args": {"id": "q", "entry_state": "resolved",)"
+      R"( "answer": {"kind": "decision", "body": "SQLite"}}})"
+      "\n"
+      R"({"id": 3, "cmd": "highlight_add", "args": {"entry_id": "t", "start": 6, "end": 10, "color": "blue"}})"
+      "\n"
+      R"({"id": 4, "cmd": "entry_delete", "args": {"id": "missing"}})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::map<int, Json> replies;
+  int changed = 0;
+  for (Json& line : lines_of(r.out)) {
+    if (line.contains("event")) changed += line["event"] == "mor://changed";
+    else replies[line["id"].get<int>()] = line;
+  }
+  ASSERT_EQ(replies.size(), 4u) << r.out;
+  EXPECT_EQ(changed, 3) << r.out;
+  EXPECT_EQ(replies[1]["ok"]["body"], "it is 42");
+  EXPECT_EQ(replies[1]["ok"]["explorations"], Json::array());
+  EXPECT_EQ(replies[2]["ok"]["state"], "resolved");
+  EXPECT_EQ(replies[3]["ok"][0]["quoted_text"], "beta");
+  EXPECT_EQ(replies[4]["error"], Json::parse(R"({"code": "not_found", "message": "not found: entry missing"})"));
+}
+
 TEST_F(Host, AStateDelayRefusesCallsAsBeforeTheStateIsRegistered) {
   HostRun r = run(R"({"id": 1, "cmd": "change_seq"})", {"MOR_HOST_STATE_DELAY_MS=60000"});
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -43,6 +43,16 @@ Result<Entry> entry_from_row(const sql::Statement& row) {
   return e;
 }
 
+Result<std::vector<Entry>> entries_from_rows(sql::Statement& stmt) {
+  std::vector<Entry> out;
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) return out;
+    MOR_ASSIGN(Entry e, entry_from_row(stmt));
+    out.push_back(std::move(e));
+  }
+}
+
 Result<Entry> get_entry(sql::Connection& conn, std::string_view id) {
   static const std::string sql =
       "SELECT " + std::string(kEntryColumns) + " FROM entries WHERE id = ?1 AND deleted_at IS NULL";

@@ -4,9 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/actor.h"
 #include "core/base/json.h"
+#include "core/records/highlight.h"
 #include "core/sql/connection.h"
 
 namespace mor {
@@ -18,6 +20,13 @@ std::string_view entry_kind_word(EntryKind kind);
 std::string_view entry_state_word(EntryState state);
 std::optional<EntryKind> entry_kind_from_word(std::string_view word);
 std::optional<EntryState> entry_state_from_word(std::string_view word);
+
+// A notebook a thought is linked to, with the number of its live notes.
+struct EntryNotebookRef {
+  std::string id;
+  std::string title;
+  int64_t notes = 0;
+};
 
 struct Entry {
   std::string id;
@@ -36,13 +45,23 @@ struct Entry {
   std::optional<std::string> moved_to;
   std::optional<int64_t> moved_at;
   Actor origin;
+  // Filled only by the reads that show thoughts on a page or in a thread;
+  // every other read and reply leaves them empty.
+  std::vector<Highlight> highlights;
+  std::vector<EntryNotebookRef> explorations;
 };
 
 inline constexpr std::string_view kEntryColumns =
     "id, context_id, kind, body, rationale, state, resolved_at, created_at, updated_at, rev, parent_id, "
     "in_progress, considered, moved_to, moved_at, origin_kind, origin_identity";
+// The same columns for statements that join other tables, under the alias e.
+inline constexpr std::string_view kQualifiedEntryColumns =
+    "e.id, e.context_id, e.kind, e.body, e.rationale, e.state, e.resolved_at, e.created_at, e.updated_at, e.rev, "
+    "e.parent_id, e.in_progress, e.considered, e.moved_to, e.moved_at, e.origin_kind, e.origin_identity";
 
 Result<Entry> entry_from_row(const sql::Statement& row);
+// Steps the statement to its end, reading every row with entry_from_row.
+Result<std::vector<Entry>> entries_from_rows(sql::Statement& stmt);
 // The live thought, or NotFound "entry <id>".
 Result<Entry> get_entry(sql::Connection& conn, std::string_view id);
 

@@ -6,7 +6,7 @@
 #include "core/records/checkpoint.h"
 #include "core/services/captures/captures_read.h"
 #include "core/services/context_lists.h"
-#include "core/services/links_read.h"
+#include "core/services/thoughts/links_read.h"
 #include "core/services/notebooks/note_provenance.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"

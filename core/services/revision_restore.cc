@@ -6,7 +6,7 @@
 #include "core/base/text.h"
 #include "core/services/revisions.h"
 #include "core/services/save_context.h"
-#include "core/services/save_entry.h"
+#include "core/services/thoughts/save_entry.h"
 #include "core/vault/recorders.h"
 #include "core/vault/write_tx.h"
 

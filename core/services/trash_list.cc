@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/base/text.h"
-#include "core/services/thread_walk.h"
+#include "core/services/thoughts/thread_walk.h"
 #include "core/services/trash.h"
 
 namespace mor {

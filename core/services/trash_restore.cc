@@ -1,7 +1,7 @@
 #include "core/services/trash.h"
 
 #include "core/records/context.h"
-#include "core/services/thread_walk.h"
+#include "core/services/thoughts/thread_walk.h"
 #include "core/services/trash_restore_kinds.h"
 
 namespace mor {

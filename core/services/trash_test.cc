@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/changes/notify.h"
-#include "core/services/thread_walk.h"
+#include "core/services/thoughts/thread_walk.h"
 #include "core/services/trash.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"

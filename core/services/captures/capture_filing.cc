@@ -5,9 +5,9 @@
 #include "core/services/captures/capture_operations.h"
 #include "core/services/captures/inbox_task.h"
 #include "core/services/insert_context.h"
-#include "core/services/insert_entry.h"
-#include "core/services/put_link.h"
-#include "core/services/save_entry.h"
+#include "core/services/thoughts/insert_entry.h"
+#include "core/services/thoughts/put_link.h"
+#include "core/services/thoughts/save_entry.h"
 
 namespace mor {
 

@@ -1,8 +1,8 @@
 #include "core/base/ids.h"
 #include "core/base/text.h"
 #include "core/services/captures/inbox_task.h"
-#include "core/services/insert_entry.h"
-#include "core/services/put_link.h"
+#include "core/services/thoughts/insert_entry.h"
+#include "core/services/thoughts/put_link.h"
 #include "core/services/vault_operations.h"
 #include "core/vault/write_tx.h"
 

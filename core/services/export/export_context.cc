@@ -2,11 +2,11 @@
 
 #include "core/base/text.h"
 #include "core/services/checkpoints_read.h"
-#include "core/services/entries_read.h"
+#include "core/services/thoughts/entries_read.h"
 #include "core/services/export/export_files.h"
 #include "core/services/export/export_text.h"
 #include "core/services/export/export_thoughts.h"
-#include "core/services/links_read.h"
+#include "core/services/thoughts/links_read.h"
 #include "core/services/resume_brief.h"
 #include "core/services/vault_operations.h"
 

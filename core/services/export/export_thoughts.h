@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/records/entry.h"
-#include "core/services/links_read.h"
+#include "core/services/thoughts/links_read.h"
 
 namespace mor::md {
 

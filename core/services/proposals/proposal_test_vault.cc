@@ -1,6 +1,6 @@
 #include "core/services/proposals/proposal_test_vault.h"
 
-#include "core/services/insert_entry.h"
+#include "core/services/thoughts/insert_entry.h"
 #include "core/records/note_hash.h"
 #include "core/services/vault_operations.h"
 

@@ -1,4 +1,4 @@
-#include "core/services/insert_entry.h"
+#include "core/services/thoughts/insert_entry.h"
 #include "core/services/thoughts/thought_operations.h"
 
 namespace mor {

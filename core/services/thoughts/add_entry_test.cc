@@ -25,7 +25,6 @@ class AddingThoughts : public testing::ThoughtTest {
   NewEntry thought(std::string context, std::string body) {
     return NewEntry{std::move(context), std::nullopt, EntryKind::Thought, std::move(body)};
   }
-  int64_t before_ = 0;
 };
 
 TEST_F(AddingThoughts, TheThoughtIsStoredAsTypedWithItsTraces) {

@@ -1,9 +1,9 @@
 // Answering a question and changing a thought's state. An answer is an
 // ordinary top-level thought of the question's context; only its "answers"
 // link to the question makes it one.
-#include "core/services/insert_entry.h"
-#include "core/services/put_link.h"
-#include "core/services/save_entry.h"
+#include "core/services/thoughts/insert_entry.h"
+#include "core/services/thoughts/put_link.h"
+#include "core/services/thoughts/save_entry.h"
 #include "core/services/thoughts/entry_rules.h"
 #include "core/services/thoughts/thought_operations.h"
 

@@ -1,7 +1,7 @@
 // Marking a thought in progress or taken into account ("marked addressed").
 // Clearing a flag is always allowed; save_entry writes nothing when the flag
 // already has the asked value.
-#include "core/services/save_entry.h"
+#include "core/services/thoughts/save_entry.h"
 #include "core/services/thoughts/entry_rules.h"
 #include "core/services/thoughts/thought_operations.h"
 

@@ -39,7 +39,7 @@ class ThoughtStandings : public testing::ThoughtTest {
       INSERT INTO entries(id, context_id, kind, body, created_at, updated_at, deleted_at)
         VALUES ('binned', 'c1', 'question', 'gone?', 5, 5, 6);
     )");
-    before_ = stored_rows();
+    remember_rows();
   }
   // kind, state, resolved_at, in_progress, considered, rev
   std::string standing(std::string_view id) {
@@ -51,13 +51,6 @@ class ThoughtStandings : public testing::ThoughtTest {
                 "relation = 'answers' AND from_type = 'entry' AND to_type = 'entry' AND deleted_at IS NULL AND "
                 "to_id = '" + std::string(question) + "'");
   }
-  void expect_nothing_written() {
-    EXPECT_EQ(stored_rows(), before_);
-    EXPECT_EQ(count("SELECT count(*) FROM entries WHERE updated_at = " + std::to_string(kNow)), 0);
-    EXPECT_EQ(count("SELECT updated_at FROM contexts WHERE id = 'c1'"), 10);
-    EXPECT_TRUE(batches_.empty());
-  }
-  int64_t before_ = 0;
 };
 
 using AnsweringQuestions = ThoughtStandings;

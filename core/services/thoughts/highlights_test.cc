@@ -195,5 +195,30 @@ TEST_F(AddingHighlights, ArchivedAndMovedThoughtsCanBeHighlighted) {
   EXPECT_EQ(shown(*add("away", {"violet", 0, 5})), "violet 0-5 moved");
 }
 
+using RemovingHighlights = AddingHighlights;
+
+TEST_F(RemovingHighlights, UnknownRemovedAndRepeatedIdsArePassedOverAndEachThoughtIsRecordedOnce) {
+  place("abc", {"yellow", 0, 3}, "h1");
+  place("abc", {"green", 4, 6}, "h2");
+  place("spaced", {"pink", 0, 3}, "h3");
+  place("abc", {"blue", 8, 9}, "h-kept");
+  must_exec(db(), "UPDATE highlights SET deleted_at = 3 WHERE id = 'h2'; UPDATE entries SET rev = 2 WHERE id = 'spaced'");
+
+  const std::vector<std::string> ids = {"h3", "nothing", "h1", "h2", "h1", "h3"};
+  ASSERT_TRUE(remove_highlights(vault_, ids));
+  EXPECT_EQ(text("SELECT group_concat(id || ' ' || coalesce(deleted_at, '-') || ' ' || rev, ', ') FROM "
+                 "(SELECT * FROM highlights ORDER BY id)"),
+            "h-kept - 1, h1 50000 2, h2 3 1, h3 50000 2");
+  EXPECT_EQ(trail(), "entry put 2, entry put 4");
+  EXPECT_EQ(announced(), "entry updated, entry updated");
+
+  batches_.clear();
+  const std::vector<std::string> stale = {"h1", "nothing"};
+  ASSERT_TRUE(remove_highlights(vault_, stale));
+  ASSERT_TRUE(remove_highlights(vault_, {}));
+  EXPECT_EQ(count("SELECT count(*) FROM change_log"), 2);
+  EXPECT_TRUE(batches_.empty());
+}
+
 }  // namespace
 }  // namespace mor

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/services/save_entry.h"
+#include "core/services/thoughts/save_entry.h"
 #include "core/services/thoughts/thought_fixture.h"
 #include "core/vault/write_tx.h"
 

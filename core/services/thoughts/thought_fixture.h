@@ -48,9 +48,21 @@ class ThoughtTest : public VaultTest {
     }
     return out;
   }
+  // Takes the count of stored rows that expect_nothing_written compares with.
+  void remember_rows() { before_ = stored_rows(); }
+  // No row, change row, revision or announcement since remember_rows, and no
+  // thought or the first context stamped with the write's time.
+  void expect_nothing_written() {
+    EXPECT_EQ(stored_rows(), before_);
+    EXPECT_EQ(count("SELECT count(*) FROM entries WHERE updated_at = " + std::to_string(kNow)), 0);
+    EXPECT_EQ(count("SELECT updated_at FROM contexts WHERE id = 'c1'"), 10);
+    EXPECT_TRUE(batches_.empty());
+  }
   std::string entry_row(std::string_view id, std::string_view columns) {
     return text("SELECT " + std::string(columns) + " FROM entries WHERE id = '" + std::string(id) + "'");
   }
+
+  int64_t before_ = 0;
 };
 
 }  // namespace mor::testing

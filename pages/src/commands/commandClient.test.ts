@@ -219,6 +219,13 @@ describe("CommandClient", () => {
     ["exploration.list", ["q"], "exploration_list", { query: "q", thought_id: null }],
     ["search", ["words"], "search", { query: "words", limit: null }],
     ["ui.setActive", [], "active_context_set", { id: null }],
+    ["entry.setState", ["q", "resolved"], "entry_set_state", { id: "q", entry_state: "resolved", answer: null }],
+    [
+      "entry.setState",
+      ["q", "resolved", { kind: "decision", body: "SQLite" }],
+      "entry_set_state",
+      { id: "q", entry_state: "resolved", answer: { kind: "decision", body: "SQLite" } },
+    ],
   ])("%s with %j sends its defaults", async (path, args, cmd, sent) => {
     await method(path)(...args);
     expect(fake.calls).toEqual([{ kind: "invoke", cmd, args: sent }]);

@@ -3,6 +3,8 @@ import { invokeCommand as call } from "./invokeCommand";
 
 type Id = string;
 type Limit = number | null;
+// The thought that resolving a question may carry as its answer.
+export type EntryAnswer = { kind: string; body: string };
 
 export const entry = {
   add: (input: unknown) => call("entry_add", { input }),
@@ -15,7 +17,7 @@ export const entry = {
   move: (id: Id, toContextId: Id) => call("entry_move", { id, to_context_id: toContextId }),
   restoreMoved: (id: Id) => call("entry_restore_moved", { id }),
   update: (id: Id, patch: unknown) => call("entry_update", { id, patch }),
-  setState: (id: Id, entryState: string, answer?: string | null) =>
+  setState: (id: Id, entryState: string, answer?: EntryAnswer | null) =>
     call("entry_set_state", { id, entry_state: entryState, answer: answer ?? null }),
   answer: (questionId: Id, body: string) => call("entry_answer", { question_id: questionId, body }),
   setInProgress: (id: Id, inProgress: boolean) => call("entry_set_in_progress", { id, in_progress: inProgress }),

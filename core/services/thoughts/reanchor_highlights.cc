@@ -1,4 +1,4 @@
-#include "core/services/reanchor_highlights.h"
+#include "core/services/thoughts/reanchor_highlights.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/services/insert_entry.h"
+#include "core/services/thoughts/insert_entry.h"
 #include "core/records/link_id.h"
-#include "core/services/put_link.h"
+#include "core/services/thoughts/put_link.h"
 #include "core/testing/vault_test.h"
 #include "core/vault/write_tx.h"
 

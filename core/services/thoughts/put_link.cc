@@ -1,4 +1,4 @@
-#include "core/services/put_link.h"
+#include "core/services/thoughts/put_link.h"
 
 #include "core/records/link_id.h"
 
@@ -20,19 +20,20 @@ std::string_view end_table(EntityType type) {
 }
 
 Status require_end(sql::Connection& conn, EntityType type, std::string_view id) {
-  auto missing = [&] {
-    return fail(CoreError::not_found(std::string(entity_type_word(type)) + " " + std::string(id)));
-  };
-  std::string_view table = end_table(type);
-  if (table.empty()) return missing();
-  MOR_ASSIGN(auto stmt, conn.cached("SELECT 1 FROM " + std::string(table) + " WHERE id = ?1 AND deleted_at IS NULL"));
-  stmt.bind(1, id);
-  MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return missing();
+  MOR_ASSIGN(bool live, link_end_is_live(conn, type, id));
+  if (!live) return fail(CoreError::not_found(std::string(entity_type_word(type)) + " " + std::string(id)));
   return {};
 }
 
 }  // namespace
+
+Result<bool> link_end_is_live(sql::Connection& conn, EntityType type, std::string_view id) {
+  std::string_view table = end_table(type);
+  if (table.empty()) return false;
+  MOR_ASSIGN(auto stmt, conn.cached("SELECT 1 FROM " + std::string(table) + " WHERE id = ?1 AND deleted_at IS NULL"));
+  stmt.bind(1, id);
+  return stmt.step();
+}
 
 Result<Link> put_link(WriteTx& tx, EntityType from_type, std::string_view from_id, EntityType to_type,
                       std::string_view to_id, Relation relation, std::string_view note) {

@@ -1,4 +1,4 @@
-#include "core/services/links_read.h"
+#include "core/services/thoughts/links_read.h"
 
 #include "core/base/text.h"
 

@@ -1,6 +1,6 @@
-#include "core/services/save_entry.h"
+#include "core/services/thoughts/save_entry.h"
 
-#include "core/services/reanchor_highlights.h"
+#include "core/services/thoughts/reanchor_highlights.h"
 #include "core/vault/recorders.h"
 
 namespace mor {

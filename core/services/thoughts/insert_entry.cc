@@ -1,9 +1,9 @@
-#include "core/services/insert_entry.h"
+#include "core/services/thoughts/insert_entry.h"
 
 #include "core/base/ids.h"
 #include "core/base/text.h"
 #include "core/records/context.h"
-#include "core/services/save_entry.h"
+#include "core/services/thoughts/save_entry.h"
 #include "core/vault/recorders.h"
 
 namespace mor {

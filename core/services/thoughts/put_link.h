@@ -9,6 +9,9 @@
 
 namespace mor {
 
+// Whether a link end names a live row of its table; never for a notebook or a note.
+Result<bool> link_end_is_live(sql::Connection& conn, EntityType type, std::string_view id);
+
 // Refuses a link from a thing to itself (Invalid "cannot link something to
 // itself") and an end that is not a live row (NotFound "<type> <id>", checked
 // source first; notebooks and notes are never link ends). A live link is left

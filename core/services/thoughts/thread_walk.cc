@@ -1,4 +1,4 @@
-#include "core/services/thread_walk.h"
+#include "core/services/thoughts/thread_walk.h"
 
 #include <deque>
 #include <unordered_set>

@@ -1,0 +1,21 @@
+// What the vault benchmarks share: seeded vaults kept for the whole run, and
+// latency percentiles reported as counters.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/vault/vault.h"
+
+namespace mor::bench {
+
+// A vault holding `thoughts` thoughts spread over 100 contexts ctx-000 to
+// ctx-099 (ids seed-000000 …), on disk or on tmpfs; made once per run.
+Vault& vault_with(int64_t thoughts, bool on_tmpfs);
+
+// Sets the counters p50_us, p95_us and p99_us from the samples (in µs).
+void report_percentiles(benchmark::State& state, std::vector<double>& micros);
+
+}  // namespace mor::bench
