@@ -4,8 +4,8 @@
 #include "app/commands/record_fields.h"
 #include "app/state/app_state.h"
 #include "core/records/context_json.h"
-#include "core/services/context_lists.h"
-#include "core/services/context_summary_json.h"
+#include "core/services/contexts/context_lists.h"
+#include "core/services/contexts/context_summary_json.h"
 #include "core/services/vault_operations.h"
 
 namespace mor::app {

@@ -2,7 +2,7 @@
 #include "app/commands/command_table.h"
 #include "app/commands/record_fields.h"
 #include "app/state/app_state.h"
-#include "core/services/folder_list.h"
+#include "core/services/folders/folder_list.h"
 #include "core/services/vault_operations.h"
 
 namespace mor::app {

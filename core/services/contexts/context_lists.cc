@@ -1,10 +1,6 @@
-#include "core/services/context_lists.h"
-
-#include <algorithm>
-#include <unordered_map>
+#include "core/services/contexts/context_lists.h"
 
 #include "core/base/json.h"
-#include "core/base/text.h"
 
 namespace mor {
 
@@ -83,20 +79,6 @@ Result<std::vector<ContextSummary>> context_summaries_of(const Vault& vault, con
     return query_context_summaries(conn, "AND c.archived_at IS NULL AND c.id IN (SELECT value FROM json_each(?1))",
                                    id_array);
   });
-}
-
-Result<ArchiveListing> load_archive(const Vault& vault) {
-  MOR_ASSIGN(auto contexts, with_reader(*vault.shared, [](sql::Connection& conn) {
-               return query_context_summaries(conn, "AND c.archived_at IS NOT NULL");
-             }));
-  std::unordered_map<std::string, std::string> lowered;
-  for (const auto& s : contexts) lowered.emplace(s.id, unicode_lower(s.title));
-  std::stable_sort(contexts.begin(), contexts.end(), [&](const ContextSummary& a, const ContextSummary& b) {
-    if (a.archived_at.has_value() != b.archived_at.has_value()) return a.archived_at.has_value();
-    if (a.archived_at != b.archived_at) return *a.archived_at > *b.archived_at;
-    return lowered.at(a.id) < lowered.at(b.id);
-  });
-  return ArchiveListing{std::move(contexts)};
 }
 
 }  // namespace mor

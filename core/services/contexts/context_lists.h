@@ -44,11 +44,4 @@ Result<std::vector<ContextSummary>> list_context_summaries(const Vault& vault, s
 // first, each once; other ids are left out. No ids reads nothing.
 Result<std::vector<ContextSummary>> context_summaries_of(const Vault& vault, const std::vector<std::string>& ids);
 
-// The Archive as the export reads it: its contexts only, newest archived
-// first, ties by lower-cased title. Its folders and captures are not read here.
-struct ArchiveListing {
-  std::vector<ContextSummary> contexts;
-};
-Result<ArchiveListing> load_archive(const Vault& vault);
-
 }  // namespace mor
