@@ -18,6 +18,11 @@ using testing::HostRun;
 using testing::lines_of;
 using testing::run_host;
 
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class Host : public ::testing::Test {
  protected:
   HostRun run(const std::string& input, std::vector<std::string> extra_env = {}) {
@@ -222,6 +227,27 @@ TEST_F(Host, AMoveOfInboxTasksIsAnnouncedAsOneChangedEvent) {
   std::vector<std::string> order;
   for (const Json& item : listed["ok"]) order.push_back(item["capture"]["id"]);
   EXPECT_EQ(order, (std::vector<std::string>{"a1", "b", "a"}));
+
+TEST_F(Host, ANewActiveContextIsAnnouncedAfterItsChange) {
+  HostRun r = run(R"({"id": 1, "cmd": "context_create_and_switch", "args": {"title": "  Trip  "}})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<Json> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  ASSERT_TRUE(lines[3].contains("ok")) << r.out;
+  const Json& context = lines[3]["ok"];
+  EXPECT_EQ(context["title"], "Trip");
+  EXPECT_EQ(context["folder_id"], nullptr);
+  EXPECT_EQ(lines[0]["event"], "mor://changed");
+  EXPECT_EQ(lines[0]["payload"]["events"][0]["id"], context["id"]);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(lines[i]["event"], "mor://active-changed");
+    EXPECT_EQ(lines[i]["payload"], context["id"]);
+  }
+  EXPECT_EQ(lines[1]["window"], "main");
+  EXPECT_EQ(lines[2]["window"], "capture");
+  Json settings = Json::parse(read_text(data_ / "config" / "device.json"));
+  EXPECT_EQ(settings["active_context_id"], context["id"]);
+  EXPECT_NE(r.err.find("refused: showing the main window"), std::string::npos) << r.err;
 }
 
 // Leaves in a fresh data folder a session of the host's device that a run left running
