@@ -310,6 +310,40 @@ TEST_F(Host, ATimerThatCannotBeWrittenIsReportedAtStartAndAtTheEnd) {
             "[moraine] could not pause the work timer: database error: the timer is stuck\n");
 }
 
+TEST_F(Host, SwitchingRefusesTheArchiveAndWritesNoVaultRow) {
+  auto vault_state = [&] {
+    auto v = open_vault(data_ / "vault", "dev");
+    EXPECT_TRUE(v);
+    std::string rows = testing::query_text(v->shared->writer,
+                                           "SELECT (SELECT count(*) FROM change_log) || ' ' || (SELECT group_concat("
+                                           "id || rev || last_active_at || updated_at) FROM contexts)");
+    close_vault(*v->shared);
+    return rows;
+  };
+  {
+    auto v = open_vault(data_ / "vault", "dev");
+    ASSERT_TRUE(v);
+    testing::must_exec(v->shared->writer, R"(
+      INSERT INTO contexts(id, title, last_active_at, created_at, updated_at, finished, archived_at) VALUES
+        ('done', 'Done', 1, 1, 1, 'completed', NULL), ('shelved', 'Shelved', 1, 1, 1, NULL, 7);
+    )");
+    close_vault(*v->shared);
+  }
+  const std::string before = vault_state();
+  Json refused = only_reply(run(R"({"id": 1, "cmd": "context_switch", "args": {"to": "shelved"}})"));
+  EXPECT_EQ(refused["error"], Json::parse(R"({"code":"invalid","message":"invalid input: this context is in the )"
+                                          R"(Archive. Restore it first"})"));
+  EXPECT_EQ(Json::parse(read_text(data_ / "config" / "device.json"))["active_context_id"], nullptr);
+
+  HostRun r = run(R"({"id": 1, "cmd": "context_switch", "args": {"to": "done"}})");
+  std::vector<Json> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;  // the event for each window, then the answer
+  EXPECT_EQ(lines[0]["event"], "mor://active-changed");
+  EXPECT_EQ(lines[2]["ok"]["finished"], "completed");
+  EXPECT_EQ(Json::parse(read_text(data_ / "config" / "device.json"))["active_context_id"], "done");
+  EXPECT_EQ(vault_state(), before);
+}
+
 TEST(HostCommandLine, WithoutADataFolderNothingRuns) {
   HostRun r = run_host({}, "", {});
   EXPECT_EQ(r.exit_code, 2);
