@@ -50,11 +50,13 @@ std::string_view finished_condition(std::optional<bool> finished) {
 
 }  // namespace
 
+std::string context_summary_sql(std::string_view condition) {
+  return std::string(kSummarySelect) + " " + std::string(condition) + " ORDER BY c.last_active_at DESC, c.rid DESC";
+}
+
 Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& conn, std::string_view condition,
                                                             const std::optional<std::string>& param) {
-  std::string sql = std::string(kSummarySelect) + " " + std::string(condition) +
-                    " ORDER BY c.last_active_at DESC, c.rid DESC";
-  MOR_ASSIGN(auto stmt, conn.cached(sql));
+  MOR_ASSIGN(auto stmt, conn.cached(context_summary_sql(condition)));
   // A parameter count that does not match is SQLite's own error, reported by the first step.
   if (param) stmt.bind(1, *param);
   std::vector<ContextSummary> out;

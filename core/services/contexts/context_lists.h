@@ -33,6 +33,9 @@ struct ContextSummary {
   std::string description;
 };
 
+// The text of the summary statement with an extra condition and the list order.
+std::string context_summary_sql(std::string_view condition);
+
 // The summary statement + " " + condition + the list order; `param` binds ?1.
 Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& conn, std::string_view condition,
                                                             const std::optional<std::string>& param = std::nullopt);
