@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "app/commands/active_context.h"
 #include "app/commands/command_table_test.h"
 #include "app/commands/fake_shell_services.h"
 #include "core/testing/fixture_db.h"
@@ -29,10 +30,7 @@ class ActiveContext : public CommandTableTest {
     )");
   }
   std::shared_ptr<AppState> state() { return states_->app_state(); }
-  std::optional<std::string> active() {
-    std::lock_guard lock(state()->settings_lock);
-    return state()->settings.active_context_id;
-  }
+  std::optional<std::string> active() { return get_active_context_id(*state()); }
   std::string settings_file() {
     std::ifstream in(dir_ / "config" / "device.json");
     return std::string(std::istreambuf_iterator<char>(in), {});
