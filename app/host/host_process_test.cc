@@ -227,6 +227,7 @@ TEST_F(Host, AMoveOfInboxTasksIsAnnouncedAsOneChangedEvent) {
   std::vector<std::string> order;
   for (const Json& item : listed["ok"]) order.push_back(item["capture"]["id"]);
   EXPECT_EQ(order, (std::vector<std::string>{"a1", "b", "a"}));
+}
 
 TEST_F(Host, ANewActiveContextIsAnnouncedAfterItsChange) {
   HostRun r = run(R"({"id": 1, "cmd": "context_create_and_switch", "args": {"title": "  Trip  "}})");
