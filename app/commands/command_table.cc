@@ -33,6 +33,7 @@ CommandTable build_command_table() {
   register_tutorial_commands(table);
   register_folder_commands(table);
   register_context_commands(table);
+  register_archive_commands(table);
   register_capture_commands(table);
   register_settings_commands(table);
   register_notebook_commands(table);

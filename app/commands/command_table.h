@@ -39,6 +39,7 @@ void register_window_commands(CommandTable& table);
 void register_tutorial_commands(CommandTable& table);
 void register_folder_commands(CommandTable& table);
 void register_context_commands(CommandTable& table);
+void register_archive_commands(CommandTable& table);
 void register_capture_commands(CommandTable& table);
 void register_settings_commands(CommandTable& table);
 void register_notebook_commands(CommandTable& table);

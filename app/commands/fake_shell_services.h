@@ -33,6 +33,9 @@ class FakeShellServices : public ShellServices {
   void hide_capture_window() override { record("hide"); }
   void show_main_window() override { record("main"); }
   void begin_quit() override { record("quit"); }
+  void emit_to_pages(const std::string& event, const std::string& payload_json) override {
+    record(event + " " + payload_json);
+  }
   void record(std::string what) {
     std::lock_guard lock(mutex_);
     shown_.push_back(std::move(what));

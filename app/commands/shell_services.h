@@ -27,6 +27,9 @@ class ShellServices {
   virtual void show_main_window() = 0;
   // Starts the quit sequence (at most one at a time); returns at once.
   virtual void begin_quit() = 0;
+  // Sends an event to every page (both windows); `payload_json` is its JSON
+  // text. Callable from any thread; a failure to deliver is dropped.
+  virtual void emit_to_pages(const std::string& event, const std::string& payload_json) = 0;
 };
 
 }  // namespace mor::app

@@ -64,7 +64,7 @@ int run_host(const std::filesystem::path& data_dir) {
     std::cerr << "MOR_HOST_STATE_DELAY_MS must be a number of milliseconds" << std::endl;
     return 2;
   }
-  auto shell = make_host_shell_services(data_dir, std::cerr);
+  auto shell = make_host_shell_services(data_dir, std::cerr, [out](std::string_view line) { out->write_line(line); });
   if (!shell) {
     std::cerr << "error while building Moraine: " << shell.error() << std::endl;
     return 1;

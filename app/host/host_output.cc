@@ -26,9 +26,14 @@ std::string error_line(const Json& id, std::string_view text) {
   return "{\"id\":" + dump_compact(id) + ",\"error\":" + dump_compact(Json(std::string(text))) + "}";
 }
 
+std::string event_line(std::string_view event, std::string_view window, std::string_view payload_json) {
+  return "{\"event\":" + dump_compact(Json(std::string(event))) + ",\"window\":" +
+         dump_compact(Json(std::string(window))) + ",\"payload\":" + std::string(payload_json) + "}";
+}
+
 std::string changed_event_line(const ChangeBatch& batch) {
   // The batch is written once, as the pages receive it.
-  return R"({"event":"mor://changed","window":"main","payload":)" + write_change_batch(batch) + "}";
+  return event_line("mor://changed", "main", write_change_batch(batch));
 }
 
 ChangeCallback changed_event_sink(std::shared_ptr<HostOutput> out) {

@@ -27,6 +27,8 @@ class HostOutput {
 
 std::string reply_line(const Json& id, const CommandReply& reply);
 std::string error_line(const Json& id, std::string_view text);
+// One event for one window; `payload_json` is written as it is.
+std::string event_line(std::string_view event, std::string_view window, std::string_view payload_json);
 // What the pages would receive for a commit: mor://changed with the batch.
 std::string changed_event_line(const ChangeBatch& batch);
 

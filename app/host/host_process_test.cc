@@ -18,6 +18,11 @@ using testing::HostRun;
 using testing::lines_of;
 using testing::run_host;
 
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class Host : public ::testing::Test {
  protected:
   HostRun run(const std::string& input, std::vector<std::string> extra_env = {}) {
@@ -260,6 +265,28 @@ TEST_F(Host, AMoveOfInboxTasksIsAnnouncedAsOneChangedEvent) {
   EXPECT_EQ(order, (std::vector<std::string>{"a1", "b", "a"}));
 }
 
+TEST_F(Host, ANewActiveContextIsAnnouncedAfterItsChange) {
+  HostRun r = run(R"({"id": 1, "cmd": "context_create_and_switch", "args": {"title": "  Trip  "}})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<Json> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  ASSERT_TRUE(lines[3].contains("ok")) << r.out;
+  const Json& context = lines[3]["ok"];
+  EXPECT_EQ(context["title"], "Trip");
+  EXPECT_EQ(context["folder_id"], nullptr);
+  EXPECT_EQ(lines[0]["event"], "mor://changed");
+  EXPECT_EQ(lines[0]["payload"]["events"][0]["id"], context["id"]);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(lines[i]["event"], "mor://active-changed");
+    EXPECT_EQ(lines[i]["payload"], context["id"]);
+  }
+  EXPECT_EQ(lines[1]["window"], "main");
+  EXPECT_EQ(lines[2]["window"], "capture");
+  Json settings = Json::parse(read_text(data_ / "config" / "device.json"));
+  EXPECT_EQ(settings["active_context_id"], context["id"]);
+  EXPECT_NE(r.err.find("refused: showing the main window"), std::string::npos) << r.err;
+}
+
 // Leaves in a fresh data folder a session of the host's device that a run left running
 // (started at 1000, last heartbeat at `heartbeat`), then runs `more_sql`.
 void leave_running_session(const fs::path& data, int64_t heartbeat, const std::string& more_sql = "") {
@@ -318,6 +345,40 @@ TEST_F(Host, ATimerThatCannotBeWrittenIsReportedAtStartAndAtTheEnd) {
   EXPECT_EQ(r.err,
             "[moraine] could not recover the work timer: database error: the timer is stuck\n"
             "[moraine] could not pause the work timer: database error: the timer is stuck\n");
+}
+
+TEST_F(Host, SwitchingRefusesTheArchiveAndWritesNoVaultRow) {
+  auto vault_state = [&] {
+    auto v = open_vault(data_ / "vault", "dev");
+    EXPECT_TRUE(v);
+    std::string rows = testing::query_text(v->shared->writer,
+                                           "SELECT (SELECT count(*) FROM change_log) || ' ' || (SELECT group_concat("
+                                           "id || rev || last_active_at || updated_at) FROM contexts)");
+    close_vault(*v->shared);
+    return rows;
+  };
+  {
+    auto v = open_vault(data_ / "vault", "dev");
+    ASSERT_TRUE(v);
+    testing::must_exec(v->shared->writer, R"(
+      INSERT INTO contexts(id, title, last_active_at, created_at, updated_at, finished, archived_at) VALUES
+        ('done', 'Done', 1, 1, 1, 'completed', NULL), ('shelved', 'Shelved', 1, 1, 1, NULL, 7);
+    )");
+    close_vault(*v->shared);
+  }
+  const std::string before = vault_state();
+  Json refused = only_reply(run(R"({"id": 1, "cmd": "context_switch", "args": {"to": "shelved"}})"));
+  EXPECT_EQ(refused["error"], Json::parse(R"({"code":"invalid","message":"invalid input: this context is in the )"
+                                          R"(Archive. Restore it first"})"));
+  EXPECT_EQ(Json::parse(read_text(data_ / "config" / "device.json"))["active_context_id"], nullptr);
+
+  HostRun r = run(R"({"id": 1, "cmd": "context_switch", "args": {"to": "done"}})");
+  std::vector<Json> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;  // the event for each window, then the answer
+  EXPECT_EQ(lines[0]["event"], "mor://active-changed");
+  EXPECT_EQ(lines[2]["ok"]["finished"], "completed");
+  EXPECT_EQ(Json::parse(read_text(data_ / "config" / "device.json"))["active_context_id"], "done");
+  EXPECT_EQ(vault_state(), before);
 }
 
 TEST(HostCommandLine, WithoutADataFolderNothingRuns) {

@@ -11,6 +11,7 @@
 //   {"id": ID, "bytes_b64": "..."}          a raw bytes reply
 //   {"id": ID, "error": ERR}                the call's rejection value
 //   {"event": "mor://changed", "window": "main", "payload": BATCH}
+//   {"event": "mor://active-changed", "window": W, "payload": "ID"}  once for "main", once for "capture"
 // A line that cannot be read as a call is answered with an error line whose
 // id is the one read from it, or null.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/host/host_output.h"
 #include "app/platform/shortcut.h"
 #include "app/platform/xdg_autostart.h"
 #include "app/settings/app_folders.h"
@@ -56,12 +57,17 @@ void HostShellServices::show_main_window() { refuse("showing the main window"); 
 
 void HostShellServices::begin_quit() { refuse("quitting (end the host's input instead)"); }
 
-std::expected<std::shared_ptr<HostShellServices>, std::string> make_host_shell_services(const fs::path& data_dir,
-                                                                                        std::ostream& log) {
+void HostShellServices::emit_to_pages(const std::string& event, const std::string& payload_json) {
+  if (!events_) return;
+  for (const char* window : {"main", "capture"}) events_(event_line(event, window, payload_json));
+}
+
+std::expected<std::shared_ptr<HostShellServices>, std::string> make_host_shell_services(
+    const fs::path& data_dir, std::ostream& log, HostShellServices::LineWriter events) {
   auto exe = running_executable();
   if (!exe) return std::unexpected(exe.error());
   auto autostart = std::make_unique<XdgAutostart>(host_autostart_entry(data_dir), std::move(*exe));
-  return std::make_shared<HostShellServices>(std::move(autostart), log);
+  return std::make_shared<HostShellServices>(std::move(autostart), log, std::move(events));
 }
 
 }  // namespace mor::app

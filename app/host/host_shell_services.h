@@ -6,11 +6,13 @@
 // - launch at login is the real XDG autostart entry, written under the data
 //   folder's own configuration folder, <data>/config/autostart/;
 // - the capture bar and the windows do not exist here: asking for them is
-//   refused with a line on standard error (their commands answer nothing).
+//   refused with a line on standard error (their commands answer nothing);
+// - an event for every page is written as one event line per window.
 #pragma once
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -43,9 +45,12 @@ std::filesystem::path host_autostart_entry(const std::filesystem::path& data_dir
 
 class HostShellServices : public ShellServices {
  public:
-  // Refusals are written to `log`, which must outlive the services.
-  HostShellServices(std::unique_ptr<Autostart> autostart, std::ostream& log)
-      : autostart_(std::move(autostart)), log_(log) {}
+  using LineWriter = std::function<void(std::string_view line)>;
+
+  // Refusals are written to `log`, which must outlive the services; event
+  // lines go to `events` (dropped when there is none).
+  HostShellServices(std::unique_ptr<Autostart> autostart, std::ostream& log, LineWriter events = {})
+      : autostart_(std::move(autostart)), log_(log), events_(std::move(events)) {}
 
   GlobalShortcuts& shortcuts() override { return shortcuts_; }
   Autostart& autostart() override { return *autostart_; }
@@ -54,6 +59,7 @@ class HostShellServices : public ShellServices {
   void hide_capture_window() override;
   void show_main_window() override;
   void begin_quit() override;
+  void emit_to_pages(const std::string& event, const std::string& payload_json) override;
 
   HostShortcutRegistrar& registrar() { return shortcuts_; }
 
@@ -64,11 +70,12 @@ class HostShellServices : public ShellServices {
   std::unique_ptr<Autostart> autostart_;
   std::mutex log_mutex_;
   std::ostream& log_;
+  LineWriter events_;
 };
 
 // The host's services for `data_dir`, with the running program as the
 // entry's program; fails when the program's own path is not known.
 std::expected<std::shared_ptr<HostShellServices>, std::string> make_host_shell_services(
-    const std::filesystem::path& data_dir, std::ostream& log);
+    const std::filesystem::path& data_dir, std::ostream& log, HostShellServices::LineWriter events = {});
 
 }  // namespace mor::app

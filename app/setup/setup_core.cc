@@ -1,7 +1,7 @@
 #include "app/setup/setup_core.h"
 
 #include "app/settings/device_settings_file.h"
-#include "app/setup/active_context_check.h"
+#include "app/settings/active_context_check.h"
 #include "app/setup/ai_base_override.h"
 #include "app/setup/env_text.h"
 #include "app/setup/tutorial_setup.h"

@@ -23,6 +23,9 @@ class DesktopServices : public ShellServices {
   void hide_capture_window() override;
   void show_main_window() override { shell_.show_main_window(); }
   void begin_quit() override { quit_.begin_quit(); }
+  void emit_to_pages(const std::string& event, const std::string& payload_json) override {
+    shell_.emit(event, payload_json);
+  }
   QuitSequence& quit_sequence() { return quit_; }
 
  private:

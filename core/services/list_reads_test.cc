@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/services/context_lists.h"
-#include "core/services/folder_list.h"
+#include "core/services/contexts/context_lists.h"
+#include "core/services/folders/folder_list.h"
 #include "core/services/captures/inbox_count.h"
 #include "core/testing/vault_test.h"
 

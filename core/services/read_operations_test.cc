@@ -4,8 +4,9 @@
 
 #include "core/blobs/blob_store.h"
 #include "core/records/checkpoint.h"
+#include "core/services/archive/load_archive.h"
 #include "core/services/captures/captures_read.h"
-#include "core/services/context_lists.h"
+#include "core/services/contexts/context_lists.h"
 #include "core/services/thoughts/links_read.h"
 #include "core/services/notebooks/note_provenance.h"
 #include "core/testing/fixture_db.h"

@@ -10,7 +10,7 @@
 
 #include "core/records/context.h"
 #include "core/records/ref.h"
-#include "core/services/context_lists.h"
+#include "core/services/contexts/context_lists.h"
 
 namespace mor {
 

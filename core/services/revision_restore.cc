@@ -5,7 +5,7 @@
 // title or body keeps the current one, since neither may be empty.
 #include "core/base/text.h"
 #include "core/services/revisions.h"
-#include "core/services/save_context.h"
+#include "core/services/contexts/save_context.h"
 #include "core/services/thoughts/save_entry.h"
 #include "core/vault/recorders.h"
 #include "core/vault/write_tx.h"

@@ -2,7 +2,7 @@
 
 #include "core/changes/notify.h"
 #include "core/services/notebooks/place_note.h"
-#include "core/services/save_context.h"
+#include "core/services/contexts/save_context.h"
 #include "core/services/thoughts/save_entry.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"

@@ -16,21 +16,11 @@
 #include "core/records/folder.h"
 #include "core/services/ai_client.h"
 #include "core/services/ai_policy.h"
+#include "core/services/contexts/context_operations.h"
+#include "core/services/folders/folder_operations.h"
 #include "core/vault/vault.h"
 
 namespace mor {
-
-struct NewFolder {
-  std::string name;
-  std::optional<std::string> parent_id;  // absent: top level
-};
-
-struct NewContext {
-  std::string title;
-  std::optional<std::string> description;  // absent: empty text
-  std::optional<std::string> parent_id;
-  std::optional<std::string> folder_id;
-};
 
 struct NewCapture {
   std::string text;
@@ -44,11 +34,6 @@ struct NewCapture {
   std::optional<std::string> context_id;  // file at once as a thought of this context
   std::optional<std::string> parent_id;  // the Inbox task it becomes a subtask of
 };
-
-// Any actor. The name rule, a live parent at level 2 at most ("folders can be
-// nested up to 3 levels deep"), no live sibling of the same name in full
-// Unicode lower case ("there is already a folder called “<name>” here").
-Result<Folder> create_folder(const Vault& vault, const NewFolder& input);
 
 // Turning on: only the user, for a live context outside the Archive. Turning
 // off: any actor, for any contexts row. A change writes the policy row, one
@@ -67,9 +52,6 @@ Result<AiClient> set_client_may_propose(const Vault& vault, std::string_view cli
 // capture. With a context the capture is filed at once: a thought with its
 // text, a derived_from link from it, and the capture filed at rev 2.
 Result<Capture> create_capture(const Vault& vault, const NewCapture& input);
-
-// Any actor: insert_context in one write.
-Result<Context> create_context(const Vault& vault, const NewContext& input);
 
 // Exactly one of the five image types thumbnails are made for, byte for byte.
 bool is_thumbnail_mime(std::string_view mime);

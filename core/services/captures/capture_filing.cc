@@ -4,7 +4,7 @@
 #include "core/base/text.h"
 #include "core/services/captures/capture_operations.h"
 #include "core/services/captures/inbox_task.h"
-#include "core/services/insert_context.h"
+#include "core/services/contexts/insert_context.h"
 #include "core/services/thoughts/insert_entry.h"
 #include "core/services/thoughts/put_link.h"
 #include "core/services/thoughts/save_entry.h"

@@ -22,14 +22,15 @@
 
 #include "core/base/clock.h"
 #include "core/base/text.h"
-#include "core/services/context_lists.h"
+#include "core/services/archive/load_archive.h"
+#include "core/services/contexts/context_lists.h"
 #include "core/services/export/export_captures.h"
 #include "core/services/export/export_context.h"
 #include "core/services/export/export_files.h"
 #include "core/services/export/export_notebooks.h"
 #include "core/services/export/export_run.h"
 #include "core/services/export/export_text.h"
-#include "core/services/folder_tree.h"
+#include "core/services/folders/folder_tree.h"
 
 namespace mor {
 

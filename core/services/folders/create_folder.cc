@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
 #include "core/base/ids.h"
-#include "core/services/folder_rules.h"
-#include "core/services/vault_operations.h"
+#include "core/services/folders/folder_rules.h"
+#include "core/services/folders/folder_operations.h"
 #include "core/vault/write_tx.h"
 
 namespace mor {

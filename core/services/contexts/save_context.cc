@@ -1,4 +1,4 @@
-#include "core/services/save_context.h"
+#include "core/services/contexts/save_context.h"
 
 #include "core/vault/recorders.h"
 

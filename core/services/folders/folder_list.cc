@@ -1,4 +1,4 @@
-#include "core/services/folder_list.h"
+#include "core/services/folders/folder_list.h"
 
 namespace mor {
 

@@ -1,4 +1,4 @@
-#include "core/services/context_summary_json.h"
+#include "core/services/contexts/context_summary_json.h"
 
 #include "core/records/json_or_null.h"
 

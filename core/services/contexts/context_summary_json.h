@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/base/json.h"
-#include "core/services/context_lists.h"
+#include "core/services/contexts/context_lists.h"
 
 namespace mor {
 

@@ -33,6 +33,9 @@ struct ContextSummary {
   std::string description;
 };
 
+// The text of the summary statement with an extra condition and the list order.
+std::string context_summary_sql(std::string_view condition);
+
 // The summary statement + " " + condition + the list order; `param` binds ?1.
 Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& conn, std::string_view condition,
                                                             const std::optional<std::string>& param = std::nullopt);
@@ -43,12 +46,5 @@ Result<std::vector<ContextSummary>> list_context_summaries(const Vault& vault, s
 // The named contexts that are live and outside the Archive, newest activity
 // first, each once; other ids are left out. No ids reads nothing.
 Result<std::vector<ContextSummary>> context_summaries_of(const Vault& vault, const std::vector<std::string>& ids);
-
-// The Archive as the export reads it: its contexts only, newest archived
-// first, ties by lower-cased title. Its folders and captures are not read here.
-struct ArchiveListing {
-  std::vector<ContextSummary> contexts;
-};
-Result<ArchiveListing> load_archive(const Vault& vault);
 
 }  // namespace mor

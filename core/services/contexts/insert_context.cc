@@ -1,8 +1,8 @@
-#include "core/services/insert_context.h"
+#include "core/services/contexts/insert_context.h"
 
 #include "core/base/ids.h"
 #include "core/base/text.h"
-#include "core/services/folder_rules.h"
+#include "core/services/folders/folder_rules.h"
 #include "core/vault/recorders.h"
 
 namespace mor {

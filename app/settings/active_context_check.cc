@@ -1,4 +1,4 @@
-#include "app/setup/active_context_check.h"
+#include "app/settings/active_context_check.h"
 
 #include "app/settings/device_settings_file.h"
 #include "core/records/context.h"

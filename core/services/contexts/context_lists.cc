@@ -1,10 +1,6 @@
-#include "core/services/context_lists.h"
-
-#include <algorithm>
-#include <unordered_map>
+#include "core/services/contexts/context_lists.h"
 
 #include "core/base/json.h"
-#include "core/base/text.h"
 
 namespace mor {
 
@@ -54,11 +50,13 @@ std::string_view finished_condition(std::optional<bool> finished) {
 
 }  // namespace
 
+std::string context_summary_sql(std::string_view condition) {
+  return std::string(kSummarySelect) + " " + std::string(condition) + " ORDER BY c.last_active_at DESC, c.rid DESC";
+}
+
 Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& conn, std::string_view condition,
                                                             const std::optional<std::string>& param) {
-  std::string sql = std::string(kSummarySelect) + " " + std::string(condition) +
-                    " ORDER BY c.last_active_at DESC, c.rid DESC";
-  MOR_ASSIGN(auto stmt, conn.cached(sql));
+  MOR_ASSIGN(auto stmt, conn.cached(context_summary_sql(condition)));
   // A parameter count that does not match is SQLite's own error, reported by the first step.
   if (param) stmt.bind(1, *param);
   std::vector<ContextSummary> out;
@@ -83,20 +81,6 @@ Result<std::vector<ContextSummary>> context_summaries_of(const Vault& vault, con
     return query_context_summaries(conn, "AND c.archived_at IS NULL AND c.id IN (SELECT value FROM json_each(?1))",
                                    id_array);
   });
-}
-
-Result<ArchiveListing> load_archive(const Vault& vault) {
-  MOR_ASSIGN(auto contexts, with_reader(*vault.shared, [](sql::Connection& conn) {
-               return query_context_summaries(conn, "AND c.archived_at IS NOT NULL");
-             }));
-  std::unordered_map<std::string, std::string> lowered;
-  for (const auto& s : contexts) lowered.emplace(s.id, unicode_lower(s.title));
-  std::stable_sort(contexts.begin(), contexts.end(), [&](const ContextSummary& a, const ContextSummary& b) {
-    if (a.archived_at.has_value() != b.archived_at.has_value()) return a.archived_at.has_value();
-    if (a.archived_at != b.archived_at) return *a.archived_at > *b.archived_at;
-    return lowered.at(a.id) < lowered.at(b.id);
-  });
-  return ArchiveListing{std::move(contexts)};
 }
 
 }  // namespace mor
