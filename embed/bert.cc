@@ -3,6 +3,7 @@
 #include <cblas.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,24 @@ void products_on_calling_thread() {
     return true;
   }();
   (void)once;
+}
+
+// e^x for the softmax, where x <= 0: Cauchy-Waite range reduction by ln 2 and
+// a degree-6 polynomial, within 2 ulp of expf. Written without branches or
+// calls so that the loops over a row of scores vectorise.
+inline float softmax_exp(float x) {
+  x = x < -87.0f ? -87.0f : x;  // below this e^x is less than the least normal float
+  const float n = (x * 1.44269504f + 12582912.0f) - 12582912.0f;  // round to nearest
+  const float r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
+  float p = 1.9875691500e-4f;
+  p = p * r + 1.3981999507e-3f;
+  p = p * r + 8.3334519073e-3f;
+  p = p * r + 4.1665795894e-2f;
+  p = p * r + 1.6666665459e-1f;
+  p = p * r + 5.0000001201e-1f;
+  p = p * r * r + r + 1.0f;
+  const auto scale = std::bit_cast<float>((static_cast<int32_t>(n) + 127) << 23);
+  return p * scale;
 }
 
 float gelu(float t) { return t * 0.5f * (1.0f + std::erf(t / 1.4142135f)); }
@@ -139,15 +158,20 @@ std::vector<float> attend_heads(std::span<const float> q, std::span<const float>
                 static_cast<blasint>(width), k.data() + column, static_cast<blasint>(width), 0.0f, weights.data(), n);
     for (size_t i = 0; i < rows; ++i) {
       float* s = weights.data() + i * rows;
+      // The greatest score, found in 8 lanes (the max is the same in any
+      // order); a score that is not a number is passed over.
+      float lanes[8];
+      std::fill_n(lanes, 8, std::numeric_limits<float>::lowest());
+      size_t j = 0;
+      for (; j + 8 <= rows; j += 8)
+        for (size_t l = 0; l < 8; ++l) lanes[l] = s[j + l] > lanes[l] ? s[j + l] : lanes[l];
       float most = std::numeric_limits<float>::lowest();
-      for (size_t j = 0; j < rows; ++j)
-        if (s[j] > most) most = s[j];  // a score that is not a number is passed over
+      for (; j < rows; ++j) most = s[j] > most ? s[j] : most;
+      for (float lane : lanes) most = lane > most ? lane : most;
       float total = 0;
-      for (size_t j = 0; j < rows; ++j) {
-        s[j] = std::exp(s[j] - most);
-        total += s[j];
-      }
-      for (size_t j = 0; j < rows; ++j) s[j] /= total;
+      for (j = 0; j < rows; ++j) s[j] = softmax_exp(s[j] - most);
+      for (j = 0; j < rows; ++j) total += s[j];
+      for (j = 0; j < rows; ++j) s[j] /= total;
     }
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, d, n, 1.0f, weights.data(), n, v.data() + column,
                 static_cast<blasint>(width), 0.0f, out.data() + h * rows * head_size, d);
