@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "embed/model_files.h"
+#include "embed/product_workers.h"
 
 namespace mor::embed {
 
@@ -58,6 +59,23 @@ void product_columns(const Linear& layer, const float* x, size_t rows, float* ou
       for (size_t c = first; c < last; ++c) row[c] = gelu(row[c]);
     }
   }
+}
+
+// The bias, then the accumulating product, its output columns split into
+// one slice per product thread.
+std::vector<float> product(const Linear& layer, std::span<const float> x, size_t rows,
+                           const Parallelism& parallelism, ProductWorkers& workers, Activation activation) {
+  products_on_calling_thread();
+  std::vector<float> out(rows * layer.out);
+  for (size_t r = 0; r < rows; ++r) std::copy(layer.bias.begin(), layer.bias.end(), out.begin() + r * layer.out);
+  if (rows == 0) return out;
+  unsigned slices = product_threads(parallelism.processors(), rows);
+  size_t width = (layer.out + slices - 1) / slices;
+  workers.run(slices, [&](unsigned slice) {
+    product_columns(layer, x.data(), rows, out.data(), std::min(layer.out, slice * width),
+                    std::min(layer.out, (slice + 1) * width), activation);
+  });
+  return out;
 }
 
 // Self-attention of one layer: the context rows, heads side by side.
@@ -113,31 +131,9 @@ void layer_norm(std::span<float> rows, const LayerNorm& norm) {
 
 std::vector<float> linear(const Linear& layer, std::span<const float> x, size_t rows,
                           const Parallelism& parallelism, Activation activation) {
-  products_on_calling_thread();
-  std::vector<float> out(rows * layer.out);
-  for (size_t r = 0; r < rows; ++r) std::copy(layer.bias.begin(), layer.bias.end(), out.begin() + r * layer.out);
-  if (rows == 0) return out;
-  unsigned threads = product_threads(parallelism.processors(), rows);
-  size_t width = (layer.out + threads - 1) / threads;
-  // The calling thread takes the first slice; a slice whose thread cannot
-  // start is done here too, with the same call, so the bits do not change.
-  std::vector<std::thread> helpers;
-  std::vector<unsigned> here{0};
-  for (unsigned t = 1; t < threads; ++t) {
-    size_t first = std::min(layer.out, t * width), last = std::min(layer.out, (t + 1) * width);
-    auto started = parallelism.start_thread(
-        [&, first, last] { product_columns(layer, x.data(), rows, out.data(), first, last, activation); });
-    if (started) {
-      helpers.push_back(std::move(*started));
-    } else {
-      here.push_back(t);
-    }
-  }
-  for (unsigned t : here)
-    product_columns(layer, x.data(), rows, out.data(), std::min(layer.out, t * width),
-                    std::min(layer.out, (t + 1) * width), activation);
-  for (auto& helper : helpers) helper.join();
-  return out;
+  unsigned slices = product_threads(parallelism.processors(), rows);
+  ProductWorkers workers(parallelism, slices - 1);
+  return product(layer, x, rows, parallelism, workers, activation);
 }
 
 std::vector<float> attend_heads(std::span<const float> q, std::span<const float> k, std::span<const float> v,
@@ -196,17 +192,21 @@ std::expected<std::vector<float>, std::string> encode(const SentenceModel& model
   }
   layer_norm(x, model.embedding_norm);
 
+  ProductWorkers workers(parallelism, product_threads(parallelism.processors(), rows) - 1);
+  auto linear = [&](const Linear& layer, std::span<const float> in, Activation activation = Activation::none) {
+    return product(layer, in, rows, parallelism, workers, activation);
+  };
   for (const EncoderLayer& layer : model.layers) {
-    auto q = linear(layer.query, x, rows, parallelism);
-    auto k = linear(layer.key, x, rows, parallelism);
-    auto v = linear(layer.value, x, rows, parallelism);
+    auto q = linear(layer.query, x);
+    auto k = linear(layer.key, x);
+    auto v = linear(layer.value, x);
     auto context = attention(q, k, v, rows, parallelism);
     if (!context) return std::unexpected(context.error());
-    auto a = linear(layer.attention_output, *context, rows, parallelism);
+    auto a = linear(layer.attention_output, *context);
     for (size_t i = 0; i < a.size(); ++i) a[i] = x[i] + a[i];
     layer_norm(a, layer.attention_norm);
-    auto h = linear(layer.intermediate, a, rows, parallelism, Activation::gelu);
-    x = linear(layer.output, h, rows, parallelism);
+    auto h = linear(layer.intermediate, a, Activation::gelu);
+    x = linear(layer.output, h);
     for (size_t i = 0; i < x.size(); ++i) x[i] = a[i] + x[i];
     layer_norm(x, layer.output_norm);
   }

@@ -29,7 +29,8 @@ enum class Activation { none, gelu };
 
 // rows × out floats: the bias, plus x × weightᵀ (an accumulating product);
 // with `gelu` each value t then becomes t × 0.5 × (1 + erf(t / √2)). The
-// output columns are split over the product threads.
+// output columns are split over the product threads; a slice whose thread
+// cannot start is done on the caller, with the same call and the same bits.
 std::vector<float> linear(const Linear& layer, std::span<const float> x, size_t rows,
                           const Parallelism& parallelism = system_parallelism(),
                           Activation activation = Activation::none);

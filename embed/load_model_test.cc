@@ -52,6 +52,22 @@ TEST(ModelFiles, AreCompleteOnlyWithEveryFileAtItsExactSize) {
   EXPECT_FALSE(model_files_complete(folder));
 }
 
+TEST(ModelFiles, LiveInTheChosenFolderOrUnderTheDataFolder) {
+  const char* before = getenv("MOR_EMBED_MODEL_DIR");
+  std::string saved = before ? before : "";
+  unsetenv("MOR_EMBED_MODEL_DIR");
+  EXPECT_EQ(model_folder("/data"), std::filesystem::path("/data/models/bge-small-en-v1.5"));
+  setenv("MOR_EMBED_MODEL_DIR", "", 1);
+  EXPECT_EQ(model_folder("/data"), std::filesystem::path("/data/models/bge-small-en-v1.5"));
+  setenv("MOR_EMBED_MODEL_DIR", "relative/place", 1);
+  EXPECT_EQ(model_folder("/data"), std::filesystem::path("relative/place"));
+  if (before) {
+    setenv("MOR_EMBED_MODEL_DIR", saved.c_str(), 1);
+  } else {
+    unsetenv("MOR_EMBED_MODEL_DIR");
+  }
+}
+
 TEST(ModelFiles, AddUpToTheDownloadTotal) {
   uint64_t total = 0;
   for (const auto& file : MODEL_FILES) {

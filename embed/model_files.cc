@@ -1,6 +1,14 @@
 #include "embed/model_files.h"
 
+#include <stdlib.h>
+
 namespace mor::embed {
+
+std::filesystem::path model_folder(const std::filesystem::path& data_folder) {
+  const char* chosen = getenv("MOR_EMBED_MODEL_DIR");
+  if (chosen && *chosen) return chosen;
+  return data_folder / "models" / "bge-small-en-v1.5";
+}
 
 bool model_files_complete(const std::filesystem::path& folder) {
   for (const auto& file : MODEL_FILES) {

@@ -43,6 +43,10 @@ inline constexpr uint64_t MODEL_FILES_TOTAL_SIZE = [] {
 }();
 static_assert(MODEL_FILES_TOTAL_SIZE == 133'698'555);
 
+// Where the model lives: MOR_EMBED_MODEL_DIR when it is set and not empty,
+// unchanged, else the data folder's "models/bge-small-en-v1.5". Nothing is created.
+std::filesystem::path model_folder(const std::filesystem::path& data_folder);
+
 // Each file of MODEL_FILES exists as a regular file of exactly its size.
 // Reads file metadata only.
 bool model_files_complete(const std::filesystem::path& folder);
