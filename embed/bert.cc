@@ -42,6 +42,8 @@ inline float softmax_exp(float x) {
   return p * scale;
 }
 
+constexpr size_t kRowsAtOnce = 8;
+
 float gelu(float t) { return t * 0.5f * (1.0f + std::erf(t / 1.4142135f)); }
 
 // Columns [first, last) of the product, bias already in `out`.
@@ -164,10 +166,23 @@ std::vector<float> attend_heads(std::span<const float> q, std::span<const float>
       float most = std::numeric_limits<float>::lowest();
       for (; j < rows; ++j) most = s[j] > most ? s[j] : most;
       for (float lane : lanes) most = lane > most ? lane : most;
-      float total = 0;
       for (j = 0; j < rows; ++j) s[j] = softmax_exp(s[j] - most);
-      for (j = 0; j < rows; ++j) total += s[j];
-      for (j = 0; j < rows; ++j) s[j] /= total;
+    }
+    // Each row's sum runs in order of j; eight rows at a time keep eight
+    // independent sums going.
+    for (size_t first_row = 0; first_row < rows; first_row += kRowsAtOnce) {
+      const size_t count = std::min(kRowsAtOnce, rows - first_row);
+      float totals[kRowsAtOnce] = {};
+      float* block = weights.data() + first_row * rows;
+      if (count == kRowsAtOnce) {
+        for (size_t j = 0; j < rows; ++j)
+          for (size_t r = 0; r < kRowsAtOnce; ++r) totals[r] += block[r * rows + j];
+      } else {
+        for (size_t r = 0; r < count; ++r)
+          for (size_t j = 0; j < rows; ++j) totals[r] += block[r * rows + j];
+      }
+      for (size_t r = 0; r < count; ++r)
+        for (size_t j = 0; j < rows; ++j) block[r * rows + j] /= totals[r];
     }
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, d, n, 1.0f, weights.data(), n, v.data() + column,
                 static_cast<blasint>(width), 0.0f, out.data() + h * rows * head_size, d);
