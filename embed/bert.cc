@@ -24,9 +24,9 @@ void products_on_calling_thread() {
   (void)once;
 }
 
-// e^x for the softmax, where x <= 0: Cauchy-Waite range reduction by ln 2 and
-// a degree-6 polynomial, within 2 ulp of expf. Written without branches or
-// calls so that the loops over a row of scores vectorise.
+// e^x for the softmax, where x <= 0: Cody-Waite reduction by ln 2 and a
+// degree-6 polynomial, within 1 ulp of e^x on [-87, 0]. Written without
+// branches or calls so that the loop over a row of scores vectorises.
 inline float softmax_exp(float x) {
   x = x < -87.0f ? -87.0f : x;  // below this e^x is less than the least normal float
   const float n = (x * 1.44269504f + 12582912.0f) - 12582912.0f;  // round to nearest
@@ -42,6 +42,7 @@ inline float softmax_exp(float x) {
   return p * scale;
 }
 
+// Rows whose softmax sums run side by side.
 constexpr size_t kRowsAtOnce = 8;
 
 float gelu(float t) { return t * 0.5f * (1.0f + std::erf(t / 1.4142135f)); }
