@@ -14,7 +14,8 @@ SentenceModel small_model() {
   std::string text;
   for (const char* line : lines) text.append(line).append("\n");
   SentenceModel model;
-  model.vocabulary = *parse_vocabulary(text);
+  auto vocabulary = parse_vocabulary(text);
+  model.vocabulary.ids.swap(vocabulary->ids);
   model.unk_id = *model.vocabulary.find("[UNK]");
   model.cls_id = *model.vocabulary.find("[CLS]");
   model.sep_id = *model.vocabulary.find("[SEP]");
