@@ -1,0 +1,151 @@
+// The local search model on a synthetic model of the real sizes: passages per
+// second at 16, 128 and 512 tokens with 1 and 8 processors, beside the 72 bare
+// matrix products of one pass (same rows, same threads) and the numpy float32
+// reference on the same ids and weights (one thread each); the latency of a
+// ten-word query; the load's time and the process's peak memory.
+// Run: build/bin/embed_bench --benchmark_format=json
+#include <benchmark/benchmark.h>
+#include <cblas.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "embed/bert.h"
+#include "embed/bert_embedder.h"
+#include "embed/load_model.h"
+#include "embed/model_files.h"
+#include "embed/testing/reference_pass.h"
+#include "embed/testing/synthetic_model.h"
+
+namespace {
+
+using namespace mor::embed;
+
+std::vector<int32_t> bench_ids(size_t length) {
+  std::mt19937 generator(static_cast<uint32_t>(length));
+  std::uniform_int_distribution<int32_t> id(1000, static_cast<int32_t>(VOCABULARY_SIZE) - 1);
+  std::vector<int32_t> ids{101};
+  while (ids.size() + 1 < length) ids.push_back(id(generator));
+  ids.push_back(102);
+  return ids;
+}
+
+Parallelism with_processors(unsigned p) {
+  Parallelism parallelism = system_parallelism();
+  parallelism.processors = [p] { return p; };
+  return parallelism;
+}
+
+double peak_memory_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_Passage(benchmark::State& state) {
+  const auto& model = *testing::shared_synthetic_model();
+  auto ids = bench_ids(static_cast<size_t>(state.range(0)));
+  auto parallelism = with_processors(static_cast<unsigned>(state.range(1)));
+  for (auto _ : state) {
+    auto vector = encode(model, ids, parallelism);
+    if (!vector) state.SkipWithError(vector.error().c_str());
+    benchmark::DoNotOptimize(vector);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["peak_memory_mib"] = peak_memory_mib();
+}
+BENCHMARK(BM_Passage)
+    ->ArgsProduct({{16, 128, 512}, {1, 8}})
+    ->ArgNames({"L", "P"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+
+// The 72 products of one pass alone, their columns split as the encoder splits them.
+void BM_BareProducts(benchmark::State& state) {
+  const auto& model = *testing::shared_synthetic_model();
+  const auto rows = static_cast<size_t>(state.range(0));
+  const unsigned threads = product_threads(static_cast<unsigned>(state.range(1)), rows);
+  std::vector<float> x(rows * INTERMEDIATE_SIZE, 0.01f), out(rows * INTERMEDIATE_SIZE);
+  auto product = [&](const Linear& layer) {
+    size_t width = (layer.out + threads - 1) / threads;
+    auto slice = [&](size_t t) {
+      size_t first = std::min(layer.out, t * width), last = std::min(layer.out, (t + 1) * width);
+      if (first >= last) return;
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<blasint>(rows),
+                  static_cast<blasint>(last - first), static_cast<blasint>(layer.in), 1.0f, x.data(),
+                  static_cast<blasint>(layer.in), layer.weight.data() + first * layer.in,
+                  static_cast<blasint>(layer.in), 1.0f, out.data() + first, static_cast<blasint>(layer.out));
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(slice, t);
+    slice(0);
+    for (auto& helper : helpers) helper.join();
+  };
+  openblas_set_num_threads(1);
+  for (auto _ : state) {
+    for (const auto& layer : model.layers)
+      for (const Linear* linear : {&layer.query, &layer.key, &layer.value, &layer.attention_output,
+                                   &layer.intermediate, &layer.output})
+        product(*linear);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareProducts)
+    ->ArgsProduct({{16, 128, 512}, {1, 8}})
+    ->ArgNames({"L", "P"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+
+// The numpy pass in float32 on the same ids and weights, one BLAS thread; the
+// time is its own measurement of each pass, without starting Python or loading.
+void BM_ReferenceFloat32(benchmark::State& state) {
+  auto ids = bench_ids(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto result = testing::run_reference(testing::shared_synthetic_folder(), {ids, ids, ids},
+                                         testing::ReferencePrecision::float32);
+    if (!result) {
+      state.SkipWithError(result.error().c_str());
+      break;
+    }
+    state.SetIterationTime(*std::min_element(result->seconds.begin(), result->seconds.end()));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReferenceFloat32)->Arg(16)->Arg(128)->Arg(512)->ArgName("L")->UseManualTime()->Iterations(2)->Unit(
+    benchmark::kMillisecond);
+
+void BM_QueryOfTenWords(benchmark::State& state) {
+  BertEmbedder embedder(testing::shared_synthetic_model());
+  std::vector<double> milliseconds;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    auto vector = embedder.embed_query_text("where did the quiet harbor lantern go after the storm");
+    milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (!vector) state.SkipWithError(vector.error().c_str());
+  }
+  std::sort(milliseconds.begin(), milliseconds.end());
+  state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
+  state.counters["p95_ms"] = milliseconds[milliseconds.size() * 95 / 100];
+}
+BENCHMARK(BM_QueryOfTenWords)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadModel(benchmark::State& state) {
+  const auto& folder = testing::shared_synthetic_folder();
+  for (auto _ : state) {
+    auto model = load_model(folder);
+    if (!model) state.SkipWithError(model.error().c_str());
+    benchmark::DoNotOptimize(model);
+  }
+  state.counters["peak_memory_mib"] = peak_memory_mib();
+}
+BENCHMARK(BM_LoadModel)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,233 @@
+#include "embed/bert.h"
+
+#include <cblas.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "embed/model_files.h"
+#include "embed/product_workers.h"
+
+namespace mor::embed {
+
+namespace {
+
+// OpenBLAS starts with a pool of its own; every product here runs on the
+// thread that asks for it.
+void products_on_calling_thread() {
+  static const bool once = [] {
+    openblas_set_num_threads(1);
+    return true;
+  }();
+  (void)once;
+}
+
+// e^x for the softmax, where x <= 0: Cody-Waite reduction by ln 2 and a
+// degree-6 polynomial, within 1 ulp of e^x on [-87, 0]. Written without
+// branches or calls so that the loop over a row of scores vectorises.
+inline float softmax_exp(float x) {
+  x = x < -87.0f ? -87.0f : x;  // below this e^x is less than the least normal float
+  const float n = (x * 1.44269504f + 12582912.0f) - 12582912.0f;  // round to nearest
+  const float r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
+  float p = 1.9875691500e-4f;
+  p = p * r + 1.3981999507e-3f;
+  p = p * r + 8.3334519073e-3f;
+  p = p * r + 4.1665795894e-2f;
+  p = p * r + 1.6666665459e-1f;
+  p = p * r + 5.0000001201e-1f;
+  p = p * r * r + r + 1.0f;
+  const auto scale = std::bit_cast<float>((static_cast<int32_t>(n) + 127) << 23);
+  return p * scale;
+}
+
+// Rows whose softmax sums run side by side.
+constexpr size_t kRowsAtOnce = 8;
+
+float gelu(float t) { return t * 0.5f * (1.0f + std::erf(t / 1.4142135f)); }
+
+// Columns [first, last) of the product, bias already in `out`.
+void product_columns(const Linear& layer, const float* x, size_t rows, float* out, size_t first, size_t last,
+                     Activation activation) {
+  if (first >= last) return;
+  auto n = static_cast<blasint>(last - first);
+  cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<blasint>(rows), n,
+              static_cast<blasint>(layer.in), 1.0f, x, static_cast<blasint>(layer.in),
+              layer.weight.data() + first * layer.in, static_cast<blasint>(layer.in), 1.0f, out + first,
+              static_cast<blasint>(layer.out));
+  if (activation == Activation::gelu) {
+    for (size_t r = 0; r < rows; ++r) {
+      float* row = out + r * layer.out;
+      for (size_t c = first; c < last; ++c) row[c] = gelu(row[c]);
+    }
+  }
+}
+
+// The bias, then the accumulating product, its output columns split into
+// one slice per product thread.
+std::vector<float> product(const Linear& layer, std::span<const float> x, size_t rows,
+                           const Parallelism& parallelism, ProductWorkers& workers, Activation activation) {
+  products_on_calling_thread();
+  std::vector<float> out(rows * layer.out);
+  for (size_t r = 0; r < rows; ++r) std::copy(layer.bias.begin(), layer.bias.end(), out.begin() + r * layer.out);
+  if (rows == 0) return out;
+  unsigned slices = product_threads(parallelism.processors(), rows);
+  size_t width = (layer.out + slices - 1) / slices;
+  workers.run(slices, [&](unsigned slice) {
+    product_columns(layer, x.data(), rows, out.data(), std::min(layer.out, slice * width),
+                    std::min(layer.out, (slice + 1) * width), activation);
+  });
+  return out;
+}
+
+// Self-attention of one layer: the context rows, heads side by side.
+std::expected<std::vector<float>, std::string> attention(const std::vector<float>& q, const std::vector<float>& k,
+                                                         const std::vector<float>& v, size_t rows,
+                                                         const Parallelism& parallelism) {
+  unsigned workers = attention_workers(parallelism.processors());
+  unsigned per_worker = heads_per_worker(workers);
+  std::vector<std::vector<float>> outputs(workers);
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  std::string failure;
+  for (unsigned t = 0; t < workers; ++t) {
+    auto started = parallelism.start_thread(
+        [&, t] { outputs[t] = attend_heads(q, k, v, t, per_worker, HEAD_SIZE, rows, kAttentionScale); });
+    if (!started) {
+      failure = "cannot start an attention thread: " + started.error();
+      break;
+    }
+    threads.push_back(std::move(*started));
+  }
+  for (auto& thread : threads) thread.join();
+  if (!failure.empty()) return std::unexpected(failure);
+
+  std::vector<float> context(rows * HIDDEN_SIZE);
+  for (unsigned t = 0; t < workers; ++t) {
+    size_t first = size_t{t} * per_worker;
+    size_t heads = first < HEAD_COUNT ? std::min<size_t>(per_worker, HEAD_COUNT - first) : 0;
+    for (size_t h = 0; h < heads; ++h) {
+      const float* head = outputs[t].data() + h * rows * HEAD_SIZE;
+      for (size_t i = 0; i < rows; ++i)
+        std::copy_n(head + i * HEAD_SIZE, HEAD_SIZE, context.data() + i * HIDDEN_SIZE + (first + h) * HEAD_SIZE);
+    }
+  }
+  return context;
+}
+
+}  // namespace
+
+void layer_norm(std::span<float> rows, const LayerNorm& norm) {
+  for (size_t start = 0; start + HIDDEN_SIZE <= rows.size(); start += HIDDEN_SIZE) {
+    float* row = rows.data() + start;
+    float sum = 0;
+    for (size_t i = 0; i < HIDDEN_SIZE; ++i) sum += row[i];
+    float mean = sum / HIDDEN_SIZE;
+    float squares = 0;
+    for (size_t i = 0; i < HIDDEN_SIZE; ++i) squares += (row[i] - mean) * (row[i] - mean);
+    float variance = squares / HIDDEN_SIZE;
+    float inverse = 1.0f / std::sqrt(variance + LAYER_NORM_EPSILON);
+    for (size_t i = 0; i < HIDDEN_SIZE; ++i) row[i] = (row[i] - mean) * inverse * norm.weight[i] + norm.bias[i];
+  }
+}
+
+std::vector<float> linear(const Linear& layer, std::span<const float> x, size_t rows,
+                          const Parallelism& parallelism, Activation activation) {
+  unsigned slices = product_threads(parallelism.processors(), rows);
+  ProductWorkers workers(parallelism, slices - 1);
+  return product(layer, x, rows, parallelism, workers, activation);
+}
+
+std::vector<float> attend_heads(std::span<const float> q, std::span<const float> k, std::span<const float> v,
+                                unsigned worker, unsigned heads_per_worker, size_t head_size, size_t rows,
+                                float scale) {
+  products_on_calling_thread();
+  const size_t width = HEAD_COUNT * head_size;
+  size_t first = size_t{worker} * heads_per_worker;
+  size_t heads = first < HEAD_COUNT ? std::min<size_t>(heads_per_worker, HEAD_COUNT - first) : 0;
+  std::vector<float> out(heads * rows * head_size);
+  std::vector<float> weights(rows * rows);
+  auto n = static_cast<blasint>(rows);
+  auto d = static_cast<blasint>(head_size);
+  for (size_t h = 0; h < heads; ++h) {
+    size_t column = (first + h) * head_size;
+    // Scores of every query position against every key position.
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, d, scale, q.data() + column,
+                static_cast<blasint>(width), k.data() + column, static_cast<blasint>(width), 0.0f, weights.data(), n);
+    for (size_t i = 0; i < rows; ++i) {
+      float* s = weights.data() + i * rows;
+      // The greatest score, found in 8 lanes (the max is the same in any
+      // order); a score that is not a number is passed over.
+      float lanes[8];
+      std::fill_n(lanes, 8, std::numeric_limits<float>::lowest());
+      size_t j = 0;
+      for (; j + 8 <= rows; j += 8)
+        for (size_t l = 0; l < 8; ++l) lanes[l] = s[j + l] > lanes[l] ? s[j + l] : lanes[l];
+      float most = std::numeric_limits<float>::lowest();
+      for (; j < rows; ++j) most = s[j] > most ? s[j] : most;
+      for (float lane : lanes) most = lane > most ? lane : most;
+      for (j = 0; j < rows; ++j) s[j] = softmax_exp(s[j] - most);
+    }
+    // Each row's sum runs in order of j; eight rows at a time keep eight
+    // independent sums going.
+    for (size_t first_row = 0; first_row < rows; first_row += kRowsAtOnce) {
+      const size_t count = std::min(kRowsAtOnce, rows - first_row);
+      float totals[kRowsAtOnce] = {};
+      float* block = weights.data() + first_row * rows;
+      if (count == kRowsAtOnce) {
+        for (size_t j = 0; j < rows; ++j)
+          for (size_t r = 0; r < kRowsAtOnce; ++r) totals[r] += block[r * rows + j];
+      } else {
+        for (size_t r = 0; r < count; ++r)
+          for (size_t j = 0; j < rows; ++j) totals[r] += block[r * rows + j];
+      }
+      for (size_t r = 0; r < count; ++r)
+        for (size_t j = 0; j < rows; ++j) block[r * rows + j] /= totals[r];
+    }
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, d, n, 1.0f, weights.data(), n, v.data() + column,
+                static_cast<blasint>(width), 0.0f, out.data() + h * rows * head_size, d);
+  }
+  return out;
+}
+
+std::expected<std::vector<float>, std::string> encode(const SentenceModel& model, std::span<const int32_t> ids,
+                                                      const Parallelism& parallelism) {
+  const size_t rows = std::min(ids.size(), POSITION_COUNT);
+  if (rows == 0) return std::unexpected("there are no tokens to encode");
+  const size_t vocabulary_rows = model.word_embeddings.size() / HIDDEN_SIZE;
+  std::vector<float> x(rows * HIDDEN_SIZE);
+  for (size_t i = 0; i < rows; ++i) {
+    if (ids[i] < 0 || static_cast<size_t>(ids[i]) >= vocabulary_rows)
+      return std::unexpected("token id " + std::to_string(ids[i]) + " is outside the vocabulary");
+    const float* word = model.word_embeddings.data() + static_cast<size_t>(ids[i]) * HIDDEN_SIZE;
+    const float* position = model.position_embeddings.data() + i * HIDDEN_SIZE;
+    const float* type = model.token_type_embeddings.data();
+    float* row = x.data() + i * HIDDEN_SIZE;
+    for (size_t c = 0; c < HIDDEN_SIZE; ++c) row[c] = word[c] + position[c] + type[c];
+  }
+  layer_norm(x, model.embedding_norm);
+
+  ProductWorkers workers(parallelism, product_threads(parallelism.processors(), rows) - 1);
+  auto linear = [&](const Linear& layer, std::span<const float> in, Activation activation = Activation::none) {
+    return product(layer, in, rows, parallelism, workers, activation);
+  };
+  for (const EncoderLayer& layer : model.layers) {
+    auto q = linear(layer.query, x);
+    auto k = linear(layer.key, x);
+    auto v = linear(layer.value, x);
+    auto context = attention(q, k, v, rows, parallelism);
+    if (!context) return std::unexpected(context.error());
+    auto a = linear(layer.attention_output, *context);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = x[i] + a[i];
+    layer_norm(a, layer.attention_norm);
+    auto h = linear(layer.intermediate, a, Activation::gelu);
+    x = linear(layer.output, h);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = a[i] + x[i];
+    layer_norm(x, layer.output_norm);
+  }
+  x.resize(HIDDEN_SIZE);
+  return x;
+}
+
+}  // namespace mor::embed

@@ -1,0 +1,54 @@
+#include "embed/bert_embedder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "embed/bert.h"
+#include "embed/model_files.h"
+#include "embed/tokenizer.h"
+
+namespace mor::embed {
+
+BertEmbedder::BertEmbedder(std::shared_ptr<const SentenceModel> model, Parallelism parallelism)
+    : model_(std::move(model)), parallelism_(std::move(parallelism)) {}
+
+std::string BertEmbedder::model_id() const {
+  return std::string(MODEL_REPO) + "@" + std::string(MODEL_REVISION.substr(0, 7));
+}
+
+size_t BertEmbedder::dimension() const { return HIDDEN_SIZE; }
+
+std::expected<std::vector<float>, std::string> BertEmbedder::embed_text(std::string_view text) const {
+  auto ids = tokenize(*model_, text);
+  auto vector = encode(*model_, ids, parallelism_);
+  if (!vector) return vector;
+  double squares = 0;
+  for (float value : *vector) squares += double{value} * value;
+  float length = std::max(static_cast<float>(std::sqrt(squares)), 1e-12f);
+  for (float& value : *vector) value /= length;
+  return vector;
+}
+
+std::expected<std::vector<std::vector<float>>, std::string> BertEmbedder::embed_passages(
+    const std::vector<std::string>& texts) const {
+  std::vector<std::vector<float>> vectors;
+  vectors.reserve(texts.size());
+  for (const auto& text : texts) {
+    auto vector = embed_text(text);
+    if (!vector) return std::unexpected(vector.error());
+    vectors.push_back(std::move(*vector));
+  }
+  return vectors;
+}
+
+std::expected<std::vector<float>, std::string> BertEmbedder::embed_query_text(std::string_view text) const {
+  std::string prefixed(QUERY_PREFIX);
+  prefixed += text;
+  return embed_text(prefixed);
+}
+
+std::shared_ptr<const Embedder> make_embedder(SentenceModel model) {
+  return std::make_shared<const BertEmbedder>(std::make_shared<const SentenceModel>(std::move(model)));
+}
+
+}  // namespace mor::embed

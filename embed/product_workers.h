@@ -1,0 +1,47 @@
+// Helper threads that one encode keeps for the slices of its dense products,
+// so that a product does not start threads of its own. Each encode has its
+// own, so concurrent encodes never wait on each other's work.
+#pragma once
+
+#include <cstdint>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "embed/parallelism.h"
+
+namespace mor::embed {
+
+class ProductWorkers {
+ public:
+  // Starts up to `helpers` threads; one that cannot start leaves its share
+  // to the others and the caller.
+  ProductWorkers(const Parallelism& parallelism, unsigned helpers);
+  ~ProductWorkers();
+  ProductWorkers(const ProductWorkers&) = delete;
+  ProductWorkers& operator=(const ProductWorkers&) = delete;
+
+  // Runs work(0) … work(slices − 1), the caller taking part, and returns
+  // when all are done. Which thread does a slice changes nothing in its result.
+  void run(unsigned slices, const std::function<void(unsigned)>& work);
+
+ private:
+  void help();
+  // Does slices of round `round` while any are left unclaimed.
+  void take_slices(uint64_t round);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void(unsigned)>* work_ = nullptr;
+  unsigned slices_ = 0;
+  unsigned next_ = 0;
+  unsigned finished_ = 0;
+  uint64_t round_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace mor::embed
