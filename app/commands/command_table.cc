@@ -41,6 +41,7 @@ CommandTable build_command_table() {
   register_entry_commands(table);
   register_link_commands(table);
   register_highlight_commands(table);
+  register_stream_commands(table);
   return table;
 }
 

@@ -47,5 +47,6 @@ void register_work_commands(CommandTable& table);
 void register_entry_commands(CommandTable& table);
 void register_link_commands(CommandTable& table);
 void register_highlight_commands(CommandTable& table);
+void register_stream_commands(CommandTable& table);
 
 }  // namespace mor::app

@@ -29,6 +29,16 @@ std::expected<RecordFields, std::string> RecordFields::of(const Json& value) {
   return RecordFields(value);
 }
 
+std::expected<RecordFields, std::string> RecordFields::of_object_or_list(const Json& value,
+                                                                       std::span<const std::string_view> declared) {
+  if (!value.is_array()) return of(value);
+  if (value.size() > declared.size())
+    return std::unexpected(fmt::format("invalid length {}, expected at most {} fields", value.size(), declared.size()));
+  auto object = std::make_shared<Json>(Json::object());
+  for (size_t i = 0; i < value.size(); ++i) (*object)[std::string(declared[i])] = value[i];
+  return RecordFields(std::shared_ptr<const Json>(std::move(object)));
+}
+
 std::string RecordFields::missing_field_reason(std::string_view field) {
   return fmt::format("missing field `{}`", field);
 }

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <expected>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,10 @@ struct ArgDecoder<InputMode> {
 class RecordFields {
  public:
   static std::expected<RecordFields, std::string> of(const Json& value);
+  // As `of`, and also a list of the record's fields in their declared order
+  // (missing ones at the end): refused when longer than `declared`.
+  static std::expected<RecordFields, std::string> of_object_or_list(const Json& value,
+                                                                    std::span<const std::string_view> declared);
 
   template <class T>
   std::expected<T, std::string> required(std::string_view field) const {
@@ -69,6 +75,7 @@ class RecordFields {
 
  private:
   explicit RecordFields(const Json& object) : object_(&object) {}
+  explicit RecordFields(std::shared_ptr<const Json> owned) : owned_(std::move(owned)), object_(owned_.get()) {}
   static std::string missing_field_reason(std::string_view field);
   static std::string wrong_type_reason(std::string_view field, std::string_view expected);
 
@@ -79,6 +86,7 @@ class RecordFields {
     return std::move(*decoded);
   }
 
+  std::shared_ptr<const Json> owned_;  // the object built from a list
   const Json* object_;
 };
 

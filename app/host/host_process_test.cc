@@ -381,6 +381,25 @@ TEST_F(Host, SwitchingRefusesTheArchiveAndWritesNoVaultRow) {
   EXPECT_EQ(vault_state(), before);
 }
 
+TEST_F(Host, AStreamQueryNamingAKeyTwiceIsRefusedBeforeAnyRead) {
+  const std::string prefix = "invalid args `query` for command `stream_page`: ";
+  struct Case {
+    std::string args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"({"query": {"context_id": "c1", "context_id": "c2"}})", prefix + "an object names a key twice"},
+      {R"({"query": {"context_id": "c1", "filter": {"facts": true, "facts": false}}})",
+       prefix + "invalid type for field `filter`, expected a stream filter (an object names a key twice)"},
+  };
+  for (const auto& c : cases) {
+    Json reply = only_reply(run(R"({"id": 1, "cmd": "stream_page", "args": )" + c.args + "}"));
+    EXPECT_EQ(reply["error"], c.error) << c.args;
+  }
+  Json page = only_reply(run(R"({"id": 1, "cmd": "stream_page", "args": {"query": {"context_id": "c1"}}})"));
+  EXPECT_EQ(page["ok"], Json::parse(R"({"entries": [], "links": [], "older": false, "newer": false})"));
+}
+
 TEST(HostCommandLine, WithoutADataFolderNothingRuns) {
   HostRun r = run_host({}, "", {});
   EXPECT_EQ(r.exit_code, 2);

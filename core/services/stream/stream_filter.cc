@@ -1,0 +1,74 @@
+#include "core/services/stream/stream_filter.h"
+
+#include <vector>
+
+#include "core/base/words.h"
+#include "core/services/stream/stream_sql.h"
+
+namespace mor {
+
+namespace {
+
+constexpr std::string_view kQuestionWords[] = {"open", "in_progress", "answered"};
+constexpr std::string_view kActionWords[] = {"open", "completed"};
+constexpr std::string_view kStrayWords[] = {"open", "considered"};
+constexpr std::string_view kLevelWords[] = {"all", "top"};
+
+std::string question_sql(QuestionFilter q) {
+  switch (q) {
+    case QuestionFilter::Open: return "(e.kind = 'question' AND e.state = 'open' AND e.in_progress = 0)";
+    case QuestionFilter::InProgress: return "(e.kind = 'question' AND e.state = 'open' AND e.in_progress = 1)";
+    case QuestionFilter::Answered: return "(e.kind = 'question' AND e.state = 'resolved')";
+  }
+  return {};
+}
+
+std::string action_sql(ActionFilter a) {
+  return a == ActionFilter::Open ? "(e.kind = 'action' AND e.state = 'open')"
+                                 : "(e.kind = 'action' AND e.state = 'resolved')";
+}
+
+std::string stray_sql(StrayFilter s) {
+  return std::string("(e.kind IN ('thought', 'observation') AND e.state = 'open' AND e.considered = ") +
+         (s == StrayFilter::Open ? "0" : "1") + " AND NOT " + std::string(kInNotebookSql) + " AND NOT " +
+         std::string(kIsAnswerSql) + ")";
+}
+
+}  // namespace
+
+std::optional<QuestionFilter> question_filter_from_word(std::string_view word) {
+  return enum_from_word<QuestionFilter>(kQuestionWords, word);
+}
+std::optional<ActionFilter> action_filter_from_word(std::string_view word) {
+  return enum_from_word<ActionFilter>(kActionWords, word);
+}
+std::optional<StrayFilter> stray_filter_from_word(std::string_view word) {
+  return enum_from_word<StrayFilter>(kStrayWords, word);
+}
+std::optional<LevelFilter> level_filter_from_word(std::string_view word) {
+  return enum_from_word<LevelFilter>(kLevelWords, word);
+}
+
+std::optional<std::string> stream_filter_sql(const StreamFilter& f) {
+  std::vector<std::string> parts;
+  if (f.questions) parts.push_back(question_sql(*f.questions));
+  if (f.actions) parts.push_back(action_sql(*f.actions));
+  if (f.insights) parts.emplace_back("(e.kind = 'insight' AND e.state <> 'dropped')");
+  if (f.facts) parts.emplace_back("(e.kind = 'fact' AND e.state <> 'dropped')");
+  if (f.stray) parts.push_back(stray_sql(*f.stray));
+  if (f.notebooks) parts.emplace_back(kInNotebookSql);
+  if (parts.empty()) return std::nullopt;
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : " OR ") + p;
+  return out;
+}
+
+std::optional<StreamFilter> normalize_stream_filter(const std::optional<StreamFilter>& filter) {
+  if (!filter) return std::nullopt;
+  const StreamFilter& f = *filter;
+  const bool narrows = f.questions || f.actions || f.stray || f.insights || f.facts || f.notebooks;
+  if (!narrows) return std::nullopt;
+  return f;
+}
+
+}  // namespace mor

@@ -1,0 +1,42 @@
+// Narrowing a stream to what still needs something or what was learnt. Each
+// value of a filter is one SQL predicate on a thought row `e`; the chosen
+// values are joined with OR. The same predicates, summed, are the counts the
+// context header shows beside each value.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mor {
+
+enum class QuestionFilter { Open, InProgress, Answered };
+enum class ActionFilter { Open, Completed };
+enum class StrayFilter { Open, Considered };
+enum class LevelFilter { All, Top };
+
+std::optional<QuestionFilter> question_filter_from_word(std::string_view word);  // open, in_progress, answered
+std::optional<ActionFilter> action_filter_from_word(std::string_view word);      // open, completed
+std::optional<StrayFilter> stray_filter_from_word(std::string_view word);        // open, considered
+std::optional<LevelFilter> level_filter_from_word(std::string_view word);        // all, top
+
+struct StreamFilter {
+  std::optional<QuestionFilter> questions;
+  std::optional<ActionFilter> actions;
+  bool insights = false;
+  bool facts = false;
+  std::optional<StrayFilter> stray;
+  bool notebooks = false;
+  std::optional<LevelFilter> levels;  // where the other values must match; selects nothing itself
+};
+
+// The predicate of the chosen values joined with " OR ", or none when the
+// filter chooses nothing. `levels` plays no part.
+std::optional<std::string> stream_filter_sql(const StreamFilter& filter);
+
+// The filter a read applies: none when it chooses nothing that narrows the
+// stream (no question, action or stray value, no insights or facts, and no
+// notebooks), so a filter of only levels or only false values reads the plain stream.
+std::optional<StreamFilter> normalize_stream_filter(const std::optional<StreamFilter>& filter);
+
+}  // namespace mor

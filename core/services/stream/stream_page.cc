@@ -1,0 +1,205 @@
+#include "core/services/stream/stream_page.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/services/stream/stream_roots.h"
+#include "core/services/thoughts/entry_json.h"
+#include "core/services/thoughts/highlight.h"
+#include "core/services/thoughts/link_json.h"
+#include "core/vault/read_tx.h"
+
+namespace mor {
+
+namespace {
+
+std::string ids_array(const std::vector<std::string>& ids) {
+  Json array = Json::array();
+  for (const std::string& id : ids) array.push_back(id);
+  return dump_compact(array);
+}
+
+std::vector<std::string> ids_of(const std::vector<StreamPosition>& roots) {
+  std::vector<std::string> out;
+  out.reserve(roots.size());
+  for (const StreamPosition& p : roots) out.push_back(p.id);
+  return out;
+}
+
+// What every root query of one page shares.
+struct PageReader {
+  sql::Connection& conn;
+  const StreamQuery& query;
+  std::optional<StreamFilter> filter;
+  std::optional<RootRange> range;
+
+  Result<std::vector<StreamPosition>> roots(std::optional<RootBound> bound, bool descending, int64_t limit) {
+    return select_stream_roots(conn, query.context_id, filter, bound, descending, limit, range);
+  }
+  Result<bool> more(std::string_view comparison, const StreamPosition& at) {
+    return stream_has_more(conn, query.context_id, filter, RootBound{comparison, at}, range);
+  }
+};
+
+Result<StreamPosition> position(const std::string& cursor) { return parse_stream_cursor(cursor); }
+
+// The roots of the page in ascending order, by the first mode the query names.
+Result<std::vector<StreamPosition>> choose_roots(PageReader& r, int64_t limit) {
+  const StreamQuery& q = r.query;
+  if (q.around) {
+    MOR_ASSIGN(StreamPosition at, position(*q.around));
+    const int64_t half = std::max<int64_t>(1, limit / 2);
+    MOR_ASSIGN(auto after, r.roots(RootBound{">", at}, false, std::max<int64_t>(limit - half, 1)));
+    MOR_ASSIGN(auto upto,
+               r.roots(RootBound{"<=", at}, true, std::max<int64_t>(limit - static_cast<int64_t>(after.size()), 1)));
+    if (static_cast<int64_t>(upto.size()) < half) {
+      MOR_ASSIGN(after,
+                 r.roots(RootBound{">", at}, false, std::max<int64_t>(limit - static_cast<int64_t>(upto.size()), 1)));
+    }
+    std::reverse(upto.begin(), upto.end());
+    upto.insert(upto.end(), after.begin(), after.end());
+    return upto;
+  }
+  if (q.before) {
+    MOR_ASSIGN(StreamPosition at, position(*q.before));
+    MOR_ASSIGN(auto roots, r.roots(RootBound{"<", at}, true, limit));
+    std::reverse(roots.begin(), roots.end());
+    return roots;
+  }
+  if (q.after) {
+    MOR_ASSIGN(StreamPosition at, position(*q.after));
+    return r.roots(RootBound{">", at}, false, limit);
+  }
+  if (q.oldest.value_or(false)) return r.roots(std::nullopt, false, limit);
+  MOR_ASSIGN(auto roots, r.roots(std::nullopt, true, limit));
+  std::reverse(roots.begin(), roots.end());
+  return roots;
+}
+
+Status set_flags(PageReader& r, const std::vector<StreamPosition>& roots, StreamPage& page) {
+  const StreamQuery& q = r.query;
+  if (!roots.empty()) {
+    MOR_ASSIGN(page.older, r.more("<", roots.front()));
+    MOR_ASSIGN(page.newer, r.more(">", roots.back()));
+    return {};
+  }
+  if (q.before) {
+    MOR_ASSIGN(StreamPosition at, position(*q.before));
+    MOR_ASSIGN(page.newer, r.more(">=", at));
+  } else if (q.after) {
+    MOR_ASSIGN(StreamPosition at, position(*q.after));
+    MOR_ASSIGN(page.older, r.more("<=", at));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view context_id,
+                                        const std::vector<std::string>& root_ids) {
+  if (root_ids.empty()) return std::vector<Entry>{};
+  static const std::string sql =
+      "WITH RECURSIVE sub(id) AS (SELECT CAST(value AS TEXT) FROM json_each(?1) "
+      "UNION SELECT e.id FROM sub JOIN entries e ON e.parent_id = sub.id AND e.deleted_at IS NULL "
+      "UNION SELECT l.from_id FROM sub JOIN links l INDEXED BY links_to ON l.to_type = 'entry' AND l.to_id = sub.id "
+      "AND l.relation = 'answers' AND l.from_type = 'entry' AND l.deleted_at IS NULL) "
+      "SELECT " + std::string(kQualifiedEntryColumns) +
+      " FROM entries e WHERE e.id IN (SELECT id FROM sub) AND e.deleted_at IS NULL AND e.context_id = ?2 "
+      "ORDER BY e.created_at, e.id";
+  MOR_ASSIGN(auto stmt, conn.cached(sql));
+  stmt.bind(1, ids_array(root_ids)).bind(2, context_id);
+  MOR_ASSIGN(std::vector<Entry> entries, entries_from_rows(stmt));
+  stmt.reset();
+
+  std::vector<std::string> ids;
+  ids.reserve(entries.size());
+  for (const Entry& e : entries) ids.push_back(e.id);
+  MOR_ASSIGN(HighlightsByEntry highlights, load_highlights(conn, ids));
+  for (Entry& e : entries)
+    if (auto it = highlights.find(e.id); it != highlights.end()) e.highlights = std::move(it->second);
+  MOR_TRY(attach_thought_notebooks(conn, entries));
+  return entries;
+}
+
+Status attach_thought_notebooks(sql::Connection& conn, std::vector<Entry>& entries) {
+  if (entries.empty()) return {};
+  std::vector<std::string> ids;
+  std::unordered_map<std::string, Entry*> by_id;
+  for (Entry& e : entries) {
+    ids.push_back(e.id);
+    by_id.emplace(e.id, &e);
+  }
+  MOR_ASSIGN(auto stmt, conn.cached(
+                            "SELECT t.thought_id, x.id, x.title, (SELECT count(*) FROM exploration_notes n "
+                            "WHERE n.exploration_id = x.id AND n.deleted_at IS NULL) "
+                            "FROM exploration_thought_links t INDEXED BY exploration_thought_links_by_thought "
+                            "JOIN explorations x ON x.id = t.exploration_id AND x.deleted_at IS NULL "
+                            "WHERE t.thought_id IN (SELECT value FROM json_each(?1)) AND t.deleted_at IS NULL "
+                            "ORDER BY x.created_at, x.id"));
+  stmt.bind(1, ids_array(ids));
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) return {};
+    MOR_ASSIGN(std::string thought, stmt.text(0));
+    EntryNotebookRef ref;
+    MOR_ASSIGN(ref.id, stmt.text(1));
+    MOR_ASSIGN(ref.title, stmt.text(2));
+    MOR_ASSIGN(ref.notes, stmt.integer(3));
+    if (auto it = by_id.find(thought); it != by_id.end()) it->second->explorations.push_back(std::move(ref));
+  }
+}
+
+Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<std::string>& entry_ids) {
+  if (entry_ids.empty()) return std::vector<LinkView>{};
+  static const std::string sql =
+      "SELECT " + std::string(kLinkColumns) +
+      " FROM links WHERE rowid IN ("
+      "SELECT rowid FROM links INDEXED BY links_from WHERE from_type = 'entry' "
+      "AND from_id IN (SELECT value FROM json_each(?1)) AND deleted_at IS NULL "
+      "UNION SELECT rowid FROM links INDEXED BY links_to WHERE to_type = 'entry' "
+      "AND to_id IN (SELECT value FROM json_each(?1)) AND deleted_at IS NULL) "
+      "ORDER BY created_at, id";
+  MOR_ASSIGN(auto stmt, conn.cached(sql));
+  stmt.bind(1, ids_array(entry_ids));
+  std::vector<Link> links;
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) break;
+    MOR_ASSIGN(Link link, link_from_row(stmt));
+    links.push_back(std::move(link));
+  }
+  stmt.reset();
+  return resolve_link_endpoints(conn, links);
+}
+
+Result<StreamPage> load_stream_page(sql::Connection& conn, const StreamQuery& query) {
+  const int64_t limit = query.limit ? std::clamp<int64_t>(*query.limit, 1, kMaxStreamLimit) : kDefaultStreamLimit;
+  PageReader reader{conn, query, normalize_stream_filter(query.filter), std::nullopt};
+  if (query.created_from || query.created_before)
+    reader.range = RootRange{query.created_from.value_or(std::numeric_limits<int64_t>::min()),
+                             query.created_before.value_or(std::numeric_limits<int64_t>::max())};
+  MOR_ASSIGN(std::vector<StreamPosition> roots, choose_roots(reader, limit));
+  StreamPage page;
+  MOR_ASSIGN(page.entries, load_threads(conn, query.context_id, ids_of(roots)));
+  std::vector<std::string> ids;
+  ids.reserve(page.entries.size());
+  for (const Entry& e : page.entries) ids.push_back(e.id);
+  MOR_ASSIGN(page.links, load_entry_links(conn, ids));
+  MOR_TRY(set_flags(reader, roots, page));
+  return page;
+}
+
+Result<StreamPage> stream_page(const Vault& vault, const StreamQuery& query) {
+  return with_read_tx(*vault.shared, [&](sql::Connection& conn) { return load_stream_page(conn, query); });
+}
+
+OrderedJson stream_page_json(const StreamPage& page) {
+  OrderedJson j = OrderedJson::object();
+  j["entries"] = entries_json(page.entries);
+  j["links"] = link_views_json(page.links);
+  j["older"] = page.older;
+  j["newer"] = page.newer;
+  return j;
+}
+
+}  // namespace mor

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+#include "core/services/stream/stream_cursor.h"
+#include "core/services/stream/stream_fixture.h"
+#include "core/services/thoughts/entry_json.h"
+
+namespace mor {
+namespace {
+
+using testing::must_exec;
+
+TEST(StreamCursor, ReadsATimeAColonAndAnId) {
+  struct Case {
+    std::string text;
+    bool ok;
+    int64_t at;
+    std::string id;
+  };
+  const Case cases[] = {
+      {"42:abc:def", true, 42, "abc:def"},
+      {"-5:x", true, -5, "x"},
+      {"+7:y", true, 7, "y"},
+      {"9223372036854775807:z", true, INT64_MAX, "z"},
+      {"abc", false, 0, ""},
+      {":x", false, 0, ""},
+      {"+:x", false, 0, ""},
+      {"-:x", false, 0, ""},
+      {"12:", false, 0, ""},
+      {"9223372036854775808:x", false, 0, ""},
+      {"1 2:x", false, 0, ""},
+      {"+-3:x", false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    auto p = parse_stream_cursor(c.text);
+    ASSERT_EQ(p.has_value(), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(p->created_at, c.at) << c.text;
+      EXPECT_EQ(p->id, c.id) << c.text;
+    } else {
+      EXPECT_EQ(p.error().kind(), ErrorKind::Invalid);
+      EXPECT_EQ(p.error().text(), "not a position in a stream: " + c.text);
+    }
+  }
+  EXPECT_EQ(stream_cursor(-5, "x"), "-5:x");
+}
+
+class StreamPaging : public testing::StreamTest {
+ protected:
+  // Roots r01 … rNN, one a minute.
+  void roots(int n) {
+    for (int i = 1; i <= n; ++i) thought(name(i), i * 60'000);
+  }
+  static std::string name(int i) { return (i < 10 ? "r0" : "r") + std::to_string(i); }
+  static std::string at(int i) { return stream_cursor(i * 60'000, name(i)); }
+  // "rA…rB" for a run of roots, then the flags.
+  static std::string run(int from, int to, bool older, bool newer) {
+    std::string out;
+    for (int i = from; i <= to; ++i) out += name(i) + " ";
+    return out + (older ? "older" : "-") + " " + (newer ? "newer" : "-");
+  }
+};
+
+TEST_F(StreamPaging, PagesAroundBeforeAfterAndAtTheEnds) {
+  roots(20);
+  struct Case {
+    std::string name;
+    StreamQuery query;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"the latest", {.limit = 5}, run(16, 20, true, false)},
+      {"the oldest", {.oldest = true, .limit = 5}, run(1, 5, false, true)},
+      {"oldest false is the latest", {.oldest = false, .limit = 3}, run(18, 20, true, false)},
+      {"around the 10th", {.around = at(10), .limit = 6}, run(8, 13, true, true)},
+      {"around the 2nd", {.around = at(2), .limit = 6}, run(1, 6, false, true)},
+      {"around the last", {.around = at(20), .limit = 6}, run(15, 20, true, false)},
+      {"around with one", {.around = at(10), .limit = 1}, run(10, 11, true, true)},
+      {"before", {.before = at(5), .limit = 3}, run(2, 4, true, true)},
+      {"after", {.after = at(17), .limit = 10}, run(18, 20, true, false)},
+      {"before decides over after", {.before = at(5), .after = at(10), .limit = 2}, run(3, 4, true, true)},
+      {"around decides over both", {.before = at(5), .after = at(10), .around = at(15), .limit = 2}, run(15, 16, true, true)},
+      {"limit 0 is one", {.limit = 0}, run(20, 20, true, false)},
+      {"limit -5 is one", {.limit = -5}, run(20, 20, true, false)},
+      {"a range", {.oldest = true, .limit = 100, .created_from = 3 * 60'000, .created_before = 6 * 60'000},
+       run(3, 5, false, false)},
+      {"an empty page before the first", {.before = at(1)}, "- newer"},
+      {"an empty page after the last", {.after = at(20)}, "older -"},
+      {"a context with nothing", {.context_id = "nobody"}, "- -"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown(c.query), c.shown) << c.name;
+
+  auto bad = page({.before = "yesterday"});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().text(), "not a position in a stream: yesterday");
+  // Only the cursor that is used is read.
+  EXPECT_EQ(shown({.before = at(3), .after = "junk", .limit = 1}), run(2, 2, true, true));
+}
+
+TEST_F(StreamPaging, AHundredAtATimeUpToFiveHundred) {
+  roots(250);
+  EXPECT_EQ(shown({.oldest = true}), run(1, 100, false, true));
+  EXPECT_EQ(shown({.after = at(100)}), run(101, 200, true, true));
+  EXPECT_EQ(shown({.after = at(200)}), run(201, 250, true, false));
+  must_exec(db(), "WITH RECURSIVE n(i) AS (SELECT 251 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                  "INSERT INTO entries(id, context_id, kind, body, created_at, updated_at) "
+                  "SELECT 'r' || i, 'c1', 'thought', 'more', i * 60000, 1 FROM n");
+  auto big = page({.limit = 1000});
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->entries.size(), 500u);
+  EXPECT_EQ(page({})->entries.size(), 100u);
+}
+
+TEST_F(StreamPaging, EqualTimesAreOrderedById) {
+  thought("b", 5);
+  thought("a", 5);
+  thought("c", 5);
+  EXPECT_EQ(shown({.limit = 2}), "b c older -");
+  EXPECT_EQ(shown({.before = stream_cursor(5, "b"), .limit = 2}), "a - newer");
+}
+
+class StreamRoots : public testing::StreamTest {};
+
+TEST_F(StreamRoots, ThreadsComeWholeAndOnlyTopThoughtsAreRoots) {
+  thought("q", 10, "", "question");
+  answer("ans", 11, "q");
+  thought("child", 12, "q");
+  thought("deep", 13, "child");
+  thought("orphan-parent", 14);
+  thought("orphan", 15, "orphan-parent");
+  remove("entries", "orphan-parent");
+  thought("q2", 16, "", "question");
+  answer("lost-answer", 17, "q2");
+  remove("entries", "q2");
+  thought("elsewhere", 18, "", "thought", "open", "c2");
+  link("cross", "deep", "related", "elsewhere", 20);
+  link("to-gone", "child", "related", "orphan-parent", 21);
+
+  auto p = page({.limit = 10});
+  ASSERT_TRUE(p) << p.error().display();
+  std::string ids;
+  for (const Entry& e : p->entries) ids += e.id + " ";
+  // The answer and the child come with their question; the orphan and the lost answer are roots.
+  EXPECT_EQ(ids, "q ans child deep orphan lost-answer ");
+  EXPECT_EQ(shown({.limit = 2}), "orphan lost-answer older -");
+
+  std::string links;
+  for (const LinkView& l : p->links) links += l.link.id + " ";
+  // The link to a thought of another context is there; one whose end is gone is not.
+  EXPECT_EQ(links, "ans-ans cross ");
+}
+
+TEST_F(StreamRoots, ThoughtsCarryHighlightsAndNotebooks) {
+  thought("t", 10);
+  thought("u", 11);
+  must_exec(db(), "INSERT INTO highlights(id, entry_id, start_offset, end_offset, quoted_text, color, created_at, "
+                  "updated_at) VALUES ('h1', 't', 0, 4, 'text', 'yellow', 1, 1)");
+  notebook("nb-b", "t", 5);
+  notebook("nb-a", "t", 2);
+  notebook("nb-gone", "t", 1);
+  remove("explorations", "nb-gone");
+  must_exec(db(), "INSERT INTO exploration_notes(id, exploration_id, title, body, position, created_at, updated_at) "
+                  "VALUES ('n1', 'nb-a', 'x', 'y', 0, 1, 1), ('n2', 'nb-a', 'x', 'y', 1, 1, 1)");
+  auto p = page({});
+  ASSERT_TRUE(p) << p.error().display();
+  ASSERT_EQ(p->entries.size(), 2u);
+  const Entry& t = p->entries[0];
+  ASSERT_EQ(t.highlights.size(), 1u);
+  EXPECT_EQ(t.highlights[0].id, "h1");
+  ASSERT_EQ(t.explorations.size(), 2u);
+  EXPECT_EQ(t.explorations[0].id, "nb-a");  // the older notebook first
+  EXPECT_EQ(t.explorations[0].notes, 2);
+  EXPECT_EQ(t.explorations[1].id, "nb-b");
+  EXPECT_TRUE(p->entries[1].highlights.empty());
+  EXPECT_EQ(stream_page_json(*p)["older"], false);
+  EXPECT_EQ(dump_compact(stream_page_json(*p)["entries"][1]["explorations"]), "[]");
+}
+
+// Every statement a read runs, as SQLite saw it.
+std::vector<std::string> traced_statements(sql::Connection& conn, const std::function<void()>& read) {
+  static std::vector<std::string>* sink = nullptr;
+  std::vector<std::string> seen;
+  sink = &seen;
+  sqlite3_trace_v2(conn.raw(), SQLITE_TRACE_STMT, [](unsigned, void*, void* stmt, void*) {
+    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))) sink->push_back(sql);
+    return 0;
+  }, nullptr);
+  read();
+  sqlite3_trace_v2(conn.raw(), 0, nullptr, nullptr);
+  sink = nullptr;
+  return seen;
+}
+
+TEST_F(StreamRoots, ThePageReadsThroughItsIndexes) {
+  thought("q", 10, "", "question");
+  answer("a", 11, "q");
+  notebook("nb", "a");
+  sql::Connection& reader = vault_.shared->reader ? *vault_.shared->reader : db();
+  auto statements = traced_statements(reader, [&] {
+    ASSERT_TRUE(page({.filter = StreamFilter{.questions = QuestionFilter::Open, .notebooks = true}}));
+  });
+  std::string plans;
+  for (const std::string& sql : statements) {
+    if (!sql.starts_with("WITH") && !sql.starts_with("SELECT")) continue;
+    auto stmt = reader.prepare("EXPLAIN QUERY PLAN " + sql);
+    ASSERT_TRUE(stmt) << sql << ": " << stmt.error().display();
+    while (*stmt->step()) plans += *stmt->text(3) + "\n";
+  }
+  for (std::string_view index : {"entries_by_context_time", "links_to", "links_from",
+                                 "exploration_thought_links_by_thought"})
+    EXPECT_NE(plans.find(index), std::string::npos) << index << " is not used:\n" << plans;
+  EXPECT_EQ(plans.find("SCAN e\n"), std::string::npos) << plans;  // no thought is found by a full scan
+}
+
+}  // namespace
+}  // namespace mor
