@@ -8,6 +8,7 @@
 #include "core/services/captures/capture_list_json.h"
 #include "core/services/captures/capture_operations.h"
 #include "core/services/captures/inbox_count.h"
+#include "core/services/thoughts/entry_json.h"
 #include "core/services/vault_operations.h"
 
 namespace mor::app {
@@ -135,6 +136,13 @@ void register_capture_commands(CommandTable& t) {
     MOR_ASSIGN(auto state, c.app_state());
     MOR_ASSIGN(CaptureMove mv, c.required_record<CaptureMove>("mv"));
     return answer(move_captures(state->vault, mv), [](int64_t n) { return n; });
+  });
+  t.add("capture_file", [](const CommandContext& c) -> Outcome {
+    MOR_ASSIGN(auto state, c.app_state());
+    MOR_ASSIGN(std::string capture_id, c.required<std::string>("capture_id"));
+    MOR_ASSIGN(std::string context_id, c.required<std::string>("context_id"));
+    MOR_ASSIGN(std::optional<EntryKind> kind, c.optional<EntryKind>("kind"));
+    return answer(file_capture(state->vault, capture_id, context_id, kind), entry_json);
   });
   t.add("capture_start_context", [](const CommandContext& c) -> Outcome {
     MOR_ASSIGN(auto state, c.app_state());

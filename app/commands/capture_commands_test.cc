@@ -95,7 +95,14 @@ TEST_F(CaptureCommands, AnInboxDayFromRewordingToFiling) {
   EXPECT_EQ(context.size(), 16u);
   EXPECT_EQ(inbox(), "weed the beds, buy gloves");
 
-  EXPECT_EQ(ok("capture_delete", R"({"ids": ["a", "b"]})"), "3");
+  // A task of its own is filed as a thought of the context, which the reply is.
+  Json entry = Json::parse(ok("capture_file", R"({"capture_id": "a1", "context_id": "c1", "kind": "action"})"));
+  EXPECT_EQ(entry["body"], "buy gloves");
+  EXPECT_EQ(entry["kind"], "action");
+  EXPECT_EQ(entry.size(), 18u);
+  EXPECT_EQ(inbox(), "weed the beds");
+
+  EXPECT_EQ(ok("capture_delete", R"({"ids": ["a", "b", "a1"]})"), "3");
   EXPECT_EQ(inbox(), "");
   auto gone = call("capture_edit", R"({"id": "a", "text": "again"})");
   EXPECT_EQ(dump(gone), R"({"code":"not_found","message":"not found: capture a"})");
