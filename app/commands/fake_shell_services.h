@@ -36,6 +36,10 @@ class FakeShellServices : public ShellServices {
   void emit_to_pages(const std::string& event, const std::string& payload_json) override {
     record(event + " " + payload_json);
   }
+  std::expected<void, std::string> reveal_file(const std::filesystem::path& file) override {
+    record("reveal " + file.string());
+    return {};
+  }
   void record(std::string what) {
     std::lock_guard lock(mutex_);
     shown_.push_back(std::move(what));

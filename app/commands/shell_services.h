@@ -3,6 +3,8 @@
 // the command host has none.
 #pragma once
 
+#include <expected>
+#include <filesystem>
 #include <string>
 
 #include "app/platform/autostart.h"
@@ -30,6 +32,8 @@ class ShellServices {
   // Sends an event to every page (both windows); `payload_json` is its JSON
   // text. Callable from any thread; a failure to deliver is dropped.
   virtual void emit_to_pages(const std::string& event, const std::string& payload_json) = 0;
+  // Shows `file` selected in the desktop's file manager; the reason when it cannot.
+  virtual std::expected<void, std::string> reveal_file(const std::filesystem::path& file) = 0;
 };
 
 }  // namespace mor::app

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/commands/command_table.h"
-#include "app/platform/opener.h"
+#include "app/commands/shell_services.h"
 #include "app/state/app_state.h"
 #include "core/changes/change_feed.h"
 #include "core/services/backup.h"
@@ -46,15 +46,17 @@ void register_vault_commands(CommandTable& t) {
   t.add("backup_create", backup_create);
   t.add("export_markdown", [](const CommandContext& c) -> Outcome {
     MOR_ASSIGN(auto state, c.app_state());
-    RevealFn reveal = [](const std::filesystem::path& readme) -> Status {
-      if (!show_in_folder(readme)) return fail(CoreError::invalid("the file manager could not show the export"));
+    RevealFn reveal = [shell = c.shell()](const std::filesystem::path& readme) -> Status {
+      if (!shell || !shell->reveal_file(readme)) return fail(CoreError::invalid("the file manager could not show the export"));
       return {};
     };
     return answer(export_markdown(state->vault, reveal), [](const std::string& path) { return OrderedJson(path); });
   });
   t.add("vault_reveal", [](const CommandContext& c) -> Outcome {
     MOR_ASSIGN(auto state, c.app_state());
-    auto shown = show_in_folder(state->vault.vault_folder / "moraine.db");
+    auto shell = c.shell();
+    if (!shell) return reject(shell_error("Could not open the folder: the desktop is not available"));
+    auto shown = shell->reveal_file(state->vault.vault_folder / "moraine.db");
     if (!shown) return reject(shell_error("Could not open the folder: " + shown.error()));
     return OrderedJson(nullptr);
   });

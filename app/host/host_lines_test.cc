@@ -25,36 +25,59 @@ TEST(HostLines, ACallTakesItsWindowFromTheTransportField) {
   EXPECT_EQ(capture->window, "capture");
   EXPECT_EQ(std::get<Json>(capture->args), Json::object());
 
-  auto bytes = read_host_line(R"({"id": [1], "cmd": "blob_put", "bytes_b64": "AP/+"})");
+  auto bytes = read_host_line(R"({"id": null, "cmd": "blob_put", "bytes_b64": "AP/+"})");
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::get<RawBytes>(bytes->args).bytes, std::string("\0\xff\xfe", 3));
 }
 
-TEST(HostLines, UnreadableLinesNameTheProblemAndKeepTheirId) {
+TEST(HostLines, UnreadableLinesNameTheProblemInOurOwnWordsAndKeepTheirId) {
+  const std::string deep_args = R"({"id": 9, "cmd": "x", "args": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string deep_id = R"({"cmd": "x", "id": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
   struct Case {
     std::string line;
     Json id;
-    std::string text_start;
+    std::string text;
   };
   const Case cases[] = {
-      {"not json", nullptr, "the line is not JSON: "},
-      {"", nullptr, "the line is not JSON: "},
+      {"not json", nullptr, "the line is not JSON: it goes wrong at byte 2"},
+      {"", nullptr, "the line is not JSON: it goes wrong at byte 1"},
       {R"([1, 2])", nullptr, "the line is not a JSON object"},
       {R"("cmd")", nullptr, "the line is not a JSON object"},
       {R"({"id": 3})", 3, "the call has no `cmd` text"},
       {R"({"id": "q", "cmd": 5})", "q", "the call has no `cmd` text"},
-      {R"({"cmd": "x"} trailing)", nullptr, "the line is not JSON: "},
+      {R"({"cmd": "x"} trailing)", nullptr, "the line is not JSON: it goes wrong at byte 16"},
       {R"({"id": 4, "cmd": "x", "window": 1})", 4, "`window` must be a text"},
       {R"({"id": 5, "cmd": "x", "args": {}, "bytes_b64": ""})", 5, "a call carries `args` or `bytes_b64`, not both"},
       {R"({"id": 6, "cmd": "x", "bytes_b64": "Zg="})", 6, "`bytes_b64` is not base64 text"},
       {R"({"id": 8, "cmd": "x", "bytes_b64": 12})", 8, "`bytes_b64` is not base64 text"},
       {R"({"id": 9, "cmd": "x", "cmd": "y"})", nullptr, "the call names a key twice"},
+      // A bad escape after the id: the id is still named.
+      {R"({"id": 10, "cmd": "x", "args": {"t": "\q secret"}})", 10, "the line is not JSON: it goes wrong at byte 40"},
+      {R"({"id": "s", "cmd": "x", "args": {"t": "\u12"}})", "s", "the line is not JSON: it goes wrong at byte 44"},
+      // Before the id, nothing can be named.
+      {R"({"cmd": "\q", "id": 11})", nullptr, "the line is not JSON: it goes wrong at byte 11"},
+      {deep_args, 9, "the line nests deeper than 512 levels"},
+      {deep_id, nullptr, "the line nests deeper than 512 levels"},
+      // Ids of other kinds are refused as such, never echoed.
+      {R"({"id": 1.5, "cmd": "x"})", nullptr, "the call's `id` must be an integer of at most 64 bits, a text or null"},
+      {R"({"id": 18446744073709551616, "cmd": "x"})", nullptr,
+       "the call's `id` must be an integer of at most 64 bits, a text or null"},
+      {R"({"id": [1], "cmd": "x"})", nullptr, "the call's `id` must be an integer of at most 64 bits, a text or null"},
+      {R"({"id": {"a": 1}, "cmd": "x"})", nullptr, "the call's `id` must be an integer of at most 64 bits, a text or null"},
+      {R"({"id": true, "cmd": "x"})", nullptr, "the call's `id` must be an integer of at most 64 bits, a text or null"},
+      {R"({"id": 2.5, "cmd": "x", "args": {"t": "\q"}})", nullptr, "the line is not JSON: it goes wrong at byte 41"},
   };
   for (const auto& c : cases) {
     auto got = read_host_line(c.line);
-    ASSERT_FALSE(got) << c.line;
-    EXPECT_EQ(got.error().id, c.id) << c.line;
-    EXPECT_TRUE(got.error().text.starts_with(c.text_start)) << c.line << " -> " << got.error().text;
+    ASSERT_FALSE(got) << c.line.substr(0, 80);
+    EXPECT_EQ(got.error().id, c.id) << c.line.substr(0, 80);
+    EXPECT_EQ(got.error().text, c.text) << c.line.substr(0, 80);
+  }
+  // Every id of 64 bits, signed or not, is accepted and kept.
+  for (const char* id : {"-9223372036854775808", "18446744073709551615", "0"}) {
+    auto call = read_host_line(std::string(R"({"cmd": "x", "id": )") + id + "}");
+    ASSERT_TRUE(call) << id;
+    EXPECT_EQ(dump_compact(call->id), id);
   }
 }
 

@@ -102,6 +102,10 @@ int run_host(const std::filesystem::path& data_dir) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  // Standard input and error would otherwise flush standard output outside its
+  // lock, from whichever thread reads or logs: replies came out twice or glued.
+  std::cin.tie(nullptr);
+  std::cerr.tie(nullptr);
   auto data_dir = mor::app::parse_host_args(std::span<const char* const>(argv + 1, argv + argc));
   if (!data_dir) {
     std::cerr << data_dir.error() << std::endl;

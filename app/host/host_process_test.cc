@@ -3,6 +3,8 @@
 
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "app/host/host_process.h"
 #include "core/base/json.h"
@@ -398,6 +400,62 @@ TEST_F(Host, AStreamQueryNamingAKeyTwiceIsRefusedBeforeAnyRead) {
   }
   Json page = only_reply(run(R"({"id": 1, "cmd": "stream_page", "args": {"query": {"context_id": "c1"}}})"));
   EXPECT_EQ(page["ok"], Json::parse(R"({"entries": [], "links": [], "older": false, "newer": false})"));
+}
+
+TEST_F(Host, TenThousandPipelinedCallsGiveExactlyOneWholeLineEach) {
+  constexpr int kCalls = 10000;
+  std::string input;
+  for (int i = 1; i <= kCalls; ++i)
+    input += (i % 3 == 0 ? R"({"id": )" + std::to_string(i) + R"(, "cmd": "vault_info"})"
+                         : R"({"id": )" + std::to_string(i) + R"(, "cmd": "change_seq"})") + "\n";
+  HostRun r = run(input);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::set<int64_t> ids;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    auto reply = parse_json(line);
+    ASSERT_TRUE(reply && reply->is_object()) << line;
+    ASSERT_TRUE((*reply)["id"].is_number_integer()) << line;
+    EXPECT_TRUE(reply->contains("ok")) << line;
+    ids.insert((*reply)["id"].get<int64_t>());
+  }
+  EXPECT_EQ(count, kCalls);
+  EXPECT_EQ(ids.size(), static_cast<size_t>(kCalls));
+}
+
+TEST_F(Host, DeepNestingIsAnsweredWithAnErrorAndTheHostGoesOn) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  HostRun r = run(R"({"id": 1, "cmd": "vault_info", "args": {"x": )" + deep + "}}\n" +
+                  R"({"id": )" + deep + R"(, "cmd": "vault_info"})" + "\n" + R"({"id": 2, "cmd": "change_seq"})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<Json> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out.substr(0, 400);
+  std::map<std::string, Json> by_id;
+  for (const Json& l : lines) by_id[l["id"].dump()] = l;
+  EXPECT_EQ(by_id["1"]["error"], "the line nests deeper than 512 levels");
+  EXPECT_EQ(by_id["null"]["error"], "the line nests deeper than 512 levels");
+  EXPECT_EQ(by_id["2"]["ok"], 0);
+}
+
+TEST_F(Host, TheFileManagerIsNeverOpenedFromTheHost) {
+  // Even with no data folder in the environment, where the program would show the export.
+  HostRun r = run(R"({"id": 1, "cmd": "vault_reveal"})"
+                  "\n"
+                  R"({"id": 2, "cmd": "export_markdown"})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::map<std::string, Json> by_id;
+  for (Json& l : lines_of(r.out)) by_id[l["id"].dump()] = l;
+  ASSERT_EQ(by_id.size(), 2u) << r.out;
+  EXPECT_TRUE(by_id["1"].contains("error")) << r.out;
+  EXPECT_NE(by_id["1"].dump().find("the command host does not open the file manager"), std::string::npos) << r.out;
+  ASSERT_TRUE(by_id["2"]["ok"].is_string()) << r.out;
+  const std::string vault_db = (fs::weakly_canonical(data_) / "vault" / "moraine.db").string();
+  EXPECT_NE(r.err.find("[moraine-host] refused: showing " + vault_db + " in the file manager"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("moraine-export/README.md in the file manager"), std::string::npos) << r.err;
 }
 
 TEST(HostCommandLine, WithoutADataFolderNothingRuns) {

@@ -2,7 +2,8 @@
 //
 // In, one call a line:
 //   {"id": ID, "cmd": "name", "args": {...}, "window": "main"}
-//   ID is any JSON value and is echoed back; `args` is optional ({} when
+//   ID is an integer of at most 64 bits, a text or null, and is echoed back
+//   (another kind is refused as such); `args` is optional ({} when
 //   absent); `window` is optional ("main" when absent; "capture" for the
 //   capture bar). `bytes_b64` (base64 text) in place of `args` carries a raw
 //   bytes payload.
@@ -13,7 +14,8 @@
 //   {"event": "mor://changed", "window": "main", "payload": BATCH}
 //   {"event": "mor://active-changed", "window": W, "payload": "ID"}  once for "main", once for "capture"
 // A line that cannot be read as a call is answered with an error line whose
-// id is the one read from it, or null.
+// id is the one read from it, or null. Error texts are the host's own and
+// never repeat the line; a line nesting deeper than kMaxJsonNesting is refused.
 #pragma once
 
 #include <expected>

@@ -39,8 +39,9 @@ fs::path host_autostart_entry(const fs::path& data_dir) {
 }
 
 void HostShellServices::refuse(const std::string& what) {
+  const std::string line = "[moraine-host] refused: " + what + ": the command host has no windows\n";
   std::lock_guard lock(log_mutex_);
-  log_ << "[moraine-host] refused: " << what << ": the command host has no windows" << std::endl;
+  log_ << line << std::flush;
 }
 
 void HostShellServices::show_capture_bar(const std::string& mode) {
@@ -60,6 +61,20 @@ void HostShellServices::begin_quit() { refuse("quitting (end the host's input in
 void HostShellServices::emit_to_pages(const std::string& event, const std::string& payload_json) {
   if (!events_) return;
   for (const char* window : {"main", "capture"}) events_(event_line(event, window, payload_json));
+}
+
+std::expected<void, std::string> HostShellServices::reveal_file(const fs::path& file) {
+  {
+    std::lock_guard lock(log_mutex_);
+    reveals_.push_back(file);
+  }
+  refuse(fmt::format("showing {} in the file manager", file.string()));
+  return std::unexpected("the command host does not open the file manager");
+}
+
+std::vector<fs::path> HostShellServices::reveal_requests() const {
+  std::lock_guard lock(log_mutex_);
+  return reveals_;
 }
 
 std::expected<std::shared_ptr<HostShellServices>, std::string> make_host_shell_services(

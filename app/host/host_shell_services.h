@@ -8,6 +8,8 @@
 // - the capture bar and the windows do not exist here: asking for them is
 //   refused with a line on standard error (their commands answer nothing);
 // - an event for every page is written as one event line per window.
+// - the file manager is never opened: a request to show a file is recorded
+//   and refused with a line on standard error, whatever the environment.
 #pragma once
 
 #include <expected>
@@ -18,6 +20,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/commands/shell_services.h"
 #include "app/platform/autostart.h"
@@ -60,17 +63,21 @@ class HostShellServices : public ShellServices {
   void show_main_window() override;
   void begin_quit() override;
   void emit_to_pages(const std::string& event, const std::string& payload_json) override;
+  std::expected<void, std::string> reveal_file(const std::filesystem::path& file) override;
 
   HostShortcutRegistrar& registrar() { return shortcuts_; }
+  // The files the commands asked to show, in order.
+  std::vector<std::filesystem::path> reveal_requests() const;
 
  private:
   void refuse(const std::string& what);
 
   HostShortcutRegistrar shortcuts_;
   std::unique_ptr<Autostart> autostart_;
-  std::mutex log_mutex_;
+  mutable std::mutex log_mutex_;
   std::ostream& log_;
   LineWriter events_;
+  std::vector<std::filesystem::path> reveals_;
 };
 
 // The host's services for `data_dir`, with the running program as the

@@ -7,6 +7,7 @@
 namespace mor::app {
 
 Result<Json> parse_json_marking_repeats(std::string_view text) {
+  MOR_TRY(refuse_deep_json(text));
   // One entry per open object: the keys seen so far and whether one came twice.
   struct Open {
     std::unordered_set<std::string> keys;

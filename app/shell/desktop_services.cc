@@ -4,6 +4,7 @@
 
 #include "app/capture/bar_placement.h"
 #include "app/commands/global_shortcut_handler.h"
+#include "app/platform/opener.h"
 #include "app/platform/xdg_autostart.h"
 #include "app/shell/main_thread.h"
 #include "app/state/app_state.h"
@@ -105,6 +106,10 @@ void DesktopServices::show_capture_bar_now(const std::string& mode) {
   gtk_widget_show(GTK_WIDGET(bar));
   gtk_window_present(bar);
   shell_.emit("mor://bar-shown", dump_compact(bar_shown(mode, active)), "capture");
+}
+
+std::expected<void, std::string> DesktopServices::reveal_file(const std::filesystem::path& file) {
+  return show_in_folder(file);
 }
 
 void DesktopServices::resize_capture_window(double height) {

@@ -26,6 +26,7 @@ class DesktopServices : public ShellServices {
   void emit_to_pages(const std::string& event, const std::string& payload_json) override {
     shell_.emit(event, payload_json);
   }
+  std::expected<void, std::string> reveal_file(const std::filesystem::path& file) override;
   QuitSequence& quit_sequence() { return quit_; }
 
  private:

@@ -131,6 +131,26 @@ TEST(Json, StrictReaderRefusesDuplicateKeys) {
   EXPECT_TRUE(parse_json(R"({"a":1,"a":3})"));
 }
 
+TEST(Json, NestingDeeperThanTheLimitIsRefusedBeforeItIsBuilt) {
+  auto nested = [](int levels, std::string_view open, std::string_view close) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+  };
+  EXPECT_TRUE(parse_json(nested(kMaxJsonNesting, "[", "]")));
+  EXPECT_TRUE(parse_json_strict(nested(kMaxJsonNesting / 2, "{\"a\":[", "]}")));
+  const std::string deep = nested(100000, "[", "]");
+  for (const auto& got : {parse_json(deep), parse_json_strict(deep), parse_json(nested(kMaxJsonNesting + 1, "[", "]"))}) {
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().kind(), ErrorKind::Json);
+    EXPECT_EQ(got.error().text(), "the JSON nests deeper than 512 levels");
+  }
+  // Brackets inside texts, escaped quotes among them, are not nesting.
+  EXPECT_FALSE(json_nests_deeper_than("[\"" + std::string(1000, '[') + "\\\"\"]"));
+  EXPECT_TRUE(json_nests_deeper_than("[\"\\\"\"" + std::string(600, '[')));
+}
+
 TEST(Json, TextMapsAreCompactAndSortedByBytes) {
   TextMap m{{"title", "Ü \"q\""}, {"B", "x"}, {"a", ""}};
   EXPECT_EQ(dump_text_map(m), R"({"B":"x","a":"","title":"Ü \"q\""})");

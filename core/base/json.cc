@@ -6,7 +6,34 @@
 
 namespace mor {
 
+bool json_nests_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+Status refuse_deep_json(std::string_view text) {
+  if (json_nests_deeper_than(text))
+    return fail(CoreError::json(fmt::format("the JSON nests deeper than {} levels", kMaxJsonNesting)));
+  return {};
+}
+
 Result<Json> parse_json(std::string_view text) {
+  MOR_TRY(refuse_deep_json(text));
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
@@ -15,6 +42,7 @@ Result<Json> parse_json(std::string_view text) {
 }
 
 Result<Json> parse_json_strict(std::string_view text) {
+  MOR_TRY(refuse_deep_json(text));
   // One set of seen keys per open object; the callback sees keys before their values.
   std::vector<std::vector<std::string>> seen;
   std::string duplicate;
