@@ -9,16 +9,18 @@ namespace mor::app {
 namespace {
 constexpr std::string_view kTemplate = R"js((() => {
   const listeners = new Map();
+  // Proves to the shell that a message comes from this page's own bridge.
+  const frame = FRAME_TOKEN;
   const settle = (reply) => ("error" in reply ? Promise.reject(reply.error) : reply.ok);
   const envelope = async (response) => settle(await response.json());
   // A message's answer comes as the envelope's JSON text: an object handed across loses its members' order.
   const envelopeText = (text) => settle(JSON.parse(text));
-  const windowOp = (op, value) => window.webkit.messageHandlers.morWindow.postMessage({ op, value: value ?? null }).then(envelopeText);
+  const windowOp = (op, value) => window.webkit.messageHandlers.morWindow.postMessage({ op, value: value ?? null, frame }).then(envelopeText);
   const bridge = {
     window: WINDOW_LABEL,
     tutorial: TUTORIAL,
     invoke(cmd, args) {
-      return window.webkit.messageHandlers.mor.postMessage({ cmd, args: args ?? {} }).then(envelopeText);
+      return window.webkit.messageHandlers.mor.postMessage({ cmd, args: args ?? {}, frame }).then(envelopeText);
     },
     invokeBytes(cmd, bytes) {
       return fetch("moraine://app/__bytes/" + encodeURIComponent(cmd), { method: "POST", body: bytes }).then(envelope);
@@ -61,8 +63,9 @@ void replace(std::string& s, std::string_view from, std::string_view to) {
 }
 }  // namespace
 
-std::string bridge_script(std::string_view window_label, bool tutorial) {
+std::string bridge_script(std::string_view window_label, bool tutorial, std::string_view frame_token) {
   std::string script(kTemplate);
+  replace(script, "FRAME_TOKEN", dump_compact(Json(std::string(frame_token))));
   replace(script, "WINDOW_LABEL", dump_compact(Json(std::string(window_label))));
   replace(script, "TUTORIAL", tutorial ? "true" : "false");
   // Read by the pages before anything else: a tutorial page must not start on the user's own page storage.

@@ -5,6 +5,7 @@
 #include "app/assets/page_policy.h"
 #include "app/shell/app_config.h"
 #include "app/shell/bridge_script.h"
+#include "app/shell/navigation_rules.h"
 #include "app/shell/page_server.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/start_switches.h"
@@ -32,6 +33,41 @@ TEST(AppConfig, TwoWindowsAndTheTutorialTitle) {
   EXPECT_EQ(find_window(config, "capture")->title, "Command bar");
 }
 
+TEST(NavigationRules, TheWindowsStayOnTheAppsOwnPages) {
+  using V = NavigationVerdict;
+  struct Case {
+    std::string_view uri;
+    bool clicked;
+    bool new_window;
+    V verdict;
+  };
+  const Case cases[] = {
+      {"moraine://app/index.html", false, false, V::Stay},
+      {"moraine://app/not-the-app.html", false, false, V::Stay},
+      {"moraine://app", false, false, V::Stay},
+      {"about:blank", false, false, V::Stay},
+      {"about:srcdoc", false, false, V::Stay},
+      {"moraine://app.example/index.html", false, false, V::Refuse},
+      {"moraine://app@127.0.0.1/", false, false, V::Refuse},
+      {"moraine://other/index.html", true, false, V::Refuse},
+      {"http://127.0.0.1:8000/", false, false, V::Refuse},
+      {"http://127.0.0.1:8000/", true, false, V::OpenOutside},
+      {"HTTPS://example.org/a", true, false, V::OpenOutside},
+      {"file:///etc/passwd", true, false, V::Refuse},
+      {"javascript:alert(1)", true, false, V::Refuse},
+      {"data:text/html,<p>x", true, false, V::Refuse},
+      {"ftp://example.org/", true, false, V::Refuse},
+      {"about:config", false, false, V::Refuse},
+      // No page opens a window of its own; a clicked web link goes to the browser.
+      {"moraine://app/index.html", true, true, V::Refuse},
+      {"https://example.org/", false, true, V::Refuse},
+      {"https://example.org/", true, true, V::OpenOutside},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(judge_navigation(c.uri, c.clicked, c.new_window), c.verdict) << c.uri << " " << c.clicked << c.new_window;
+  EXPECT_EQ(app_page_pattern(), "moraine://app/*");
+}
+
 TEST(StartSwitches, OnlyExactSwitchesCount) {
   const char* args[] = {"moraine", "--tutorial-reset", "--Hidden", "-hidden", "--hidden=1", "--automation"};
   StartSwitches s = read_start_switches(args);
@@ -45,18 +81,19 @@ TEST(StartSwitches, OnlyExactSwitchesCount) {
 }
 
 TEST(BridgeScript, NamesItsWindow) {
-  std::string script = bridge_script("capture", true);
+  std::string script = bridge_script("capture", true, "t0k");
   EXPECT_NE(script.find(R"(window: "capture")"), std::string::npos);
   EXPECT_NE(script.find("tutorial: true"), std::string::npos);
   EXPECT_NE(script.find("Object.freeze"), std::string::npos);
+  EXPECT_NE(script.find(R"(const frame = "t0k";)"), std::string::npos);
   EXPECT_EQ(deliver_event_script("mor://changed", R"({"seq":1})"),
             R"(window.__morDeliver && window.__morDeliver("mor://changed", {"seq":1});)");
 }
 
 TEST(BridgeScript, FlagsTheTutorialOnlyInTutorialMode) {
   constexpr std::string_view kFlag = R"(Object.defineProperty(window, "__MOR_TUTORIAL__", { value: true });)";
-  EXPECT_NE(bridge_script("main", true).find(kFlag), std::string::npos);
-  EXPECT_EQ(bridge_script("main", false).find("__MOR_TUTORIAL__"), std::string::npos);
+  EXPECT_NE(bridge_script("main", true, "t0k").find(kFlag), std::string::npos);
+  EXPECT_EQ(bridge_script("main", false, "t0k").find("__MOR_TUTORIAL__"), std::string::npos);
 }
 
 TEST(PageServer, EveryStoredFileIsServedWithItsType) {

@@ -1,10 +1,16 @@
 #include "app/shell/webview_shell.h"
 
+#include <fmt/format.h>
 #include <libsoup/soup.h>
+#include <sys/random.h>
+
+#include <cstdio>
 
 #include "app/shell/app_icon.h"
 #include "app/shell/bridge_script.h"
 #include "app/shell/main_thread.h"
+#include "app/shell/navigation_rules.h"
+#include "app/platform/opener.h"
 #include "app/shell/page_server.h"
 #include "app/commands/shell_services.h"
 #include "app/state/app_state.h"
@@ -38,6 +44,45 @@ void reply_now(JSCValue* message, WebKitScriptMessageReply* reply, const std::st
   JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), envelope_text.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
+}
+
+// A secret per view, known only to the bridge script in the app's own top frame.
+std::string new_frame_token() {
+  unsigned char bytes[16] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<size_t>(n);
+  }
+  std::string token;
+  for (unsigned char b : bytes) token += fmt::format("{:02x}", b);
+  return token;
+}
+
+// Keeps both windows on the app's own pages; see navigation_rules.h.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string target = uri ? uri : "";
+  bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                 webkit_navigation_action_is_user_gesture(action);
+  switch (judge_navigation(target, clicked, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)) {
+    case NavigationVerdict::Stay:
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    case NavigationVerdict::OpenOutside:
+      webkit_policy_decision_ignore(decision);
+      if (auto opened = open_with_default(target); !opened)
+        std::fprintf(stderr, "[moraine] could not open %s in the browser: %s\n", target.c_str(), opened.error().c_str());
+      return TRUE;
+    case NavigationVerdict::Refuse:
+      break;
+  }
+  webkit_policy_decision_ignore(decision);
+  std::fprintf(stderr, "[moraine] refused to leave the app's pages for %s\n", target.c_str());
+  return TRUE;
 }
 
 void on_scheme(WebKitURISchemeRequest* request, gpointer data) {
@@ -122,6 +167,8 @@ std::string read_body(WebKitURISchemeRequest* request) {
   return body;
 }
 
+constexpr std::string_view kUnreadableCall = "a page call must be JSON nesting at most 512 levels";
+
 std::string envelope(const CommandReply& reply) {
   OrderedJson j = OrderedJson::object();
   if (std::holds_alternative<RawBytes>(reply.value))
@@ -162,9 +209,13 @@ WebViewShell::~WebViewShell() {
 WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView* related) {
   // One content manager per view: a script message does not say which view sent it.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::string token = new_frame_token();
+  const std::string own_pages = app_page_pattern();
+  const char* allow[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* script =
-      webkit_user_script_new(bridge_script(config.label, options_.tutorial).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_script_new(bridge_script(config.label, options_.tutorial, token).c_str(),
+                             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow,
+                             nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
@@ -206,11 +257,12 @@ WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView
   if (config.all_workspaces) gtk_window_stick(GTK_WINDOW(window));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
   if (config.label == "capture")
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_capture_focus_out), states_.get());
 
-  views_[config.label] = View{config.label, window, view, content};
+  views_[config.label] = View{config.label, window, view, content, std::move(token)};
   std::string uri = std::string(kPageOrigin) + "/" + config.page;
   webkit_web_view_load_uri(view, uri.c_str());
   return view;
@@ -292,7 +344,24 @@ void WebViewShell::dispatch(CommandCall call) {
     reply(CommandReply{false, OrderedJson(command_not_found_text(name))});
 }
 
+bool WebViewShell::from_own_page(WebKitWebView* view, JSCValue* message) const {
+  bool own = false;
+  for (const auto& [label, v] : views_) {
+    if (v.web_view != view || !jsc_value_is_object(message)) continue;
+    JSCValue* frame = jsc_value_object_get_property(message, "frame");
+    if (jsc_value_is_string(frame)) {
+      char* text = jsc_value_to_string(frame);
+      own = text && v.frame_token == text;
+      g_free(text);
+    }
+    g_object_unref(frame);
+  }
+  if (!own) std::fputs("[moraine] no answer to a bridge message from a frame that is not the app's own page\n", stderr);
+  return own;
+}
+
 void WebViewShell::on_script_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply) {
+  if (!from_own_page(view, message)) return;
   // The reply and the message's script context stay alive until the answer comes back.
   webkit_script_message_reply_ref(reply);
   g_object_ref(message);
@@ -308,7 +377,7 @@ void WebViewShell::on_script_message(WebKitWebView* view, JSCValue* message, Web
   auto parsed = parse_json(json_text ? json_text : "");
   g_free(json_text);
   if (!parsed || !parsed->is_object() || !parsed->contains("cmd") || !(*parsed)["cmd"].is_string()) {
-    answer(CommandReply{false, OrderedJson("a page call needs a command name")});
+    answer(CommandReply{false, OrderedJson(parsed ? std::string("a page call needs a command name") : std::string(kUnreadableCall))});
     return;
   }
   Json args = parsed->value("args", Json::object());
@@ -318,6 +387,7 @@ void WebViewShell::on_script_message(WebKitWebView* view, JSCValue* message, Web
 // The page's own title bar and zoom: the main window may use every operation,
 // the capture bar only dragging (both pages have a drag region).
 void WebViewShell::on_window_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply) {
+  if (!from_own_page(view, message)) return;
   char* json_text = jsc_value_to_json(message, 0);
   auto parsed = parse_json(json_text ? json_text : "");
   g_free(json_text);
@@ -376,8 +446,10 @@ void WebViewShell::on_scheme_request(WebKitURISchemeRequest* request) {
   std::string cmd = path.substr(bytes_in ? 9 : 8);
   std::string body = read_body(request);
   CommandPayload payload = RawBytes{std::move(body)};
+  bool unreadable = false;
   if (bytes_out) {
     auto args = parse_json(std::get<RawBytes>(payload).bytes);
+    unreadable = json_nests_deeper_than(std::get<RawBytes>(payload).bytes);
     payload = args ? std::move(*args) : Json::object();
   }
   g_object_ref(request);
@@ -392,6 +464,7 @@ void WebViewShell::on_scheme_request(WebKitURISchemeRequest* request) {
       g_object_unref(request);
     });
   };
+  if (unreadable) return answer(CommandReply{false, OrderedJson(std::string(kUnreadableCall))});
   char* unescaped = g_uri_unescape_string(cmd.c_str(), nullptr);
   std::string name = unescaped ? unescaped : cmd;
   g_free(unescaped);

@@ -55,10 +55,14 @@ class WebViewShell {
     GtkWidget* window = nullptr;
     WebKitWebView* web_view = nullptr;
     WebKitUserContentManager* content = nullptr;
+    std::string frame_token;  // see bridge_script.h
   };
 
   WebKitWebView* make_view(const WindowConfig& config, WebKitWebView* related);
   std::string label_of(WebKitWebView* view) const;
+  // Whether a script message came from the bridge in the view's own top frame;
+  // writes a line to standard error when not.
+  bool from_own_page(WebKitWebView* view, JSCValue* message) const;
   void dispatch(CommandCall call);
 
   ShellOptions options_;

@@ -1,12 +1,14 @@
 """Smoke tests of the real moraine under Xvfb: start-up rules, the pages under
 their policy, the bridge, events, page storage, and a screenshot.
 Run inside a private session bus: dbus-run-session -- python3 smoke_test.py"""
+import http.server
 import json
 import os
 import re
 import sqlite3
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -46,6 +48,38 @@ def member_order(value):
     if isinstance(value, list):
         return [member_order(item) for item in value]
     return None
+
+
+def web_server():
+    """A local web server that notes every address asked of it."""
+    asked = []
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            asked.append(self.path)
+            body = b"<!doctype html><title>Elsewhere</title><p>a page that is not the app's"
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, asked
+
+
+def wait_for_line(path, text, timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            if text in f.read():
+                return True
+        time.sleep(0.2)
+    return False
 
 
 class Smoke(unittest.TestCase):
@@ -151,6 +185,105 @@ class Smoke(unittest.TestCase):
             driver.stop()
         finally:
             driver.close()
+
+    def stand_in_browser(self):
+        """Makes a program that only notes the addresses it is given the desktop's web browser; gives its notes' path."""
+        notes = os.path.join(self.desktop.root, "browser-opened.txt")
+        open(notes, "w").close()
+        program = os.path.join(self.desktop.root, "stand-in-browser")
+        with open(program, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % notes)
+        os.chmod(program, 0o755)
+        home = os.path.join(self.desktop.root, "home")
+        apps = os.path.join(home, "data", "applications")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "stand-in-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec=%s %%u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % program)
+        os.makedirs(os.path.join(home, "config"), exist_ok=True)
+        with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\n"
+                    "x-scheme-handler/https=stand-in-browser.desktop\n")
+        return notes
+
+    def test_the_windows_stay_on_the_apps_own_pages(self):
+        data = self.desktop.data_dir("navigation")
+        opened = self.stand_in_browser()
+        server, asked = web_server()
+        web = "http://127.0.0.1:%d" % server.server_port
+        errors = os.path.join(self.desktop.root, "navigation-stderr.txt")
+        with open(errors, "w") as sink:
+            driver = Driver(self.desktop.env(data), stderr=sink)
+        try:
+            before = set(self.desktop.windows_named("^Moraine$"))
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            ours = []
+            deadline = time.time() + 30
+            while not ours and time.time() < deadline:
+                ours = sorted(set(self.desktop.windows_named("^Moraine$")) - before)
+                time.sleep(0.2)
+            self.assertTrue(ours, "the main window shows")
+
+            # A frame of another origin (a sandboxed one has none) reaches the message handlers but gets no answer.
+            driver.script("const f = document.createElement('iframe'); f.sandbox = 'allow-scripts';"
+                          "f.onload = () => { window.__morSmokeFrame = true; };"
+                          "f.src = 'moraine://app/not-the-app.html'; document.body.prepend(f); return true;")
+            driver.wait_for("return window.__morSmokeFrame === true")
+            driver.switch_to_frame(0)
+            self.assertEqual(driver.script("return [window.origin, typeof window.__morBridge]"), ["null", "undefined"])
+            replies = driver.async_script(
+                "const done = arguments[arguments.length - 1];"
+                "const mor = window.webkit.messageHandlers.mor;"
+                "Promise.allSettled([mor.postMessage({cmd: 'vault_info', args: {}}),"
+                "  mor.postMessage({cmd: 'vault_info', args: {}, frame: '00000000000000000000000000000000'}),"
+                "  window.webkit.messageHandlers.morWindow.postMessage({op: 'close', value: null})])"
+                ".then((all) => done(all.map((r) => r.status === 'fulfilled' ? r.value ?? null : 'refused')));")
+            driver.switch_to_frame(None)
+            # WebKit settles a message that the shell leaves unanswered with nothing.
+            self.assertEqual(replies, [None] * 3)
+            with open(errors) as f:
+                self.assertEqual(f.read().count("[moraine] no answer to a bridge message from a frame that is not "
+                                                "the app's own page"), 3)
+            self.assertTrue(self.desktop.windows_named("^Moraine$"), "the frame could not close the window")
+
+            # A script navigation is refused; a frame of the web server and a window the page opens on its own are
+            # stopped as well (the page's policy and the settings stop them before the shell is asked).
+            driver.script("location.href = arguments[0]; return true;", web + "/scripted")
+            self.assertTrue(wait_for_line(errors, "[moraine] refused to leave the app's pages for %s/scripted" % web))
+            driver.script("const f = document.createElement('iframe'); f.src = arguments[0]; document.body.append(f);"
+                          "window.open(arguments[1]); return true;", web + "/framed", web + "/opened")
+            self.assertEqual(driver.script("return location.href"), "moraine://app/index.html")
+
+            # A real click on a link goes to the browser; the window stays where it was.
+            middle = driver.script(
+                "const a = document.createElement('a'); a.href = arguments[0]; a.textContent = 'Read more elsewhere';"
+                "Object.assign(a.style, {position: 'fixed', left: '300px', top: '300px', width: '240px',"
+                "  height: '80px', display: 'block', zIndex: '2147483647', background: '#fd0'});"
+                "document.body.append(a); const r = a.getBoundingClientRect();"
+                "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];", web + "/clicked")
+            env = {"DISPLAY": self.desktop.display}
+            subprocess.run(["xdotool", "mousemove", "--window", ours[0], str(middle[0]), str(middle[1]), "click", "1"],
+                           env=env, capture_output=True)
+            self.assertTrue(wait_for_line(opened, web + "/clicked"), "the stand-in browser was asked for the link")
+            self.assertEqual(driver.script("return location.href"), "moraine://app/index.html")
+            self.assertTrue(driver.script("return !!window.__morBridge"))
+
+            # A call nesting too deep is refused and the bridge goes on answering.
+            deep = driver.async_script(
+                "const done = arguments[arguments.length - 1];"
+                "let v = 0; for (let i = 0; i < 2000; i++) v = [v];"
+                "new Promise((ok) => ok(window.__morBridge.invoke('vault_info', {v})))"
+                ".then(() => done('answered'), (e) => done(String(e)));")
+            self.assertEqual(deep, "a page call must be JSON nesting at most 512 levels")
+            info = driver.async_script("const done = arguments[arguments.length - 1];"
+                                       "window.__morBridge.invoke('vault_info', {}).then(done, done);")
+            self.assertEqual(info["schema_version"], 27)
+            self.assertEqual(asked, [], "the window asked nothing of the web server")
+            driver.stop()
+        finally:
+            driver.close()
+            server.shutdown()
 
     def geometry(self, window):
         out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env={"DISPLAY": self.desktop.display},

@@ -18,11 +18,12 @@ def free_port():
 
 
 class Driver:
-    def __init__(self, env):
+    def __init__(self, env, stderr=None):
+        """`stderr`: a file that receives the program's standard error (it goes through the driver)."""
         self.port = free_port()
         # Its own process group, so the program it starts goes with it at the end.
         self.proc = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port], env=env, start_new_session=True,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                     stdout=subprocess.DEVNULL, stderr=stderr or subprocess.DEVNULL)
         deadline = time.time() + 20
         while time.time() < deadline:
             try:
@@ -51,6 +52,10 @@ class Driver:
 
     def async_script(self, source, *args):
         return self._call("POST", "/session/%s/execute/async" % self.session, {"script": source, "args": list(args)})["value"]
+
+    def switch_to_frame(self, index):
+        """Runs later scripts in the page's frame number `index`; None goes back to the top."""
+        self._call("POST", "/session/%s/frame" % self.session, {"id": index})
 
     def wait_for(self, source, timeout=30):
         deadline = time.time() + timeout
