@@ -2,6 +2,8 @@
 
 #include "core/changes/collect.h"
 
+#include <limits>
+
 namespace mor {
 
 Result<int64_t> current_change_seq(sql::Connection& conn) {
@@ -12,6 +14,8 @@ Result<int64_t> current_change_seq(sql::Connection& conn) {
 }
 
 Result<ChangeBatch> changes_since(VaultShared& shared, int64_t after) {
+  // No seq lies beyond the largest one, and after + 1 would overflow there.
+  if (after == std::numeric_limits<int64_t>::max()) return ChangeBatch{{}, after, after, false};
   return with_reader(shared, [&](sql::Connection& conn) -> Result<ChangeBatch> {
     std::vector<ChangeRecord> records;
     {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/changes/change_feed.h"
 #include "core/changes/collect.h"
 #include "core/testing/fixture_db.h"
@@ -166,6 +168,30 @@ TEST_F(Collect, ChangesSinceListsUpToFiveThousandRows) {
   ASSERT_TRUE(none);
   EXPECT_EQ(write_change_batch(*none), R"({"seq":5001,"first_seq":5002,"events":[],"overflow":false})");
   EXPECT_EQ(*change_seq(*vault_.shared), 5001);
+}
+
+TEST_F(Collect, ChangesSinceAnyStartAnswersWithoutOverflow) {
+  write({{"capture", "k1", "put", 1}});
+  write({{"capture", "k2", "put", 1}});
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Case {
+    int64_t after;
+    size_t events;
+    int64_t seq, first_seq;
+  };
+  const Case cases[] = {
+      {kMin, 2, 2, 1}, {-1, 2, 2, 1}, {0, 2, 2, 1}, {1, 1, 2, 2},
+      {2, 0, 2, 3},    {kMax - 1, 0, kMax - 1, kMax}, {kMax, 0, kMax, kMax},
+  };
+  for (const Case& c : cases) {
+    auto got = changes_since(*vault_.shared, c.after);
+    ASSERT_TRUE(got) << c.after;
+    EXPECT_FALSE(got->overflow) << c.after;
+    EXPECT_EQ(got->events.size(), c.events) << c.after;
+    EXPECT_EQ(got->seq, c.seq) << c.after;
+    EXPECT_EQ(got->first_seq, c.first_seq) << c.after;
+  }
 }
 
 }  // namespace
