@@ -68,8 +68,30 @@ Result<std::string> read_file(const fs::path& path) {
   return out;
 }
 
+Result<std::optional<std::string>> read_small_regular_file(const fs::path& path, size_t limit) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return fail(errno_error(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fail(errno_error(errno));
+  if (S_ISDIR(st.st_mode)) return fail(errno_error(EISDIR));
+  if (!S_ISREG(st.st_mode) || static_cast<uintmax_t>(st.st_size) > limit) return std::nullopt;
+  std::string out;
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_error(errno));
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+    if (out.size() > limit) return std::nullopt;  // it grew while we read
+  }
+  return out;
+}
+
 Status write_new_file(const fs::path& path, std::string_view bytes) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd) return fail(errno_error(errno));
   if (auto written = fill_and_close(std::move(fd), bytes); !written) {
     ::unlink(path.c_str());
@@ -79,14 +101,16 @@ Status write_new_file(const fs::path& path, std::string_view bytes) {
 }
 
 Status write_file(const fs::path& path, std::string_view bytes) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd) return fail(errno_error(errno));
   return fill_and_close(std::move(fd), bytes);
 }
 
 Status replace_file(const fs::path& target, const fs::path& temp, std::string_view bytes) {
   MOR_TRY(refuse_read_only(target));
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  // A temporary file left by an earlier run keeps its mode through O_TRUNC.
+  if (fd && ::fchmod(fd.get(), 0600) != 0) return fail(errno_error(errno));
   Status written = fd ? fill_and_close(std::move(fd), bytes) : fail(errno_error(errno));
   if (written && ::rename(temp.c_str(), target.c_str()) != 0) written = fail(errno_error(errno));
   if (!written) {

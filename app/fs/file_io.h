@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ namespace mor::app {
 // The file's bytes. Io: any failure to open or read it.
 Result<std::string> read_file(const std::filesystem::path& path);
 
+// The bytes of a regular file of at most `limit` bytes; none when the name
+// holds anything else (a FIFO, a device, also through a link) or a larger
+// file. Never blocks on a FIFO. Io: any failure to open or read it, EISDIR
+// for a folder.
+Result<std::optional<std::string>> read_small_regular_file(const std::filesystem::path& path, size_t limit);
+
+// The files written here are the program's own: they are created 0600.
 // Writes a file that must not exist yet, and flushes it to the disk.
 // Io: EEXIST when the name is taken; any failure to create, write or flush
 // (a partly written file is then removed).

@@ -19,7 +19,9 @@ namespace mor::app {
 // This run's settings. A missing file is created with the defaults (and a
 // new device id). A file that cannot be parsed is first kept beside it as
 // `<name>.bad-<stamp>` (stamp from `clock`, format_stamp), then replaced by
-// the defaults. A valid file is used as it is and not rewritten.
+// the defaults. What is not a regular file of at most 1 MiB (a FIFO, a device,
+// also through a link) is never read: it is moved aside under such a name,
+// then replaced by the defaults. A valid file is used as it is and not rewritten.
 // Io: the file exists but cannot be read (nothing is replaced), the bad copy
 // cannot be kept (nothing is replaced), or the defaults cannot be written.
 Result<DeviceSettings> load_device_settings(const std::filesystem::path& path,

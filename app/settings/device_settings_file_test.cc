@@ -82,6 +82,8 @@ TEST_F(DeviceSettingsFile, UnparseableFileIsKeptAsideThenReplaced) {
       R"({"device_id":"old","capture_shortcut":"Ctrl+Q","switch_shortcut":null})",
       "not json",
       "",
+      std::string(100000, '['),
+      std::string(1 << 20, ' '),  // as large as a settings file may be
   };
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad);
@@ -94,6 +96,34 @@ TEST_F(DeviceSettingsFile, UnparseableFileIsKeptAsideThenReplaced) {
     EXPECT_EQ(slurp(file), format_device_settings(*loaded));
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"device.json", "device.json.bad-20240610-061320"}));
     EXPECT_EQ(slurp(dir / "device.json.bad-20240610-061320"), bad);
+  }
+}
+
+TEST_F(DeviceSettingsFile, WhatIsNoSettingsFileIsMovedAsideUnreadThenReplaced) {
+  struct Case {
+    std::string what;
+    std::function<void(const fs::path&)> make;
+    std::function<bool(const fs::path&)> kept;  // checks what lies under the bad name
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }},
+      {"a link to an endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       [](const fs::path& p) { return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero"; }},
+      {"a file over 1 MiB", [](const fs::path& p) { put(p, std::string((1 << 20) + 1, ' ')); },
+       [](const fs::path& p) { return fs::file_size(p) == (1u << 20) + 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    fs::path file = dir / "device.json";
+    c.make(file);
+    auto loaded = load_device_settings(file, fixed_clock);
+    ASSERT_TRUE(loaded) << loaded.error().display();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_EQ(slurp(file), format_device_settings(*loaded));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"device.json", "device.json.bad-20240610-061320"}));
+    EXPECT_TRUE(c.kept(dir / "device.json.bad-20240610-061320"));
   }
 }
 
