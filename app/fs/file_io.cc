@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "app/fs/unique_fd.h"
 
@@ -51,21 +52,33 @@ Status refuse_read_only(const fs::path& target) {
 
 }  // namespace
 
-Result<std::string> read_file(const fs::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return fail(errno_error(errno));
+namespace {
+
+// Reads to the end; none once more than `limit` bytes came.
+Result<std::optional<std::string>> read_all(int fd, size_t limit) {
   std::string out;
   char buffer[16384];
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(errno_error(errno));
     }
     if (n == 0) break;
     out.append(buffer, static_cast<size_t>(n));
+    if (out.size() > limit) return std::nullopt;
   }
   return out;
+}
+
+}  // namespace
+
+Result<std::string> read_file(const fs::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return fail(errno_error(errno));
+  auto bytes = read_all(fd.get(), SIZE_MAX);
+  if (!bytes) return fail(bytes.error());
+  return std::move(**bytes);
 }
 
 Result<std::optional<std::string>> read_small_regular_file(const fs::path& path, size_t limit) {
@@ -75,19 +88,7 @@ Result<std::optional<std::string>> read_small_regular_file(const fs::path& path,
   if (::fstat(fd.get(), &st) != 0) return fail(errno_error(errno));
   if (S_ISDIR(st.st_mode)) return fail(errno_error(EISDIR));
   if (!S_ISREG(st.st_mode) || static_cast<uintmax_t>(st.st_size) > limit) return std::nullopt;
-  std::string out;
-  char buffer[16384];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno_error(errno));
-    }
-    if (n == 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-    if (out.size() > limit) return std::nullopt;  // it grew while we read
-  }
-  return out;
+  return read_all(fd.get(), limit);  // none when it grew while we read
 }
 
 Status write_new_file(const fs::path& path, std::string_view bytes) {
