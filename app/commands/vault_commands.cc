@@ -5,6 +5,7 @@
 #include "app/commands/command_table.h"
 #include "app/commands/shell_services.h"
 #include "app/state/app_state.h"
+#include "core/base/private_files.h"
 #include "core/changes/change_feed.h"
 #include "core/services/backup.h"
 #include "core/services/export/export_vault.h"
@@ -19,9 +20,7 @@ namespace {
 Outcome backup_create(const CommandContext& c) {
   MOR_ASSIGN(auto state, c.app_state());
   const std::filesystem::path folder = backups_folder_of(state->vault);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return reject(shell_error(ec.message()));
+  if (auto made = create_private_folders(folder); !made) return reject(shell_error(made.error().text()));
   return answer(create_backup_in(state->vault, folder), [](const std::filesystem::path& p) {
     return OrderedJson(path_display_text(p));
   });

@@ -458,6 +458,37 @@ TEST_F(Host, TheFileManagerIsNeverOpenedFromTheHost) {
   EXPECT_NE(r.err.find("moraine-export/README.md in the file manager"), std::string::npos) << r.err;
 }
 
+TEST_F(Host, EverythingTheProgramMakesIsPrivateToItsUser) {
+  {
+    // An attachment, so the backup copies the store's folders too.
+    auto v = open_vault(data_ / "vault", "dev");
+    ASSERT_TRUE(v);
+    fs::create_directories(v->attachments_folder / "ab");
+    std::ofstream(v->attachments_folder / "ab" / "abcdef") << "bytes";
+    close_vault(*v->shared);
+    // What the test made itself is made private as the program's own would be.
+    fs::permissions(v->attachments_folder / "ab", fs::perms::owner_all);
+    fs::permissions(v->attachments_folder / "ab" / "abcdef", fs::perms::owner_read | fs::perms::owner_write);
+  }
+  HostRun r = run(R"({"id": 1, "cmd": "backup_create"})"
+                  "\n"
+                  R"({"id": 2, "cmd": "export_markdown"})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (Json& line : lines_of(r.out)) EXPECT_TRUE(line.contains("ok")) << line.dump();
+  ASSERT_TRUE(fs::exists(data_ / "backups"));
+  ASSERT_TRUE(fs::exists(data_ / "exports"));
+  std::vector<std::string> wide;
+  size_t seen = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(data_)) {
+    ++seen;
+    auto mode = fs::symlink_status(entry.path()).permissions() & fs::perms::all;
+    auto want = entry.is_directory() ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write;
+    if (mode != want) wide.push_back(entry.path().lexically_relative(data_).string());
+  }
+  EXPECT_GT(seen, 10u);
+  EXPECT_EQ(wide, std::vector<std::string>{});
+}
+
 TEST(HostCommandLine, WithoutADataFolderNothingRuns) {
   HostRun r = run_host({}, "", {});
   EXPECT_EQ(r.exit_code, 2);

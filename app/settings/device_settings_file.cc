@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "app/fs/file_io.h"
+#include "core/base/private_files.h"
 
 namespace mor::app {
 
@@ -75,11 +76,7 @@ Result<DeviceSettings> load_device_settings(const fs::path& path, const std::fun
 }
 
 Status write_device_settings(const DeviceSettings& settings, const fs::path& path) {
-  if (fs::path folder = path.parent_path(); !folder.empty()) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return fail(CoreError::io(ec));
-  }
+  if (fs::path folder = path.parent_path(); !folder.empty()) MOR_TRY(create_private_folders(folder));
   return replace_file(path, settings_temp_path(path), format_device_settings(settings));
 }
 

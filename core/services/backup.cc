@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/base/clock.h"
+#include "core/base/private_files.h"
 
 namespace mor {
 
@@ -56,9 +57,8 @@ Status link_or_copy(const fs::path& from, const fs::path& to) {
 }
 
 Status copy_attachments(const fs::path& store, const fs::path& target) {
+  MOR_TRY(create_private_folders(target));
   std::error_code ec;
-  fs::create_directory(target, ec);
-  if (ec) return fail(CoreError::io(ec));
   fs::directory_iterator shards(store, ec);
   if (ec) return fail(CoreError::io(ec));
   for (const auto& shard : shards) {
@@ -66,8 +66,7 @@ Status copy_attachments(const fs::path& store, const fs::path& target) {
     // Links are skipped: a backup holds the store's own files, never what a link points at.
     if (shard.symlink_status(entry_ec).type() != fs::file_type::directory || entry_ec) continue;
     fs::path shard_target = target / shard.path().filename();
-    fs::create_directory(shard_target, ec);
-    if (ec) return fail(CoreError::io(ec));
+    MOR_TRY(create_private_folders(shard_target));
     fs::directory_iterator files(shard.path(), ec);
     if (ec) return fail(CoreError::io(ec));
     for (const auto& file : files) {
@@ -100,15 +99,15 @@ Result<fs::path> create_backup_in(const Vault& vault, const fs::path& backups_fo
   fs::path partial = final_folder;
   partial += ".partial";
   if (path_taken(final_folder) || path_taken(partial)) return fail(already_exists(final_folder));
-  std::error_code ec;
-  fs::create_directories(partial, ec);
-  if (ec) return fail(CoreError::io(ec));
+  MOR_TRY(create_private_folders(partial));
   fs::path db_target = partial / "moraine.db";
   if (path_taken(db_target)) return fail(already_exists(db_target));
+  MOR_TRY(create_private_file_if_missing(db_target));  // VACUUM INTO fills an empty file, keeping its mode
 
   MOR_TRY(copy_database(vault, db_target));
   MOR_TRY(copy_attachments(vault.attachments_folder, partial / "attachments"));
 
+  std::error_code ec;
   fs::rename(partial, final_folder, ec);
   if (ec) return fail(CoreError::io(ec));
   sync_folder(backups_folder);

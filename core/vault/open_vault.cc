@@ -9,6 +9,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/ids.h"
+#include "core/base/private_files.h"
 #include "core/vault/migrations.h"
 #include "core/vault/vault.h"
 
@@ -22,12 +23,7 @@ constexpr int kLookAheadFlags = SQLITE_OPEN_READONLY;
 constexpr int kWriterFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 constexpr int kReaderFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 
-Status create_folders(const fs::path& folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail(CoreError::io(ec));
-  return {};
-}
+Status create_folders(const fs::path& folder) { return create_private_folders(folder); }
 
 bool file_exists(const fs::path& path) {
   std::error_code ec;
@@ -39,6 +35,14 @@ Status look_ahead(const fs::path& db_path) {
   MOR_ASSIGN(auto conn, sql::Connection::open(db_path, kLookAheadFlags));
   MOR_ASSIGN(int64_t version, conn.query_int("PRAGMA user_version"));
   if (version > kSchemaVersion) return fail(CoreError::vault_too_new(version, kSchemaVersion));
+  if (version == 0) {
+    // Every vault has its version from the first migration on: a database
+    // without one that holds anything is another program's (an empty file is a new vault).
+    MOR_ASSIGN(int64_t objects, conn.query_int("SELECT COUNT(*) FROM sqlite_master"));
+    if (objects > 0)
+      return fail(CoreError::invalid(fmt::format(
+          "{} is not a Moraine vault: it is a database of another program. Nothing was changed.", db_path.string())));
+  }
   if (version <= 18) {
     // Version 19 brings context_ai_policy; before it these tables only came from a test build.
     MOR_ASSIGN(int64_t test_tables, conn.query_int("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
@@ -65,6 +69,7 @@ Status make_safety_copy(sql::Connection& conn, const fs::path& db_path, int64_t 
   partial += ".partial";
   std::error_code ec;
   fs::remove(partial, ec);  // a leftover of an interrupted copy; never a finished one
+  MOR_TRY(create_private_file_if_missing(partial));  // VACUUM INTO fills an empty file, keeping its mode
 
   MOR_ASSIGN(auto vacuum, conn.prepare("VACUUM INTO ?1"));
   vacuum.bind(1, fs::absolute(partial).string());
@@ -97,6 +102,12 @@ Result<Vault> open_vault(const fs::path& vault_folder, std::string_view device_i
   fs::path db_path = folder / "moraine.db";
 
   if (file_exists(db_path)) MOR_TRY(look_ahead(db_path));
+  // SQLite gives the WAL and its index the vault file's own mode.
+  if (file_exists(db_path)) {
+    for (const char* suffix : {"", "-wal", "-shm"}) MOR_TRY(restrict_to_owner(db_path.string() + suffix));
+  } else {
+    MOR_TRY(create_private_file_if_missing(db_path));
+  }
   if (file_exists(db_path)) {
     MOR_ASSIGN(auto conn, sql::Connection::open(db_path, kWriterFlags));
     MOR_ASSIGN(int64_t version, conn.query_int("PRAGMA user_version"));

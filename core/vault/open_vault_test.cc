@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <set>
 
@@ -154,6 +155,73 @@ TEST(OpenVault, TooNewVaultIsRefusedAndLeftUntouched) {
   EXPECT_EQ(read_bytes(dir / "vault/moraine.db"), before);
   EXPECT_FALSE(fs::exists(dir / "vault/moraine.db-wal"));
   EXPECT_FALSE(fs::exists(dir / "backups"));
+}
+
+TEST(OpenVault, OnlyAnEmptyFileOrOneOfOurVaultsIsOpened) {
+  struct Case {
+    std::string what;
+    std::string sql;    // run on a fresh database file; none: `bytes` are the file
+    std::string bytes;
+    std::optional<ErrorKind> refused;
+  };
+  const Case cases[] = {
+      {"an empty file", "", "", std::nullopt},
+      {"an empty database", "PRAGMA page_size = 4096; VACUUM", "", std::nullopt},
+      {"another program's table", "CREATE TABLE recipes(id INTEGER PRIMARY KEY, name TEXT)", "", ErrorKind::Invalid},
+      {"another program's view", "CREATE VIEW answer AS SELECT 42", "", ErrorKind::Invalid},
+      {"no database at all", "", std::string(4096, 'x'), ErrorKind::Db},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path db = dir / "vault" / "moraine.db";
+    fs::create_directories(db.parent_path());
+    if (c.sql.empty()) {
+      std::ofstream(db, std::ios::binary) << c.bytes;
+    } else {
+      auto conn = sql::Connection::open(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+      ASSERT_TRUE(conn);
+      ASSERT_TRUE(conn->exec("PRAGMA journal_mode = DELETE; " + c.sql));
+    }
+    const std::string before = read_bytes(db);
+    auto vault = open_vault(dir / "vault", "dev");
+    if (!c.refused) {
+      ASSERT_TRUE(vault) << vault.error().display();
+      auto version = vault->shared->writer.query_int("PRAGMA user_version");
+      EXPECT_EQ(*version, kSchemaVersion);
+      close_vault(*vault->shared);
+      continue;
+    }
+    ASSERT_FALSE(vault);
+    EXPECT_EQ(vault.error().kind(), *c.refused) << vault.error().display();
+    if (c.refused == ErrorKind::Invalid)
+      EXPECT_EQ(vault.error().text(), fs::absolute(db).string() +
+                                          " is not a Moraine vault: it is a database of another program. Nothing was "
+                                          "changed.");
+    EXPECT_EQ(read_bytes(db), before);
+    EXPECT_EQ(names_in(db.parent_path()), std::set<std::string>{"moraine.db"});
+    EXPECT_FALSE(fs::exists(dir / "backups"));
+  }
+}
+
+TEST(OpenVault, TheVaultIsPrivateToItsUser) {
+  TempDir dir;
+  auto vault = open_vault(dir / "data" / "vault", "dev");
+  ASSERT_TRUE(vault) << vault.error().display();
+  ASSERT_TRUE(vault->shared->writer.exec("CREATE TABLE t(x); INSERT INTO t VALUES (1)"));
+  auto mode = [](const fs::path& p) { return static_cast<int>(fs::status(p).permissions() & fs::perms::all); };
+  for (const char* folder : {"data", "data/vault", "data/vault/attachments"}) EXPECT_EQ(mode(dir / folder), 0700) << folder;
+  for (const char* file : {"moraine.db", "moraine.db-wal", "moraine.db-shm"})
+    EXPECT_EQ(mode(dir / "data/vault" / file), 0600) << file;
+  close_vault(*vault->shared);
+
+  // A vault of an earlier version that others could read is made private when opened.
+  fs::permissions(dir / "data/vault/moraine.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                     fs::perms::others_read);
+  auto again = open_vault(dir / "data" / "vault", "dev");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(mode(dir / "data/vault/moraine.db"), 0600);
+  close_vault(*again->shared);
 }
 
 TEST(OpenVault, AnOldTestBuildsVaultIsRefused) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "core/base/private_files.h"
 #include "core/blobs/blob_store.h"
 
 namespace mor::md {
@@ -13,15 +14,11 @@ namespace {
 CoreError last_io_error() { return CoreError::io(std::error_code(errno, std::system_category())); }
 }  // namespace
 
-Status make_folders(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(CoreError::io(ec));
-  return {};
-}
+// The exports lie in the program's own data folder: private, as the vault they come from.
+Status make_folders(const std::filesystem::path& folder) { return create_private_folders(folder); }
 
 Status write_file(const std::filesystem::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return fail(last_io_error());
   size_t done = 0;
   while (done < bytes.size()) {

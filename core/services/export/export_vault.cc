@@ -16,6 +16,10 @@
 // each taking the read connection for its own duration only.
 #include "core/services/export/export_vault.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -106,9 +110,9 @@ Result<fs::path> claim_export_target(const fs::path& exports_folder, std::string
   for (int n = 1;; ++n) {
     fs::path target = exports_folder / (n == 1 ? std::string(stamp) : std::string(stamp) + "-" + std::to_string(n));
     std::error_code ec;
-    // create_directory is the claim: it fails for a name another export already made.
-    if (fs::create_directory(target, ec)) return target;
-    if (ec) return fail(CoreError::io(ec));
+    // mkdir is the claim: it fails for a name another export already made.
+    if (::mkdir(target.c_str(), 0700) == 0) return target;
+    if (errno != EEXIST) return fail(CoreError::io(std::error_code(errno, std::generic_category())));
   }
 }
 
