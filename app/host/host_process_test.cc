@@ -187,6 +187,37 @@ TEST_F(Host, ATutorialVaultStopsTheStartWithItsFolder) {
       << r.err;
 }
 
+TEST_F(Host, AVaultThatCannotBeOpenedStopsTheStartWithOurOwnWordsAndItsPath) {
+  const std::string db = (fs::weakly_canonical(data_) / "vault" / "moraine.db").string();
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no database at all", std::string(4096, 'x'),
+       "Moraine could not open the vault file " + db +
+           " (database error: file is not a database). The file may be damaged or out of reach."},
+      {"another program's database", "", "invalid input: " + db + " is not a Moraine vault: it is a database of another program. Nothing was changed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data_);
+    fs::create_directories(data_ / "vault");
+    if (c.bytes.empty()) {
+      auto conn = sql::Connection::open(data_ / "vault" / "moraine.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+      ASSERT_TRUE(conn && conn->exec("CREATE TABLE recipes(id INTEGER PRIMARY KEY)"));
+    } else {
+      std::ofstream(data_ / "vault" / "moraine.db", std::ios::binary) << c.bytes;
+    }
+    HostRun r = run(R"({"id": 1, "cmd": "change_seq"})");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "[moraine] could not open the vault: " + c.message + "\nYour data folder:\n" +
+                         fs::weakly_canonical(data_ / "vault").string() + "\n");
+  }
+}
+
 TEST_F(Host, ABadStandInAddressFailsTheStart) {
   HostRun r = run("", {"MOR_AI_BASE_URL=http://127.0.0.1:8080/v1"});
   EXPECT_EQ(r.exit_code, 1);

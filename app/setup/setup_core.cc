@@ -1,5 +1,7 @@
 #include "app/setup/setup_core.h"
 
+#include <fmt/format.h>
+
 #include "app/settings/device_settings_file.h"
 #include "app/settings/active_context_check.h"
 #include "app/setup/ai_base_override.h"
@@ -32,7 +34,7 @@ std::expected<AppFolders, std::string> user_folders(const EnvLookup& env, const 
 // The user's vault, or the message of the fatal stop.
 std::expected<Vault, std::string> open_user_vault(const AppFolders& folders, const std::string& device_id) {
   auto vault = open_vault(folders.vault, device_id);
-  if (!vault) return std::unexpected(vault.error().display());
+  if (!vault) return std::unexpected(vault_failure_text(vault.error(), folders.vault));
   auto tutorial = is_tutorial_vault(*vault);
   if (!tutorial || *tutorial) {
     close_vault(*vault->shared);
@@ -42,6 +44,13 @@ std::expected<Vault, std::string> open_user_vault(const AppFolders& folders, con
 }
 
 }  // namespace
+
+std::string vault_failure_text(const CoreError& error, const fs::path& vault_folder) {
+  // The library's or system's words alone do not tell the user which file failed or what to do.
+  if (!error.has_cause()) return error.display();
+  return fmt::format("Moraine could not open the vault file {} ({}). The file may be damaged or out of reach.",
+                     path_display_text(vault_folder / "moraine.db"), error.display());
+}
 
 SetupOutcome run_setup_core(const SetupInput& input) {
   const std::optional<fs::path> data_dir = setup_data_dir(input.env);

@@ -62,4 +62,8 @@ struct SetupInput {
 
 SetupOutcome run_setup_core(const SetupInput& input);
 
+// The fatal stop's message for a vault that could not be opened: our own
+// words with the file's path; the error's own text where it is already ours.
+std::string vault_failure_text(const CoreError& error, const std::filesystem::path& vault_folder);
+
 }  // namespace mor::app
