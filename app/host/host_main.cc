@@ -22,6 +22,8 @@
 #include "app/host/host_args.h"
 #include "app/host/host_loop.h"
 #include "app/host/host_shell_services.h"
+#include "app/platform/instance_lock.h"
+#include "app/setup/ai_base_override.h"
 #include "app/setup/setup_core.h"
 #include "app/setup/work_timer_lifecycle.h"
 
@@ -42,13 +44,26 @@ std::optional<int> state_delay_ms() {
   return ms;
 }
 
-int run_host(const std::filesystem::path& data_dir) {
+int run_host(const std::filesystem::path& given_dir) {
+  const std::filesystem::path data_dir = resolve_data_folder(given_dir);
   auto out = std::make_shared<HostOutput>(std::cout);
   auto states = std::make_shared<ManagedStates>();
   EnvLookup env = [dir = data_dir.string()](const char* name) -> std::optional<std::string> {
     if (std::string_view(name) == "MOR_DATA_DIR") return dir;
     return process_env(name);
   };
+  // A refused stand-in address leaves the folder as it was, the lock's folder too.
+  if (auto ai_base = ai_base_override(true, env); !ai_base) {
+    std::cerr << "error while building Moraine: " << ai_base.error() << std::endl;
+    return 1;
+  }
+  // One program per data folder, as `moraine` keeps it: two writers would each announce only their own changes.
+  auto lock = InstanceLock::acquire(runtime_folder(data_dir / "run"), data_dir.string());
+  if (!lock || !lock->held()) {
+    std::cerr << "[moraine-host] refused: the data folder " << data_dir.string()
+              << (lock ? " is in use by a running Moraine" : " cannot be locked: " + lock.error()) << std::endl;
+    return 1;
+  }
   SetupOutcome outcome = run_setup_core({{}, env, changed_event_sink(out), states, start_work_timer});
   if (auto* stop = std::get_if<FatalStop>(&outcome)) {
     std::cerr << fatal_error_line(*stop) << "\nYour data folder:\n" << stop->folder << std::endl;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/host/host_process.h"
+#include "app/platform/instance_lock.h"
 #include "core/base/json.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
@@ -518,6 +519,43 @@ TEST_F(Host, EverythingTheProgramMakesIsPrivateToItsUser) {
   }
   EXPECT_GT(seen, 10u);
   EXPECT_EQ(wide, std::vector<std::string>{});
+}
+
+TEST_F(Host, AFolderHeldByARunningProgramIsRefusedHoweverItIsSpelled) {
+  fs::create_directories(data_);
+  fs::create_symlink(dir_.path(), dir_ / "link");
+  // As a running program holds it, with no runtime folder in the environment.
+  auto held = InstanceLock::acquire(data_ / "run", fs::weakly_canonical(data_).string());
+  ASSERT_TRUE(held && held->held());
+  for (const fs::path& spelled : {data_, dir_ / "link" / "data", dir_ / "home" / ".." / "data"}) {
+    HostRun r = run_host({"--data-dir", spelled.string()}, R"({"id": 1, "cmd": "change_seq"})",
+                         {"HOME=" + (dir_ / "home").string()});
+    EXPECT_EQ(r.exit_code, 1) << spelled;
+    EXPECT_EQ(r.out, "") << spelled;
+    EXPECT_EQ(r.err, "[moraine-host] refused: the data folder " + fs::weakly_canonical(data_).string() +
+                         " is in use by a running Moraine\n")
+        << spelled;
+  }
+  EXPECT_FALSE(fs::exists(data_ / "vault"));
+  held->release();
+  EXPECT_EQ(only_reply(run(R"({"id": 1, "cmd": "change_seq"})"))["ok"], 0);
+}
+
+TEST_F(Host, TheDataFolderIsResolvedOnceSoEverythingLiesTogether) {
+  // R/x is a link to R/deep/x: R/x/../data is R/deep/data for the system, not R/data.
+  fs::create_directories(dir_ / "deep" / "x");
+  fs::create_symlink(dir_ / "deep" / "x", dir_ / "x");
+  HostRun r = run_host({"--data-dir", (dir_ / "x" / ".." / "data").string()},
+                       R"({"id": 1, "cmd": "backup_create"})"
+                       "\n"
+                       R"({"id": 2, "cmd": "export_markdown"})",
+                       {"HOME=" + (dir_ / "home").string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const fs::path data = fs::weakly_canonical(dir_ / "deep" / "data");
+  for (const char* part : {"vault/moraine.db", "config/device.json", "backups", "exports"})
+    EXPECT_TRUE(fs::exists(data / part)) << part;
+  EXPECT_FALSE(fs::exists(dir_ / "data"));
+  for (Json& line : lines_of(r.out)) EXPECT_TRUE(line["ok"].get<std::string>().starts_with(data.string())) << line;
 }
 
 TEST(HostCommandLine, WithoutADataFolderNothingRuns) {

@@ -22,10 +22,18 @@ std::optional<std::string> process_env(const char* name) {
   return std::string(value);
 }
 
+fs::path resolve_data_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(folder, ec);
+  if (ec) return folder.lexically_normal();
+  fs::path resolved = fs::weakly_canonical(absolute, ec);
+  return ec ? absolute.lexically_normal() : resolved;
+}
+
 std::optional<fs::path> data_dir_override(const EnvLookup& env) {
   auto value = non_empty(env, "MOR_DATA_DIR");
   if (!value) return std::nullopt;
-  return fs::path(*value);
+  return resolve_data_folder(*value);
 }
 
 Result<fs::path> app_data_folder(const EnvLookup& env) {

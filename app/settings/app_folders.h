@@ -35,7 +35,12 @@ struct AppFolders {
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 std::optional<std::string> process_env(const char* name);
 
-// MOR_DATA_DIR when it is set and not empty; an empty value counts as unset.
+// A data folder given by its user, made absolute and resolved once (links,
+// "." and ".."), so that the vault, its backups and exports and the lock of
+// the running program all name the same folder however the path was written.
+std::filesystem::path resolve_data_folder(const std::filesystem::path& folder);
+
+// MOR_DATA_DIR when it is set and not empty (resolved); an empty value counts as unset.
 std::optional<std::filesystem::path> data_dir_override(const EnvLookup& env = process_env);
 
 // The per-user application data folder. XDG_DATA_HOME counts only when it is

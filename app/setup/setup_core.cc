@@ -20,7 +20,7 @@ namespace {
 std::optional<fs::path> setup_data_dir(const EnvLookup& env) {
   auto value = usable_env_text(env, "MOR_DATA_DIR");
   if (!value) return std::nullopt;
-  return fs::path(*value);
+  return resolve_data_folder(*value);
 }
 
 std::expected<AppFolders, std::string> user_folders(const EnvLookup& env, const std::optional<fs::path>& data_dir) {

@@ -14,31 +14,14 @@ namespace mor::app {
 
 namespace fs = std::filesystem;
 
-std::string fnv1a_hex(std::string_view text) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
-  return fmt::format("{:016x}", h);
-}
-
-fs::path runtime_folder(const fs::path& fallback) {
-  const char* runtime = getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime == '/') return fs::path(runtime) / "app.moraine.desktop";
-  return fallback;
-}
-
 std::expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::acquire(const fs::path& folder,
                                                                                    const std::string& key) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return std::unexpected(ec.message());
-  ::chmod(folder.c_str(), 0700);
+  auto lock = InstanceLock::acquire(folder, key);
+  if (!lock) return std::unexpected(lock.error());
   std::unique_ptr<SingleInstance> self(new SingleInstance);
-  std::string id = fnv1a_hex(key);
-  fs::path lock = folder / ("instance-" + id + ".lock");
-  self->socket_path_ = folder / ("instance-" + id + ".sock");
-  self->lock_fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (self->lock_fd_ < 0) return std::unexpected(std::strerror(errno));
-  if (::flock(self->lock_fd_, LOCK_EX | LOCK_NB) != 0) self->role_ = Role::Second;
+  self->socket_path_ = instance_lock_path(folder, key).replace_extension(".sock");
+  if (!lock->held()) self->role_ = Role::Second;
+  self->lock_ = std::move(*lock);
   return self;
 }
 
@@ -52,8 +35,7 @@ void SingleInstance::release() {
     service_ = nullptr;
     ::unlink(socket_path_.c_str());
   }
-  if (lock_fd_ >= 0) ::close(lock_fd_);
-  lock_fd_ = -1;
+  if (lock_) lock_->release();
 }
 
 namespace {

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "app/platform/instance_lock.h"
 
 namespace mor::app {
 
@@ -32,14 +35,11 @@ class SingleInstance {
  private:
   SingleInstance() = default;
   Role role_ = Role::First;
-  int lock_fd_ = -1;
+  std::optional<InstanceLock> lock_;
   std::filesystem::path socket_path_;
   void* service_ = nullptr;  // GSocketService*
   std::function<void()> on_second_;
 };
 
-// The folder for the lock and socket: $XDG_RUNTIME_DIR/app.moraine.desktop, else `fallback`.
-std::filesystem::path runtime_folder(const std::filesystem::path& fallback);
-std::string fnv1a_hex(std::string_view text);
 
 }  // namespace mor::app
