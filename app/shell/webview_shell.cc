@@ -167,6 +167,14 @@ std::string read_body(WebKitURISchemeRequest* request) {
   return body;
 }
 
+// Bridge requests come from the app's own pages only. WebKit names no origin
+// for the page's own requests and names every other one ("null" for a sandboxed frame).
+bool from_own_origin(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  return !origin || std::string_view(origin) == kPageOrigin;
+}
+
 constexpr std::string_view kUnreadableCall = "a page call must be JSON nesting at most 512 levels";
 
 std::string envelope(const CommandReply& reply) {
@@ -441,6 +449,11 @@ void WebViewShell::on_scheme_request(WebKitURISchemeRequest* request) {
   if (!bytes_in && !bytes_out) {
     PageResponse page = serve_page(path);
     finish_request(request, page.status, page.mime, std::move(page.body), page.headers);
+    return;
+  }
+  if (!from_own_origin(request)) {
+    std::fputs("[moraine] no answer to a bridge request from a frame that is not the app's own page\n", stderr);
+    finish_request(request, 403, "text/plain; charset=utf-8", "", {});
     return;
   }
   std::string cmd = path.substr(bytes_in ? 9 : 8);

@@ -239,12 +239,28 @@ class Smoke(unittest.TestCase):
                 "  mor.postMessage({cmd: 'vault_info', args: {}, frame: '00000000000000000000000000000000'}),"
                 "  window.webkit.messageHandlers.morWindow.postMessage({op: 'close', value: null})])"
                 ".then((all) => done(all.map((r) => r.status === 'fulfilled' ? r.value ?? null : 'refused')));")
+            # Nor do its requests on the bridge's own addresses reach a command.
+            fetched = driver.async_script(
+                "const done = arguments[arguments.length - 1];"
+                "fetch('moraine://app/__call/capture_create', {method: 'POST',"
+                "  body: JSON.stringify({input: {text: 'from a frame'}})}).then((r) => r.text()).then(done, () => done(null));")
+            self.assertIsNone(fetched)
             driver.switch_to_frame(None)
             # WebKit settles a message that the shell leaves unanswered with nothing.
             self.assertEqual(replies, [None] * 3)
             with open(errors) as f:
-                self.assertEqual(f.read().count("[moraine] no answer to a bridge message from a frame that is not "
-                                                "the app's own page"), 3)
+                said = f.read()
+            self.assertEqual(said.count("[moraine] no answer to a bridge message from a frame that is not the app's own "
+                                        "page"), 3)
+            self.assertEqual(said.count("[moraine] no answer to a bridge request from a frame that is not the app's own "
+                                        "page"), 1)
+            with sqlite3.connect(os.path.join(data, "vault", "moraine.db")) as conn:
+                self.assertEqual(conn.execute("SELECT count(*) FROM captures").fetchone()[0], 0)
+            # The page's own requests are answered.
+            own = driver.async_script("const done = arguments[arguments.length - 1];"
+                                      "fetch('moraine://app/__call/vault_info', {method: 'POST', body: '{}'})"
+                                      ".then((r) => r.text()).then(done, (e) => done(String(e)));")
+            self.assertEqual(json.loads(own)["ok"]["schema_version"], 27, own)
             self.assertTrue(self.desktop.windows_named("^Moraine$"), "the frame could not close the window")
 
             # A script navigation is refused; a frame of the web server and a window the page opens on its own are
