@@ -27,6 +27,7 @@
 #include "app/shell/start_switches.h"
 #include "app/shell/webview_shell.h"
 #include "app/shell/window_frame.h"
+#include "core/base/private_files.h"
 #include "core/changes/change_batch.h"
 
 namespace mor::app {
@@ -121,6 +122,9 @@ int run_app(std::span<const char* const> args) {
   auto states = std::make_shared<ManagedStates>();
   asio::thread_pool workers(kWorkerThreads);
   auto dispatcher = std::make_shared<Dispatcher>(std::make_shared<const CommandTable>(build_command_table()), workers);
+  // WebKit makes its page storage with modes of its own: the folder around it keeps it private.
+  if (auto made = create_private_folders(web_data); !made)
+    std::fprintf(stderr, "[moraine] could not make the page storage folder: %s\n", made.error().text().c_str());
   ShellOptions options{config, web_data, switches.tutorial, switches.automation};
   WebViewShell shell(std::move(options), dispatcher, states);
   shell.create_windows();

@@ -6,6 +6,7 @@ import json
 import os
 import re
 import sqlite3
+import stat
 import subprocess
 import sys
 import threading
@@ -300,6 +301,36 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
             server.shutdown()
+
+    def test_a_fresh_start_makes_only_private_folders_and_files(self):
+        base = self.desktop.data_dir("private")
+        data = os.path.join(base, "data")  # made by the program itself
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            made = driver.async_script(
+                "const done = arguments[arguments.length - 1];"
+                "Promise.all([window.__morBridge.invoke('backup_create', {}), window.__morBridge.invoke('export_markdown', {})])"
+                ".then(done, (e) => done(String(e)));")
+            self.assertIsInstance(made, list, made)
+            driver.stop()
+        finally:
+            driver.close()
+        wide = []
+        self.assertEqual(os.stat(os.path.join(data, "webview")).st_mode & 0o777, 0o700)
+        for folder, folders, files in os.walk(data):
+            if folder == data:
+                folders.remove("webview")  # WebKit's own page storage, kept private by its folder
+            for name in folders + files:
+                path = os.path.join(folder, name)
+                mode = os.lstat(path).st_mode
+                if stat.S_ISLNK(mode):
+                    continue
+                if mode & 0o077:
+                    wide.append("%s %o" % (os.path.relpath(path, data), mode & 0o777))
+        self.assertEqual(wide, [])
+        self.assertEqual(os.stat(data).st_mode & 0o777, 0o700)
 
     def geometry(self, window):
         out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env={"DISPLAY": self.desktop.display},
