@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/fs/file_io.h"
+#include "core/base/private_files.h"
 
 namespace mor::app {
 
@@ -88,9 +89,8 @@ std::expected<void, std::string> reset_tutorial_folder(const fs::path& base, con
 std::expected<fs::path, std::string> prepare_tutorial_folder(const fs::path& base) {
   const fs::path tutorial = base / "tutorial";
   if (auto checked = check_tutorial_folder(tutorial, base); !checked) return std::unexpected(checked.error());
-  std::error_code ec;
-  fs::create_directories(tutorial, ec);
-  if (ec) return refuse(fmt::format("the tutorial folder could not be made: {}", ec.message()));
+  if (auto made = create_private_folders(tutorial); !made)
+    return refuse(fmt::format("the tutorial folder could not be made: {}", made.error().text()));
   const fs::path marker = tutorial / kTutorialMarkerName;
   if (!entry_exists(marker)) {
     if (auto written = write_file(marker, kTutorialMarkerText); !written)
