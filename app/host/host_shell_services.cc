@@ -38,8 +38,8 @@ fs::path host_autostart_entry(const fs::path& data_dir) {
   return data_dir / "config" / "autostart" / fs::path(kAppIdentifier);
 }
 
-void HostShellServices::refuse(const std::string& what) {
-  const std::string line = "[moraine-host] refused: " + what + ": the command host has no windows\n";
+void HostShellServices::refuse(const std::string& what, std::string_view why) {
+  const std::string line = "[moraine-host] refused: " + what + ": " + std::string(why) + "\n";
   std::lock_guard lock(log_mutex_);
   log_ << line << std::flush;
 }
@@ -68,7 +68,7 @@ std::expected<void, std::string> HostShellServices::reveal_file(const fs::path& 
     std::lock_guard lock(log_mutex_);
     reveals_.push_back(file);
   }
-  refuse(fmt::format("showing {} in the file manager", file.string()));
+  refuse(fmt::format("showing {} in the file manager", file.string()), "the command host never opens the desktop's programs");
   return std::unexpected("the command host does not open the file manager");
 }
 

@@ -70,7 +70,7 @@ class HostShellServices : public ShellServices {
   std::vector<std::filesystem::path> reveal_requests() const;
 
  private:
-  void refuse(const std::string& what);
+  void refuse(const std::string& what, std::string_view why = "the command host has no windows");
 
   HostShortcutRegistrar shortcuts_;
   std::unique_ptr<Autostart> autostart_;

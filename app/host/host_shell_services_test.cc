@@ -73,5 +73,18 @@ TEST(HostShellServices, WindowOperationsAreRefusedInTheLog) {
             "[moraine-host] refused: quitting (end the host's input instead): the command host has no windows\n");
 }
 
+TEST(HostShellServices, TheFileManagerIsRecordedAndRefusedWhateverTheEnvironment) {
+  testing::TempDir dir;
+  std::ostringstream log;
+  auto services = make_host_shell_services(dir.path(), log);
+  ASSERT_TRUE(services) << services.error();
+  auto shown = (*services)->reveal_file(dir / "vault" / "moraine.db");
+  ASSERT_FALSE(shown);
+  EXPECT_EQ(shown.error(), "the command host does not open the file manager");
+  EXPECT_EQ((*services)->reveal_requests(), std::vector<std::filesystem::path>{dir / "vault" / "moraine.db"});
+  EXPECT_EQ(log.str(), "[moraine-host] refused: showing " + (dir / "vault" / "moraine.db").string() +
+                           " in the file manager: the command host never opens the desktop's programs\n");
+}
+
 }  // namespace
 }  // namespace mor::app
