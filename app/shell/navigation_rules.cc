@@ -27,8 +27,7 @@ bool is_app_page(std::string_view uri) {
 
 NavigationVerdict judge_navigation(std::string_view uri, bool user_clicked, bool new_window) {
   if (new_window) return user_clicked && is_web_address(uri) ? NavigationVerdict::OpenOutside : NavigationVerdict::Refuse;
-  // An empty frame takes its page's own origin.
-  if (is_app_page(uri) || uri == "about:blank" || uri == "about:srcdoc") return NavigationVerdict::Stay;
+  if (is_app_page(uri)) return NavigationVerdict::Stay;
   if (user_clicked && is_web_address(uri)) return NavigationVerdict::OpenOutside;
   return NavigationVerdict::Refuse;
 }

@@ -268,6 +268,8 @@ class Smoke(unittest.TestCase):
             # stopped as well (the page's policy and the settings stop them before the shell is asked).
             driver.script("location.href = arguments[0]; return true;", web + "/scripted")
             self.assertTrue(wait_for_line(errors, "[moraine] refused to leave the app's pages for %s/scripted" % web))
+            driver.script("location.href = 'about:blank'; return true;")
+            self.assertTrue(wait_for_line(errors, "[moraine] refused to leave the app's pages for about:blank"))
             driver.script("const f = document.createElement('iframe'); f.src = arguments[0]; document.body.append(f);"
                           "window.open(arguments[1]); return true;", web + "/framed", web + "/opened")
             self.assertEqual(driver.script("return location.href"), "moraine://app/index.html")
