@@ -42,6 +42,8 @@ CommandTable build_command_table() {
   register_link_commands(table);
   register_highlight_commands(table);
   register_stream_commands(table);
+  register_checkpoint_commands(table);
+  register_context_state_commands(table);
   return table;
 }
 

@@ -48,5 +48,7 @@ void register_entry_commands(CommandTable& table);
 void register_link_commands(CommandTable& table);
 void register_highlight_commands(CommandTable& table);
 void register_stream_commands(CommandTable& table);
+void register_checkpoint_commands(CommandTable& table);
+void register_context_state_commands(CommandTable& table);
 
 }  // namespace mor::app

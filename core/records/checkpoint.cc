@@ -115,9 +115,13 @@ bool read_version(Reader& r, const Json& j, int64_t& v) {
 
 std::string_view checkpoint_kind_word(CheckpointKind kind) { return enum_word(kKindWords, kind); }
 
+std::optional<CheckpointKind> checkpoint_kind_from_word(std::string_view word) {
+  return enum_from_word<CheckpointKind>(kKindWords, word);
+}
+
 Result<CheckpointKind> checkpoint_kind_from_row(const sql::Statement& row, int col) {
   MOR_ASSIGN(std::string word, row.text(col));
-  auto kind = enum_from_word<CheckpointKind>(kKindWords, word);
+  auto kind = checkpoint_kind_from_word(word);
   if (!kind) return fail(sql::conversion_error(col, "unknown CheckpointKind: " + word));
   return *kind;
 }

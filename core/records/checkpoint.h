@@ -25,6 +25,7 @@ namespace mor {
 enum class CheckpointKind { Manual, Auto, Complete };
 
 std::string_view checkpoint_kind_word(CheckpointKind kind);
+std::optional<CheckpointKind> checkpoint_kind_from_word(std::string_view word);
 // Anything but the three words is a conversion failure "unknown CheckpointKind: <text>".
 Result<CheckpointKind> checkpoint_kind_from_row(const sql::Statement& row, int col);
 

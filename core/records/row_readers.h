@@ -12,6 +12,8 @@ namespace mor {
 enum class Finished { Completed, Abandoned };
 
 std::string_view finished_word(Finished f);
+// "completed" or "abandoned", compared exactly.
+std::optional<Finished> finished_from_word(std::string_view word);
 
 // The kind column at `kind_col` and the identity in the column after it.
 Result<Actor> actor_from_row(const sql::Statement& row, int kind_col);

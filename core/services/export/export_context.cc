@@ -1,13 +1,13 @@
 #include "core/services/export/export_context.h"
 
 #include "core/base/text.h"
-#include "core/services/checkpoints_read.h"
+#include "core/services/checkpoints/checkpoints_read.h"
 #include "core/services/thoughts/entries_read.h"
 #include "core/services/export/export_files.h"
 #include "core/services/export/export_text.h"
 #include "core/services/export/export_thoughts.h"
 #include "core/services/thoughts/links_read.h"
-#include "core/services/resume_brief.h"
+#include "core/services/checkpoints/resume_brief.h"
 #include "core/services/vault_operations.h"
 
 namespace mor::md {
