@@ -9,6 +9,7 @@
 #include "core/records/context.h"
 #include "core/records/ref.h"
 #include "core/services/contexts/context_lists.h"
+#include "core/services/stream/filter_counts.h"
 #include "core/services/thoughts/links_read.h"
 
 namespace mor {
@@ -30,6 +31,8 @@ struct ContextHead {
   std::vector<LinkView> links;                 // live links with this context at one end
   int64_t open_questions = 0;
   int64_t open_actions = 0;
+  int64_t explorations = 0;  // live, unmoved thoughts linked to a live notebook
+  FilterCounts filter_counts;
 };
 
 // NotFound "context <id>" for a missing or deleted context; an archived one

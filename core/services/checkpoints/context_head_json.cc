@@ -31,6 +31,8 @@ OrderedJson context_head_json(const ContextHead& h) {
   j["links"] = link_views_json(h.links);
   j["open_questions"] = h.open_questions;
   j["open_actions"] = h.open_actions;
+  j["explorations"] = h.explorations;
+  j["filter_counts"] = filter_counts_json(h.filter_counts);
   return j;
 }
 
