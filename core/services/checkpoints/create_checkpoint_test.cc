@@ -98,10 +98,14 @@ TEST_F(CreateCheckpoint, OpenListsLeaveOutMovedAndClosedThoughtsWhichStillEnterT
 }
 
 TEST_F(CreateCheckpoint, OfTwoInOneMillisecondTheLaterInsertIsThePrevious) {
+  add_thought("e", 10);
   auto first = checkpoint_at(1000, "first");
   auto second = checkpoint_at(1000, "second");
   ASSERT_TRUE(first && second);
-  EXPECT_EQ(first->snapshot.content_hash, second->snapshot.content_hash);  // nothing is skipped
+  // Other notes and other since-lists, the same content: equal hashes, and nothing is skipped.
+  EXPECT_EQ(ids(first->snapshot.entries_since_previous), (Ids{"e"}));
+  EXPECT_TRUE(second->snapshot.entries_since_previous.empty());
+  EXPECT_EQ(first->snapshot.content_hash, second->snapshot.content_hash);
   auto latest = load_latest_checkpoint(db(), "c");
   ASSERT_TRUE(latest && *latest);
   EXPECT_EQ((*latest)->id, second->id);
