@@ -1,42 +1,74 @@
 #include "core/services/checkpoints/snapshot_text.h"
 
 #include "core/base/hash.h"
-#include "core/records/json_array.h"
+#include "core/services/checkpoints/compact_writer.h"
 
 namespace mor {
 
 namespace {
 
-OrderedJson snap_context_json(const SnapContext& c) {
-  OrderedJson j = OrderedJson::object();
-  j["title"] = c.title;
-  j["description"] = c.description;
-  j["finished"] = c.finished ? OrderedJson(finished_word(*c.finished)) : OrderedJson(nullptr);
-  j["current_state"] = c.current_state;
-  j["next_action"] = c.next_action;
-  j["scratchpad"] = c.scratchpad;
-  j["outcome"] = c.outcome;
-  return j;
+void write_context(CompactWriter& w, const SnapContext& c) {
+  w.begin_object();
+  w.key("title");
+  w.text(c.title);
+  w.key("description");
+  w.text(c.description);
+  w.key("finished");
+  if (c.finished)
+    w.text(finished_word(*c.finished));
+  else
+    w.null();
+  w.key("current_state");
+  w.text(c.current_state);
+  w.key("next_action");
+  w.text(c.next_action);
+  w.key("scratchpad");
+  w.text(c.scratchpad);
+  w.key("outcome");
+  w.text(c.outcome);
+  w.end_object();
 }
 
-OrderedJson snap_entry_json(const SnapEntry& e) {
-  OrderedJson j = OrderedJson::object();
-  j["id"] = e.id;
-  j["kind"] = entry_kind_word(e.kind);
-  j["body"] = e.body;
-  j["rationale"] = e.rationale;
-  j["state"] = entry_state_word(e.state);
-  if (e.in_progress) j["in_progress"] = true;
-  return j;
+// Takes the fields of a SnapEntry straight from the thought or from a SnapEntry.
+template <class T>
+void write_entry(CompactWriter& w, const T& e) {
+  w.begin_object();
+  w.key("id");
+  w.text(e.id);
+  w.key("kind");
+  w.text(entry_kind_word(e.kind));
+  w.key("body");
+  w.text(e.body);
+  w.key("rationale");
+  w.text(e.rationale);
+  w.key("state");
+  w.text(entry_state_word(e.state));
+  if (e.in_progress) {
+    w.key("in_progress");
+    w.boolean(true);
+  }
+  w.end_object();
 }
 
-OrderedJson snap_ref_json(const SnapRef& r) {
-  OrderedJson j = OrderedJson::object();
-  j["id"] = r.id;
-  j["kind"] = ref_kind_word(r.kind);
-  j["title"] = r.title;
-  j["locator"] = r.locator;
-  return j;
+template <class T>
+void write_ref(CompactWriter& w, const T& r) {
+  w.begin_object();
+  w.key("id");
+  w.text(r.id);
+  w.key("kind");
+  w.text(ref_kind_word(r.kind));
+  w.key("title");
+  w.text(r.title);
+  w.key("locator");
+  w.text(r.locator);
+  w.end_object();
+}
+
+template <class List, class WriteOne>
+void write_list(CompactWriter& w, const List& list, WriteOne write_one) {
+  w.begin_array();
+  for (const auto& item : list) write_one(w, item);
+  w.end_array();
 }
 
 }  // namespace
@@ -53,27 +85,46 @@ bool is_open_of_kind(const Entry& e, EntryKind kind) {
   return e.kind == kind && e.state == EntryState::Open && !e.moved_to;
 }
 
-OrderedJson snapshot_json(const CheckpointSnapshot& s) {
-  OrderedJson j = OrderedJson::object();
-  j["v"] = s.v;
-  j["content_hash"] = s.content_hash;
-  j["context"] = snap_context_json(s.context);
-  j["open_questions"] = json_array(s.open_questions, snap_entry_json);
-  j["active_decisions"] = json_array(s.active_decisions, snap_entry_json);
-  j["open_actions"] = json_array(s.open_actions, snap_entry_json);
-  j["entries_since_previous"] = json_array(s.entries_since_previous, snap_entry_json);
-  j["refs"] = json_array(s.refs, snap_ref_json);
-  return j;
+std::string snapshot_to_json(const CheckpointSnapshot& s) {
+  std::string out;
+  CompactWriter w(out);
+  w.begin_object();
+  w.key("v");
+  w.integer(s.v);
+  w.key("content_hash");
+  w.text(s.content_hash);
+  w.key("context");
+  write_context(w, s.context);
+  const std::pair<const char*, const std::vector<SnapEntry>*> lists[] = {
+      {"open_questions", &s.open_questions},
+      {"active_decisions", &s.active_decisions},
+      {"open_actions", &s.open_actions},
+      {"entries_since_previous", &s.entries_since_previous},
+  };
+  for (const auto& [name, list] : lists) {
+    w.key(name);
+    write_list(w, *list, write_entry<SnapEntry>);
+  }
+  w.key("refs");
+  write_list(w, s.refs, write_ref<SnapRef>);
+  w.end_object();
+  return out;
 }
 
-std::string snapshot_to_json(const CheckpointSnapshot& snapshot) { return dump_compact(snapshot_json(snapshot)); }
+OrderedJson snapshot_json(const CheckpointSnapshot& snapshot) {
+  // The stored text is the one form; the answer object is read back from it in order.
+  return OrderedJson::parse(snapshot_to_json(snapshot));
+}
 
 std::string snapshot_content_text(const Context& context, std::span<const Entry> entries, std::span<const Ref> refs) {
-  OrderedJson content = OrderedJson::array();
-  content.push_back(snap_context_json(snap_context_of(context)));
-  content.push_back(json_array(entries, [](const Entry& e) { return snap_entry_json(snap_entry_of(e)); }));
-  content.push_back(json_array(refs, [](const Ref& r) { return snap_ref_json(snap_ref_of(r)); }));
-  return dump_compact(content);
+  std::string out;
+  CompactWriter w(out);
+  w.begin_array();
+  write_context(w, snap_context_of(context));
+  write_list(w, entries, write_entry<Entry>);
+  write_list(w, refs, write_ref<Ref>);
+  w.end_array();
+  return out;
 }
 
 std::string snapshot_content_hash(const Context& context, std::span<const Entry> entries, std::span<const Ref> refs) {

@@ -2,7 +2,7 @@
 // hash. Both are compact JSON with keys in record order, escaped only where
 // JSON requires it (quote, backslash, the control characters below U+0020;
 // the solidus, U+007F and everything beyond ASCII are written as themselves),
-// which is exactly what the JSON library's compact writer produces.
+// by the snapshot's own writer (compact_writer.h), which builds no tree.
 #pragma once
 
 #include <span>
@@ -23,7 +23,7 @@ SnapRef snap_ref_of(const Ref& ref);
 // A thought of the open lists: of the kind, in state open, not moved away.
 bool is_open_of_kind(const Entry& entry, EntryKind kind);
 
-// The snapshot as a JSON object, keys in record order; `in_progress` only when true.
+// The snapshot as a JSON object in the stored order, for answers; `in_progress` only when true.
 OrderedJson snapshot_json(const CheckpointSnapshot& snapshot);
 // The stored text of the `snapshot` column.
 std::string snapshot_to_json(const CheckpointSnapshot& snapshot);

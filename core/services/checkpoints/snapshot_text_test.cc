@@ -38,12 +38,16 @@ TEST(SnapshotText, EscapesOnlyWhatJsonRequires) {
       {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
       {"\xf0\x9f\x8c\x8a wave", "\"\xf0\x9f\x8c\x8a wave\""},
       {"\b\f\r", R"("\b\f\r")"},
+      {"bad\xff byte", "\"bad\xef\xbf\xbd byte\""},  // not UTF-8: replaced, so the text still reads
   };
   for (const Case& c : cases) {
     CheckpointSnapshot s;
     s.context.title = c.text;
     const std::string text = snapshot_to_json(s);
     EXPECT_NE(text.find("\"context\":{\"title\":" + c.written + ","), std::string::npos) << text;
+    auto back = read_checkpoint_snapshot(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(snapshot_to_json(*back), text);
   }
 }
 
