@@ -113,7 +113,9 @@ std::string snapshot_to_json(const CheckpointSnapshot& s) {
 
 OrderedJson snapshot_json(const CheckpointSnapshot& snapshot) {
   // The stored text is the one form; the answer object is read back from it in order.
-  return OrderedJson::parse(snapshot_to_json(snapshot));
+  // The writer only writes valid JSON; the parse is still asked not to throw.
+  OrderedJson j = OrderedJson::parse(snapshot_to_json(snapshot), nullptr, false);
+  return j.is_discarded() ? OrderedJson(nullptr) : j;
 }
 
 std::string snapshot_content_text(const Context& context, std::span<const Entry> entries, std::span<const Ref> refs) {
