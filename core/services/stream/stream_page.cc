@@ -100,11 +100,11 @@ Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view 
   if (root_ids.empty()) return std::vector<Entry>{};
   static const std::string sql =
       "WITH RECURSIVE sub(id) AS (SELECT CAST(value AS TEXT) FROM json_each(?1) "
-      "UNION SELECT e.id FROM sub JOIN entries e ON e.parent_id = sub.id AND e.deleted_at IS NULL "
-      "UNION SELECT l.from_id FROM sub JOIN links l INDEXED BY links_to ON l.to_type = 'entry' AND l.to_id = sub.id "
-      "AND l.relation = 'answers' AND l.from_type = 'entry' AND l.deleted_at IS NULL) "
+      "UNION SELECT e.id FROM sub CROSS JOIN entries e ON e.parent_id = sub.id AND e.deleted_at IS NULL "
+      "UNION SELECT l.from_id FROM sub CROSS JOIN links l INDEXED BY links_to ON l.to_type = 'entry' "
+      "AND l.to_id = sub.id AND l.relation = 'answers' AND l.from_type = 'entry' AND l.deleted_at IS NULL) "
       "SELECT " + std::string(kQualifiedEntryColumns) +
-      " FROM entries e WHERE e.id IN (SELECT id FROM sub) AND e.deleted_at IS NULL AND e.context_id = ?2 "
+      " FROM sub CROSS JOIN entries e ON e.id = sub.id WHERE e.deleted_at IS NULL AND e.context_id = ?2 "
       "ORDER BY e.created_at, e.id";
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, ids_array(root_ids)).bind(2, context_id);

@@ -6,6 +6,8 @@ namespace mor {
 
 namespace {
 
+// Each step starts from the member just reached (CROSS JOIN keeps that order; the
+// planner would otherwise walk every link for each member).
 // The thoughts a climbing predicate reaches: every live, unmoved thought of the
 // context that matches, then the live parents (same context) and the live
 // questions of the context that members answer, again and again.
@@ -13,9 +15,10 @@ std::string climbing_set(std::string_view predicate) {
   return "WITH RECURSIVE up(id) AS ("
          "SELECT e.id FROM entries e WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL AND (" +
          std::string(predicate) +
-         ") UNION SELECT p.id FROM up JOIN entries c ON c.id = up.id "
-         "JOIN entries p ON p.id = c.parent_id AND p.deleted_at IS NULL AND p.context_id = c.context_id "
-         "UNION SELECT q.id FROM up JOIN links a INDEXED BY links_from ON a.from_type = 'entry' AND a.from_id = up.id "
+         ") UNION SELECT p.id FROM up CROSS JOIN entries c ON c.id = up.id "
+         "CROSS JOIN entries p ON p.id = c.parent_id AND p.deleted_at IS NULL AND p.context_id = c.context_id "
+         "UNION SELECT q.id FROM up CROSS JOIN links a INDEXED BY links_from ON a.from_type = 'entry' "
+         "AND a.from_id = up.id "
          "AND a.relation = 'answers' AND a.to_type = 'entry' AND a.deleted_at IS NULL "
          "JOIN entries q ON q.id = a.to_id AND q.deleted_at IS NULL AND q.context_id = ?1) ";
 }
