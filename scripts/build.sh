@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds every target into build/ (executables in build/bin/).
+# Configures and builds every target into build/ (executables in build/bin/), then
+# the fuzz targets, which need clang and a build of their own in build/fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_TYPE="${MOR_BUILD_TYPE:-RelWithDebInfo}"
@@ -7,3 +8,8 @@ if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE"
 fi
 cmake --build build --parallel "$(nproc)"
+if [ ! -f build/fuzz/build.ninja ]; then
+  cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOR_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
+fi
+cmake --build build/fuzz --parallel "$(nproc)" --target fuzz_targets

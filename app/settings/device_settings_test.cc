@@ -14,7 +14,7 @@ DeviceSettings sample_settings() {
   s.switch_shortcut = "";
   s.active_context_id = "ctx-1";
   s.ai.connections.push_back({"k1", "lm_studio", "B\xC3\xBCro\nserver\x01", "http://192.168.1.5:1234",
-                              "http://192.168.1.5:1234", "qwen", 32768, std::nullopt});
+                              "http://192.168.1.5:1234", "model-small", 32768, std::nullopt});
   s.ai.connections.push_back({"k2", "anthropic", "Work", "", "", "quillmate", std::nullopt, 0});
   s.ai.input_cap = 4294967295u;
   s.ai.output_cap = 0;
@@ -66,7 +66,7 @@ TEST(DeviceSettings, ConnectionsAndEscapesAreWrittenByteForByte) {
         "name": "Büro\nserver\u0001",
         "address": "http://192.168.1.5:1234",
         "confirmed_address": "http://192.168.1.5:1234",
-        "model": "qwen",
+        "model": "model-small",
         "context_tokens": 32768,
         "max_output": null
       },
