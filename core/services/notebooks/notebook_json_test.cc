@@ -22,7 +22,7 @@ class NotebookJson : public testing::NotebookTest {
       INSERT INTO exploration_notes(id, exploration_id, parent_id, title, body, position, created_at, updated_at,
                                     rev, origin_kind, origin_identity) VALUES
         ('n1', 'nb', NULL, 'Route', 'Line one' || char(10) || 'Tab	end', 0, 110, 120, 2, 'user', ''),
-        ('n2', 'nb', 'n1', 'Stops', '', 0, 111, 111, 1, 'assistant', 'Claude');
+        ('n2', 'nb', 'n1', 'Stops', '', 0, 111, 111, 1, 'assistant', 'Quillmate');
       INSERT INTO exploration_notes(id, exploration_id, title, position, created_at, updated_at, deleted_at)
         VALUES ('n-gone', 'nb', 'Gone', 1, 112, 190, 190);
       INSERT INTO exploration_thought_links(id, exploration_id, thought_id, created_at, updated_at) VALUES
@@ -53,7 +53,7 @@ TEST_F(NotebookJson, ADeletedNotebooksDetailIsWrittenKeyForKey) {
                 R"({"id":"n1","exploration_id":"nb","parent_id":null,"title":"Route","body":"Line one\nTab\tend",)"
                 R"("position":0,"created_at":110,"updated_at":120,"rev":2,"origin":{"kind":"user","identity":""}},)"
                 R"({"id":"n2","exploration_id":"nb","parent_id":"n1","title":"Stops","body":"","position":0,)"
-                R"("created_at":111,"updated_at":111,"rev":1,"origin":{"kind":"assistant","identity":"Claude"}}]})");
+                R"("created_at":111,"updated_at":111,"rev":1,"origin":{"kind":"assistant","identity":"Quillmate"}}]})");
   // The thought's text is cut by characters, not bytes: the first is two bytes long.
   EXPECT_EQ(count("SELECT length(body) FROM entries WHERE id = 'e-long'"), 1000);
 
