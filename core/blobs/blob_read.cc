@@ -25,10 +25,7 @@ bool matches(std::string_view name, const std::string& digest) {
   return true;
 }
 
-}  // namespace
-
-Result<std::string> read_blob(const std::filesystem::path& store, std::string_view name) {
-  MOR_ASSIGN(auto path, blob_path(store, name));
+Result<std::string> read_whole(const std::filesystem::path& path) {
   MOR_ASSIGN(blob_io::Fd fd, blob_io::open_for_reading(path));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return fail(blob_io::last_error());
@@ -41,6 +38,18 @@ Result<std::string> read_blob(const std::filesystem::path& store, std::string_vi
     if (n == 0) return bytes;
     bytes.append(buffer.get(), n);
   }
+}
+
+}  // namespace
+
+Result<std::string> read_blob(const std::filesystem::path& store, std::string_view name) {
+  MOR_ASSIGN(auto path, blob_path(store, name));
+  return read_whole(path);
+}
+
+Result<std::string> read_thumbnail(const std::filesystem::path& thumbnails, std::string_view name) {
+  MOR_ASSIGN(auto path, thumb_path(thumbnails, name));
+  return read_whole(path);
 }
 
 Result<std::string> read_blob_checked(const std::filesystem::path& store, std::string_view name) {

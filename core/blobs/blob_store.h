@@ -65,6 +65,9 @@ Result<StoredBlob> store_file_blob(const std::filesystem::path& store, const std
 // final name and the temporary file is removed.
 Status write_file_atomic(const std::filesystem::path& final_path, std::string_view bytes, bool flush);
 
+// The thumbnail file's bytes; Invalid for a bad name, Io when it cannot be read.
+Result<std::string> read_thumbnail(const std::filesystem::path& thumbnails, std::string_view name);
+
 // Thumbnails are not flushed: they can be made again from their image.
 Status write_thumbnail(const std::filesystem::path& thumbnails, std::string_view name, std::string_view jpeg);
 

@@ -11,17 +11,13 @@
 #include <fstream>
 
 #include "core/base/hash.h"
+#include "core/testing/file_facts.h"
 #include "core/testing/temp_dir.h"
 
 namespace mor {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void set_age(const fs::path& p, std::chrono::seconds age) {
   auto when = std::chrono::system_clock::now() - age;
@@ -34,12 +30,6 @@ int64_t mtime_ns(const fs::path& p) {
   struct stat st {};
   ::stat(p.c_str(), &st);
   return st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec;
-}
-
-mode_t mode_of(const fs::path& p) {
-  struct stat st {};
-  ::stat(p.c_str(), &st);
-  return st.st_mode & 07777;
 }
 
 class BlobStore : public ::testing::Test {
@@ -93,9 +83,9 @@ TEST_F(BlobStore, StoresUnderTheDigestPrivatelyAndOnlyOnce) {
   EXPECT_EQ(first->sha256, sha256_hex("same bytes"));
   EXPECT_EQ(first->size, 10u);
   const fs::path file = store() / first->sha256.substr(0, 2) / first->sha256;
-  EXPECT_EQ(slurp(file), "same bytes");
-  EXPECT_EQ(mode_of(file), 0600u);
-  EXPECT_EQ(mode_of(file.parent_path()), 0700u);
+  EXPECT_EQ(testing::file_bytes(file), "same bytes");
+  EXPECT_EQ(testing::file_mode(file), 0600u);
+  EXPECT_EQ(testing::file_mode(file.parent_path()), 0700u);
 
   set_age(file, std::chrono::hours(5));
   const int64_t before = mtime_ns(file);
@@ -202,7 +192,7 @@ TEST_F(BlobStore, AFailedWriteLeavesNothingUnderTheFinalName) {
 TEST_F(BlobStore, ThumbnailsLieBesideTheirDigestWithAJpgExtension) {
   const std::string name = sha256_hex("img");
   ASSERT_TRUE(write_thumbnail(dir_ / "thumbnails", name, "jpeg bytes"));
-  EXPECT_EQ(slurp(dir_ / "thumbnails" / name.substr(0, 2) / (name + ".jpg")), "jpeg bytes");
+  EXPECT_EQ(testing::file_bytes(dir_ / "thumbnails" / name.substr(0, 2) / (name + ".jpg")), "jpeg bytes");
 }
 
 class FileBlobStore : public BlobStore {};

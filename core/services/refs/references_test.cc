@@ -7,6 +7,7 @@
 #include "core/records/ref_json.h"
 #include "core/services/refs/ref_operations.h"
 #include "core/services/refs_read.h"
+#include "core/testing/file_facts.h"
 #include "core/testing/test_images.h"
 #include "core/testing/vault_test.h"
 
@@ -126,8 +127,7 @@ TEST_F(References, AFileOnDiskBecomesTheSameAttachmentItsBytesWould) {
   EXPECT_EQ(ref->width, 1000);
   EXPECT_EQ(ref->thumb_h, 320);
   EXPECT_EQ(*read_blob_checked(vault_.attachments_folder, ref->locator), jpeg);
-  std::ifstream thumb(*thumb_path(vault_.thumbnails_folder, ref->locator), std::ios::binary);
-  EXPECT_EQ(testing::jpeg_shape(std::string(std::istreambuf_iterator<char>(thumb), {})).width, 640);
+  EXPECT_EQ(testing::jpeg_shape(testing::file_bytes(*thumb_path(vault_.thumbnails_folder, ref->locator))).width, 640);
 }
 
 TEST_F(References, ImageSizesAreStoredWithoutRevisionOrAnnouncement) {
