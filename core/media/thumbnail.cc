@@ -2,10 +2,13 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 
 #include "core/media/image_format.h"
+#include "core/media/lanczos.h"
 
 namespace mor {
 
@@ -34,8 +37,10 @@ struct Image {
   Image() = default;
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
-  ~Image() {
+  ~Image() { reset(); }
+  void reset() {
     if (p) g_object_unref(p);
+    p = nullptr;
   }
   // Replaces the held image with the result of an operation that wrote into
   // `next` (taken by reference: it is read only after the call has run).
@@ -73,35 +78,41 @@ bool open_image(ImageFormat format, std::string_view bytes, Image& out) {
 
 bool swaps_axes(int orientation) { return orientation >= 5 && orientation <= 8; }
 
-// The eight EXIF orientations: 2 mirror, 3 half turn, 4 flip, 5 transpose,
-// 6 quarter turn, 7 transverse, 8 three quarters.
-bool apply_orientation(Image& img, int orientation) {
-  VipsImage* next = nullptr;
-  switch (orientation) {
-    case 2: return img.take(vips_flip(img.p, &next, VIPS_DIRECTION_HORIZONTAL, nullptr), next);
-    case 3: return img.take(vips_rot(img.p, &next, VIPS_ANGLE_D180, nullptr), next);
-    case 4: return img.take(vips_flip(img.p, &next, VIPS_DIRECTION_VERTICAL, nullptr), next);
-    case 5:
-      return img.take(vips_rot(img.p, &next, VIPS_ANGLE_D90, nullptr), next) &&
-             img.take(vips_flip(img.p, &next, VIPS_DIRECTION_HORIZONTAL, nullptr), next);
-    case 6: return img.take(vips_rot(img.p, &next, VIPS_ANGLE_D90, nullptr), next);
-    case 7:
-      return img.take(vips_rot(img.p, &next, VIPS_ANGLE_D270, nullptr), next) &&
-             img.take(vips_flip(img.p, &next, VIPS_DIRECTION_HORIZONTAL, nullptr), next);
-    case 8: return img.take(vips_rot(img.p, &next, VIPS_ANGLE_D270, nullptr), next);
-    default: return true;
-  }
+// The eight EXIF orientations, applied to w x h pixels: 2 mirror, 3 half
+// turn, 4 flip, 5 transpose, 6 quarter turn clockwise, 7 transverse, 8 three
+// quarters.
+std::vector<unsigned char> orient(const std::vector<unsigned char>& in, uint32_t w, uint32_t h, int bands,
+                                  int orientation) {
+  if (orientation == 1) return in;
+  const uint32_t ow = swaps_axes(orientation) ? h : w, oh = swaps_axes(orientation) ? w : h;
+  std::vector<unsigned char> out(in.size());
+  for (uint32_t y = 0; y < oh; ++y)
+    for (uint32_t x = 0; x < ow; ++x) {
+      uint32_t sx = x, sy = y;
+      switch (orientation) {
+        case 2: sx = w - 1 - x; break;
+        case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+        case 4: sy = h - 1 - y; break;
+        case 5: sx = y, sy = x; break;
+        case 6: sx = y, sy = h - 1 - x; break;
+        case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+        case 8: sx = w - 1 - y, sy = x; break;
+      }
+      std::copy_n(&in[(size_t(sy) * w + sx) * bands], bands, &out[(size_t(y) * ow + x) * bands]);
+    }
+  return out;
 }
 
-// 8-bit sRGB with an alpha band: grey replicated, deeper channels scaled, a missing alpha opaque.
-bool to_rgba8(Image& img) {
+// 8-bit sRGB, with an alpha band only when the image has one: grey
+// replicated, deeper channels scaled. Gives the number of bands (3 or 4).
+int to_srgb8(Image& img) {
   VipsImage* next = nullptr;
   if (vips_image_get_interpretation(img.p) != VIPS_INTERPRETATION_sRGB || img.p->BandFmt != VIPS_FORMAT_UCHAR)
-    if (!img.take(vips_colourspace(img.p, &next, VIPS_INTERPRETATION_sRGB, nullptr), next)) return false;
-  if (img.p->BandFmt != VIPS_FORMAT_UCHAR && !img.take(vips_cast_uchar(img.p, &next, nullptr), next)) return false;
-  if (img.p->Bands == 3) return img.take(vips_bandjoin_const1(img.p, &next, 255.0, nullptr), next);
-  if (img.p->Bands > 4) return img.take(vips_extract_band(img.p, &next, 0, "n", 4, nullptr), next);
-  return img.p->Bands == 4;
+    if (!img.take(vips_colourspace(img.p, &next, VIPS_INTERPRETATION_sRGB, nullptr), next)) return 0;
+  if (img.p->BandFmt != VIPS_FORMAT_UCHAR && !img.take(vips_cast_uchar(img.p, &next, nullptr), next)) return 0;
+  const int want = vips_image_hasalpha(img.p) ? 4 : 3;
+  if (img.p->Bands > want && !img.take(vips_extract_band(img.p, &next, 0, "n", want, nullptr), next)) return 0;
+  return img.p->Bands == want ? want : 0;
 }
 
 uint64_t sample_bytes(VipsBandFormat format) {
@@ -156,41 +167,31 @@ ThumbnailOutcome render_thumbnail_pixels(std::string_view bytes) {
   const uint32_t shown_h = static_cast<uint32_t>(swaps_axes(orientation) ? w : h);
   auto [tw, th] = thumbnail_size(shown_w, shown_h);
 
-  // Scaling before turning keeps only the small image in memory; the filter
-  // is separable, so the result is the same as turning first.
-  if (!to_rgba8(img)) {
+  const int bands = to_srgb8(img);
+  if (!bands) {
     vips_error_clear();
     return out;
   }
+  // Decoded whole, then scaled before it is turned: the filter is separable,
+  // so the result is the same as turning first, and only the small image is turned.
+  size_t length = 0;
+  std::unique_ptr<unsigned char, decltype(&g_free)> decoded(
+      static_cast<unsigned char*>(vips_image_write_to_memory(img.p, &length)), g_free);
+  if (!decoded || length != size_t(w) * h * bands) {
+    vips_error_clear();
+    return out;
+  }
+  img.reset();  // the decoder's own buffers go before the scaling starts
   const uint32_t scaled_w = swaps_axes(orientation) ? th : tw;
   const uint32_t scaled_h = swaps_axes(orientation) ? tw : th;
-  if (scaled_w != w || scaled_h != h) {
-    VipsImage* next = nullptr;
-    if (!img.take(vips_reduce(img.p, &next, double(w) / scaled_w, double(h) / scaled_h, "kernel",
-                              VIPS_KERNEL_LANCZOS3, nullptr),
-                  next)) {
-      vips_error_clear();
-      return out;
-    }
-  }
-  // The turn reads the scaled pixels out of order: hold them in memory first.
-  VipsImage* held = vips_image_copy_memory(img.p);
-  if (!img.take(held ? 0 : -1, held) || !apply_orientation(img, orientation) ||
-      static_cast<uint32_t>(vips_image_get_width(img.p)) != tw ||
-      static_cast<uint32_t>(vips_image_get_height(img.p)) != th) {
-    vips_error_clear();
-    return out;
-  }
-  size_t length = 0;
-  void* rgba = vips_image_write_to_memory(img.p, &length);
-  if (!rgba || length != size_t(tw) * th * 4) {
-    g_free(rgba);
-    vips_error_clear();
-    return out;
-  }
-  ThumbnailPixels pixels{flatten_on_white(static_cast<const unsigned char*>(rgba), size_t(tw) * th), tw, th, shown_w,
-                         shown_h};
-  g_free(rgba);
+  std::vector<unsigned char> scaled =
+      (scaled_w != w || scaled_h != h)
+          ? lanczos3_resize(decoded.get(), uint32_t(w), uint32_t(h), bands, scaled_w, scaled_h)
+          : std::vector<unsigned char>(decoded.get(), decoded.get() + length);
+  decoded.reset();
+  std::vector<unsigned char> upright = orient(scaled, scaled_w, scaled_h, bands, orientation);
+  ThumbnailPixels pixels{bands == 4 ? flatten_on_white(upright.data(), size_t(tw) * th) : std::move(upright), tw, th,
+                         shown_w, shown_h};
   out.pixels = std::move(pixels);
   return out;
 }
