@@ -6,7 +6,7 @@
 #include "core/media/thumbnail.h"
 #include "core/records/context.h"
 #include "core/services/refs/ref_operations.h"
-#include "core/services/save_entry.h"
+#include "core/services/thoughts/save_entry.h"
 #include "core/vault/recorders.h"
 #include "core/vault/write_tx.h"
 

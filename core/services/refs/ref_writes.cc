@@ -1,5 +1,5 @@
 #include "core/services/refs/ref_operations.h"
-#include "core/services/save_entry.h"
+#include "core/services/thoughts/save_entry.h"
 #include "core/vault/write_tx.h"
 
 namespace mor {
