@@ -222,7 +222,7 @@ TEST_F(FileBlobStore, AFileChangedBetweenThePassesStoresNothing) {
   EXPECT_EQ(stored.error().kind(), ErrorKind::Invalid);
   EXPECT_NE(stored.error().text().find((dir_ / "moving.txt").string()), std::string::npos);
   EXPECT_NE(stored.error().text().find("changed while it was being copied"), std::string::npos);
-  for (const std::string& content : {"first version", "second version!"})
+  for (std::string_view content : {"first version", "second version!"})
     EXPECT_FALSE(fs::exists(*blob_path(store(), sha256_hex(content))));
   for (const auto& e : fs::recursive_directory_iterator(store())) EXPECT_FALSE(e.is_regular_file()) << e.path();
 }
