@@ -27,13 +27,17 @@ bool carries_files(GtkWidget* widget, GdkDragContext* context, DropState* state)
   return gtk_drag_dest_find_target(widget, context, state->targets) != GDK_NONE;
 }
 
+// A drag that comes back, or drops, was never gone.
+void cancel_pending_leave(DropState* state) {
+  if (!state->pending_leave) return;
+  g_source_remove(state->pending_leave);
+  state->pending_leave = 0;
+}
+
 gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
   auto* state = static_cast<DropState*>(data);
   if (!carries_files(widget, context, state)) return FALSE;
-  if (state->pending_leave) {
-    g_source_remove(state->pending_leave);
-    state->pending_leave = 0;
-  }
+  cancel_pending_leave(state);
   state->handlers.emit(drag_drop_payload(state->inside ? "over" : "enter", physical(widget, x, y)));
   state->inside = true;
   gdk_drag_status(context, GDK_ACTION_COPY, time);
@@ -58,10 +62,7 @@ void on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data) {
 gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
   auto* state = static_cast<DropState*>(data);
   if (!carries_files(widget, context, state)) return FALSE;
-  if (state->pending_leave) {
-    g_source_remove(state->pending_leave);
-    state->pending_leave = 0;
-  }
+  cancel_pending_leave(state);
   DropPoint* point = new DropPoint(physical(widget, x, y));
   g_object_set_data_full(G_OBJECT(context), "mor-drop-point", point, [](gpointer p) { delete static_cast<DropPoint*>(p); });
   gtk_drag_get_data(widget, context, gtk_drag_dest_find_target(widget, context, state->targets), time);
