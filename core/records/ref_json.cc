@@ -26,4 +26,10 @@ OrderedJson serialize_ref(const Ref& r) {
   return j;
 }
 
+OrderedJson serialize_refs(const std::vector<Ref>& refs) {
+  OrderedJson list = OrderedJson::array();
+  for (const Ref& r : refs) list.push_back(serialize_ref(r));
+  return list;
+}
+
 }  // namespace mor
