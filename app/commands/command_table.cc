@@ -44,6 +44,7 @@ CommandTable build_command_table() {
   register_stream_commands(table);
   register_checkpoint_commands(table);
   register_context_state_commands(table);
+  register_ref_commands(table);
   return table;
 }
 

@@ -1,12 +1,13 @@
-// What the settings commands and the shortcut handler need of the desktop
-// shell. The shell implements it and registers it with the managed states;
-// the command host has none.
+// What the settings commands, the shortcut handler and the attachment
+// commands need of the desktop shell. The shell implements it and registers
+// it with the managed states; the command host has stand-ins of its own.
 #pragma once
 
 #include <expected>
 #include <filesystem>
 #include <string>
 
+#include "app/commands/path_grants.h"
 #include "app/platform/autostart.h"
 #include "app/platform/global_shortcuts.h"
 
@@ -34,6 +35,11 @@ class ShellServices {
   virtual void emit_to_pages(const std::string& event, const std::string& payload_json) = 0;
   // Shows `file` selected in the desktop's file manager; the reason when it cannot.
   virtual std::expected<void, std::string> reveal_file(const std::filesystem::path& file) = 0;
+  // What the main window's file dialog and drops handed out; the shell grants, ref_add_attachments checks.
+  PathGrants& path_grants() { return path_grants_; }
+
+ private:
+  PathGrants path_grants_;
 };
 
 }  // namespace mor::app

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/host/host_hand_out.h"
 #include "app/host/host_request.h"
 
 namespace mor::app {
@@ -11,6 +12,11 @@ void serve_calls(std::istream& in, const std::shared_ptr<HostOutput>& out, Dispa
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (auto hand = read_hand_out_line(line)) {
+      if (*hand) hand_out(**hand, *out, states->shell().get());
+      else out->write_line(error_line(hand->error().id, hand->error().text));
+      continue;
+    }
     auto call = read_host_line(line);
     if (!call) {
       out->write_line(error_line(call.error().id, call.error().text));

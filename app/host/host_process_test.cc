@@ -146,6 +146,51 @@ TEST_F(Host, ThoughtCommandsAnswerRecordsAndAnnounceTheirWrites) {
   EXPECT_EQ(replies[4]["error"], Json::parse(R"({"code": "not_found", "message": "not found: entry missing"})"));
 }
 
+TEST_F(Host, PathsHandedToTheMainWindowCanBeAttached) {
+  {
+    auto v = open_vault(data_ / "vault", "dev");
+    ASSERT_TRUE(v);
+    testing::must_exec(v->shared->writer, "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) "
+                                          "VALUES ('c1', 'Plan', 1, 1, 1)");
+    close_vault(*v->shared);
+  }
+  fs::create_directories(dir_ / "files");
+  for (const char* name : {"chosen.txt", "dropped.txt", "never.txt"}) std::ofstream(dir_ / "files" / name) << name;
+  const std::string chosen = (dir_ / "files/chosen.txt").string();
+  const std::string dropped = (dir_ / "files/dropped.txt").string();
+  const std::string never = (dir_ / "files/never.txt").string();
+  auto attach = [](int id, const std::string& path) {
+    return R"({"id": )" + std::to_string(id) + R"(, "cmd": "ref_add_attachments", "args": {"context_id": "c1", "paths": [")" +
+           path + "\"]}}\n";
+  };
+  HostRun r = run(R"({"id": 1, "hand": "dialog", "paths": [")" + chosen + "\"]}\n" + attach(2, chosen) +
+                  R"({"id": 3, "hand": "drop", "window": "main", "paths": [")" + dropped +
+                  R"("], "position": {"x": 240, "y": 96.5}})" + "\n" + attach(4, dropped) + attach(5, never) +
+                  R"({"id": 6, "hand": "drop", "window": "capture", "paths": [")" + never + "\"]}\n" +
+                  R"({"id": 7, "hand": "paste", "paths": []})" + "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::map<int, Json> replies;
+  std::vector<Json> events;
+  for (Json& line : lines_of(r.out)) {
+    if (line.contains("event")) events.push_back(line);
+    else replies[line["id"].get<int>()] = line;
+  }
+  EXPECT_EQ(replies[1]["ok"], Json::array({chosen}));
+  EXPECT_EQ(replies[2]["ok"][0]["title"], "chosen.txt");
+  EXPECT_EQ(replies[3]["ok"], nullptr);
+  EXPECT_EQ(replies[4]["ok"][0]["title"], "dropped.txt");
+  EXPECT_EQ(replies[5]["error"]["code"], "invalid");
+  EXPECT_EQ(replies[6]["error"], "only the main window is handed files");
+  EXPECT_EQ(replies[7]["error"], "`hand` is \"dialog\" or \"drop\"");
+  std::vector<Json> drops;
+  for (const Json& e : events)
+    if (e["event"] == "mor://drag-drop") drops.push_back(e["payload"]);
+  ASSERT_EQ(drops.size(), 3u) << r.out;
+  EXPECT_EQ(drops[0], Json::parse(R"({"type":"enter","position":{"x":240,"y":96.5}})"));
+  EXPECT_EQ(drops[1], Json::parse(R"({"type":"over","position":{"x":240,"y":96.5}})"));
+  EXPECT_EQ(drops[2], Json::parse(R"({"type":"drop","paths":[")" + dropped + R"("],"position":{"x":240,"y":96.5}})"));
+}
+
 TEST_F(Host, AStateDelayRefusesCallsAsBeforeTheStateIsRegistered) {
   HostRun r = run(R"({"id": 1, "cmd": "change_seq"})", {"MOR_HOST_STATE_DELAY_MS=60000"});
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -13,6 +13,7 @@
 //   {"id": ID, "error": ERR}                the call's rejection value
 //   {"event": "mor://changed", "window": "main", "payload": BATCH}
 //   {"event": "mor://active-changed", "window": W, "payload": "ID"}  once for "main", once for "capture"
+// A line with `hand` hands paths to the window instead (host_hand_out.h).
 // A line that cannot be read as a call is answered with an error line whose
 // id is the one read from it, or null. Error texts are the host's own and
 // never repeat the line; a line nesting deeper than kMaxJsonNesting is refused.

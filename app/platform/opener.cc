@@ -2,6 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace mor::app {
@@ -43,7 +47,38 @@ bool ask_file_manager(const std::string& uri) {
   return true;
 }
 
+// Types whose default program may run the file rather than show it.
+constexpr const char* kRunnableTypes[] = {
+    "application/x-desktop",        "application/x-executable",   "application/x-pie-executable",
+    "application/x-sharedlib",      "application/x-shellscript",  "application/x-msdownload",
+    "application/x-ms-dos-executable", "application/vnd.microsoft.portable-executable", "application/vnd.appimage",
+    "application/x-iso9660-appimage", "application/x-java-archive", "application/x-ms-shortcut",
+};
+
 }  // namespace
+
+bool runs_when_opened(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return true;
+  if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
+  std::unique_ptr<GFile, decltype(&g_object_unref)> gfile(g_file_new_for_path(file.c_str()), g_object_unref);
+  std::unique_ptr<GFileInfo, decltype(&g_object_unref)> info(
+      g_file_query_info(gfile.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr),
+      g_object_unref);
+  const char* type = info ? g_file_info_get_content_type(info.get()) : nullptr;
+  if (!type) return false;
+  for (const char* runnable : kRunnableTypes)
+    if (g_content_type_is_a(type, runnable)) return true;
+  return false;
+}
+
+std::expected<void, std::string> open_file(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::unexpected(std::string(std::strerror(errno)));
+  if (!S_ISREG(st.st_mode)) return std::unexpected("“" + file.string() + "” is not a regular file");
+  if (runs_when_opened(file)) return show_in_folder(file);
+  return open_with_default(file_uri(std::filesystem::absolute(file)));
+}
 
 std::expected<void, std::string> open_with_default(const std::string& uri) {
   GError* raw = nullptr;

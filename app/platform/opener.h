@@ -16,4 +16,12 @@ std::expected<void, std::string> show_in_folder(const std::filesystem::path& fil
 // Opens a URI (file://, https://) with the desktop's default program for it.
 std::expected<void, std::string> open_with_default(const std::string& uri);
 
+// Opens an existing regular file with its default program, except a launcher,
+// a program or a script (by its execute bits or its content type), which is
+// only shown in its folder: opening one would run it.
+std::expected<void, std::string> open_file(const std::filesystem::path& file);
+
+// Whether opening the file could run it.
+bool runs_when_opened(const std::filesystem::path& file);
+
 }  // namespace mor::app

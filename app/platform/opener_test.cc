@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/platform/fake_desktop.h"
 #include "core/testing/temp_dir.h"
 
 namespace mor::app {
@@ -15,49 +16,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A desktop with no file manager on the bus and a stand-in program for
-// folders that writes down what it was asked to open.
-class FakeDesktop : public ::testing::Test {
+class Opener : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::create_directories(dir_ / "data/applications");
-    fs::create_directories(dir_ / "config");
-    std::ofstream(dir_ / "opened.sh") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (dir_ / "opened.txt").string()
-                                      << ".part' && mv '" << (dir_ / "opened.txt").string() << ".part' '"
-                                      << (dir_ / "opened.txt").string() << "'\n";
-    fs::permissions(dir_ / "opened.sh", fs::perms::owner_all);
-    std::ofstream(dir_ / "data/applications/fake-files.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Fake files\nExec=" << (dir_ / "opened.sh").string()
-        << " %u\nMimeType=inode/directory;\nNoDisplay=true\n";
-    std::ofstream(dir_ / "config/mimeapps.list") << "[Default Applications]\ninode/directory=fake-files.desktop\n";
-    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (dir_ / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-  }
-
-  std::string opened() {
-    for (int i = 0; i < 100 && !fs::exists(dir_ / "opened.txt"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in(dir_ / "opened.txt");
-    std::string text;
-    std::getline(in, text);
-    return text;
-  }
-
+  FakeDesktop& desktop_ = FakeDesktop::get();
   testing::TempDir dir_;
 };
 
-TEST_F(FakeDesktop, WithoutAFileManagerTheFolderIsOpened) {
+TEST_F(Opener, WithoutAFileManagerTheFolderIsOpened) {
   fs::create_directories(dir_ / "vault");
   std::ofstream(dir_ / "vault/moraine.db") << "x";
+  const size_t before = desktop_.read_lines().size();
   auto shown = show_in_folder(dir_ / "vault/moraine.db");
   ASSERT_TRUE(shown) << shown.error();
   // A program that takes %u gets a local folder as its path.
-  EXPECT_EQ(opened(), (dir_ / "vault").string());
+  EXPECT_EQ(desktop_.opened(before + 1).back(), (dir_ / "vault").string());
 }
 
-TEST_F(FakeDesktop, NoProgramForTheAddressIsAReason) {
+TEST_F(Opener, FilesThatWouldRunAreOnlyShownInTheirFolder) {
+  std::ofstream(dir_ / "notes.txt") << "plain words";
+  std::ofstream(dir_ / "launch.desktop") << "[Desktop Entry]\nType=Application\nName=X\nExec=touch /tmp/x\n";
+  std::ofstream(dir_ / "script.sh") << "#!/bin/sh\necho hi\n";
+  fs::permissions(dir_ / "script.sh", fs::perms::owner_all);
+  fs::copy_file("/bin/true", dir_ / "tool");
+  fs::permissions(dir_ / "tool", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(runs_when_opened(dir_ / "notes.txt"));
+  EXPECT_TRUE(runs_when_opened(dir_ / "launch.desktop"));
+  EXPECT_TRUE(runs_when_opened(dir_ / "script.sh"));
+  EXPECT_TRUE(runs_when_opened(dir_ / "tool"));  // no execute bit, but a program by its content
+
+  const size_t before = desktop_.read_lines().size();
+  ASSERT_TRUE(open_file(dir_ / "notes.txt"));
+  EXPECT_EQ(desktop_.opened(before + 1).back(), (dir_ / "notes.txt").string());
+  ASSERT_TRUE(open_file(dir_ / "launch.desktop"));
+  EXPECT_EQ(desktop_.opened(before + 2).back(), dir_.path().string());
+}
+
+TEST_F(Opener, OnlyExistingRegularFilesAreOpened) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  auto pipe = open_file(dir_ / "pipe");
+  ASSERT_FALSE(pipe);
+  EXPECT_EQ(pipe.error(), "“" + (dir_ / "pipe").string() + "” is not a regular file");
+  auto missing = open_file(dir_ / "gone.txt");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+TEST_F(Opener, NoProgramForTheAddressIsAReason) {
   auto refused = open_with_default("moraine-test-nothing-handles-this:x");
   ASSERT_FALSE(refused);
   EXPECT_FALSE(refused.error().empty());

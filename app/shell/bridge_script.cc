@@ -40,6 +40,7 @@ constexpr std::string_view kTemplate = R"js((() => {
       isMaximized: () => windowOp("isMaximized"),
       startDrag: () => windowOp("startDrag"),
       setZoom: (factor) => windowOp("setZoom", factor),
+      openFiles: () => windowOp("openFiles"),
     }),
     listen(event, cb) {
       if (!listeners.has(event)) listeners.set(event, new Set());

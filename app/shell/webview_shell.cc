@@ -8,6 +8,8 @@
 
 #include "app/shell/app_icon.h"
 #include "app/shell/bridge_script.h"
+#include "app/shell/file_dialog.h"
+#include "app/shell/file_drop.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/navigation_rules.h"
 #include "app/platform/opener.h"
@@ -271,6 +273,9 @@ WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_capture_focus_out), states_.get());
 
   views_[config.label] = View{config.label, window, view, content, std::move(token)};
+  if (config.label == "main")
+    install_file_drop(view, {[this](const std::vector<std::string>& paths) { grant_paths(paths); },
+                             [this](std::string payload) { emit(std::string(kDragDropEvent), std::move(payload), "main"); }});
   std::string uri = std::string(kPageOrigin) + "/" + config.page;
   webkit_web_view_load_uri(view, uri.c_str());
   return view;
@@ -343,6 +348,10 @@ void WebViewShell::show_main_window() {
     gtk_widget_show(GTK_WIDGET(main));
     gtk_window_present(main);
   });
+}
+
+void WebViewShell::grant_paths(const std::vector<std::string>& paths) {
+  if (auto services = states_->shell()) services->path_grants().grant(paths);
 }
 
 void WebViewShell::dispatch(CommandCall call) {
@@ -434,6 +443,20 @@ void WebViewShell::on_window_message(WebKitWebView* view, JSCValue* message, Web
   if (op == "close") {
     gtk_window_close(win);  // the close request hides the main window
     return done(nullptr);
+  }
+  if (op == "openFiles") {
+    // Answered once the user closes the dialog; the chosen paths become the page's to attach.
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(message);
+    choose_files(win, [this, message, reply](std::optional<std::vector<std::string>> paths) {
+      if (paths) grant_paths(*paths);
+      OrderedJson j = OrderedJson::object();
+      j["ok"] = paths ? OrderedJson(*paths) : OrderedJson(nullptr);
+      reply_now(message, reply, dump_compact(j));
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(message);
+    });
+    return;
   }
   if (op == "setZoom" && (*parsed)["value"].is_number()) {
     webkit_web_view_set_zoom_level(view, (*parsed)["value"].get<double>());

@@ -64,6 +64,8 @@ class WebViewShell {
   // writes a line to standard error when not.
   bool from_own_page(WebKitWebView* view, JSCValue* message) const;
   void dispatch(CommandCall call);
+  // Paths the main window's dialog or a drop handed to the page may be attached.
+  void grant_paths(const std::vector<std::string>& paths);
 
   ShellOptions options_;
   std::shared_ptr<Dispatcher> dispatcher_;

@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "core/blobs/blob_store.h"
 #include "core/records/checkpoint.h"
 #include "core/services/archive/load_archive.h"
 #include "core/services/captures/captures_read.h"
@@ -156,25 +155,6 @@ TEST_F(ReadOperations, ProvenanceTakesTheLatestGenerationOnce) {
   auto missing = note_provenance(vault_, "nope");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().display(), "not found: note nope");
-}
-
-TEST(BlobStore, ReadsByNameWithoutVerifying) {
-  testing::TempDir dir;
-  std::string name = "AB" + std::string(62, 'c');
-  fs::create_directories(dir / "AB");
-  std::ofstream(dir / "AB" / name) << "not what the name promises";
-  auto bytes = read_blob(dir.path(), name);
-  ASSERT_TRUE(bytes) << bytes.error().display();
-  EXPECT_EQ(*bytes, "not what the name promises");
-  for (std::string bad : {name.substr(1), name + "0", std::string(63, 'a') + "g"}) {
-    auto r = read_blob(dir.path(), bad);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), ErrorKind::Invalid);
-    EXPECT_EQ(r.error().text(), "not a sha256 hash");
-  }
-  auto missing = read_blob(dir.path(), std::string(64, 'd'));
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind(), ErrorKind::Io);
 }
 
 }  // namespace

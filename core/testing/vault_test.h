@@ -26,6 +26,14 @@ class VaultTest : public ::testing::Test {
   }
 
   sql::Connection& db() { return vault_.shared->writer; }
+  // A live context 'c1' ("Plan") and an archived one 'c-old' ("Shelved").
+  void add_plan_and_shelved_contexts() {
+    must_exec(db(), R"(
+      INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES ('c1', 'Plan', 1, 1, 1);
+      INSERT INTO contexts(id, title, last_active_at, created_at, updated_at, archived_at)
+        VALUES ('c-old', 'Shelved', 1, 1, 1, 2);
+    )");
+  }
   int64_t count(std::string_view sql) { return query_int(db(), sql); }
   std::string text(std::string_view sql) { return query_text(db(), sql); }
   Vault as(ActorKind kind, std::string_view identity) { return with_actor(vault_, *make_actor(kind, identity)); }

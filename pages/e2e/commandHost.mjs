@@ -54,6 +54,23 @@ export class CommandHost {
     });
   }
 
+  /**
+   * Hands paths to a window as its file dialog ("dialog") or a drop ("drop",
+   * at `position`) would; the host grants them and, for a drop, sends the
+   * window's drag events. Resolves with { ok } (the dialog's paths, or null)
+   * or { error }.
+   */
+  handOut({ hand, paths, position, window = "main" }) {
+    const id = this.#nextId++;
+    const line = { id, hand, window, paths, ...(position ? { position } : {}) };
+    return new Promise((answer) => {
+      if (this.#child.exitCode !== null || this.#child.signalCode !== null)
+        return answer({ error: "the command host has stopped" });
+      this.#pending.set(id, answer);
+      this.#child.stdin.write(JSON.stringify(line) + "\n");
+    });
+  }
+
   /** Calls `cb({ event, window, payload })` for every event line; returns the unsubscribe. */
   onEvent(cb) {
     this.#eventListeners.add(cb);

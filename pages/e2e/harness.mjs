@@ -79,6 +79,8 @@ function bridgeStandIn({ label, tutorial }) {
     isMaximized: windowOp("isMaximized"),
     startDrag: windowOp("startDrag"),
     setZoom: windowOp("setZoom"),
+    // The file dialog answers what the test said it would (harness.answerFileDialog).
+    openFiles: () => window.__morOpenFiles().then(settle).then((r) => r.ok),
   });
   const bridge = {
     window: label,
@@ -139,6 +141,8 @@ function privateTempRoot() {
  * bridge, its local storage holding `storage` (key -> text) when it first
  * loads, in a window of `viewport` (1200 x 800 unless given);
  * every event the host writes reaches the pages of its window.
+ * `answerFileDialog(paths)` sets what the file dialog chooses and `dropFiles`
+ * drops files on the main window; both paths are granted for attaching.
  */
 export async function startHarness() {
   const missing = missingPrerequisites();
@@ -154,6 +158,7 @@ export async function startHarness() {
     args: process.getuid?.() === 0 ? [...kChromiumFlags, "--no-sandbox"] : kChromiumFlags,
   });
   const pages = new Set();
+  let dialogAnswer = [];
 
   const deliver = ({ event, window: label, payload }) => {
     for (const entry of pages) {
@@ -189,6 +194,7 @@ export async function startHarness() {
     });
     page.on("requestfailed", (r) => problems.push(`failed: ${r.url()} ${r.failure()?.errorText ?? ""}`));
     await page.exposeBinding("__morHostCall", (_source, call) => host.request({ ...call, window: label }));
+    await page.exposeBinding("__morOpenFiles", () => host.handOut({ hand: "dialog", paths: dialogAnswer, window: label }));
     await page.addInitScript(bridgeStandIn, { label, tutorial });
     if (storage) await page.addInitScript(seedStorage, storage);
     const entry = { page, label };
@@ -206,6 +212,16 @@ export async function startHarness() {
     return exit;
   }
 
+  /** What the next file dialogs choose (an empty list: cancelled). */
+  function answerFileDialog(paths) {
+    dialogAnswer = paths;
+  }
+
+  /** Drops files on the main window at a position in physical pixels, as the desktop would. */
+  function dropFiles(paths, position) {
+    return host.handOut({ hand: "drop", paths, position });
+  }
+
   return {
     server,
     get host() {
@@ -216,6 +232,8 @@ export async function startHarness() {
     open,
     close,
     crashAndRestartHost,
+    answerFileDialog,
+    dropFiles,
   };
 }
 

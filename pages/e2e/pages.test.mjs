@@ -1,6 +1,8 @@
 // Both pages in headless Chromium under the release policy, talking to a
 // real command host on a fresh vault.
 import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { artifactPath, startHarness } from "./harness.mjs";
 
@@ -155,4 +157,43 @@ test("the main page shows the vault through the host and follows its changes", a
   assert.deepEqual(problems, []);
   await page.screenshot({ path: artifactPath("main-page-vault.png") });
   await context.close();
+});
+
+// The file dialog's choice and a drop hand paths to the main page, which can
+// attach them; a path the page was never handed is refused.
+test("chosen and dropped files can be attached, others cannot", async () => {
+  const chosen = join(harness.dataDir, "trip plan.txt");
+  const dropped = join(harness.dataDir, "map.txt");
+  const other = join(harness.dataDir, "private.txt");
+  for (const file of [chosen, dropped, other]) writeFileSync(file, `the words of ${file}`);
+  const { page, context } = await harness.open("/index.html");
+  try {
+    await page.waitForFunction(() => !!window.__morBridge);
+    await page.evaluate(() => {
+      window.__drops = [];
+      window.__morBridge.listen("mor://drag-drop", (e) => window.__drops.push(e));
+    });
+    harness.answerFileDialog([chosen]);
+    const picked = await page.evaluate(() => window.__morBridge.shell.openFiles());
+    assert.deepEqual(picked, [chosen]);
+
+    await harness.dropFiles([dropped], { x: 300, y: 200 });
+    await page.waitForFunction(() => window.__drops.some((e) => e.type === "drop"));
+    const drops = await page.evaluate(() => window.__drops);
+    assert.deepEqual(drops.map((e) => e.type), ["enter", "over", "drop"]);
+    assert.deepEqual(drops[2].paths, [dropped]);
+
+    const outcome = await page.evaluate(async ([a, b, c]) => {
+      const bridge = window.__morBridge;
+      const ctx = await bridge.invoke("context_create", { input: { title: "Trip" } });
+      const refs = await bridge.invoke("ref_add_attachments", { context_id: ctx.id, paths: [a, b] });
+      const refused = await bridge.invoke("ref_add_attachments", { context_id: ctx.id, paths: [c] }).catch((e) => e);
+      return { titles: refs.map((r) => r.title), refused };
+    }, [chosen, dropped, other]);
+    assert.deepEqual(outcome.titles, ["trip plan.txt", "map.txt"]);
+    assert.equal(outcome.refused.code, "invalid");
+    assert.match(outcome.refused.message, /was not chosen in the file dialog or dropped on the window/);
+  } finally {
+    await context.close();
+  }
 });

@@ -19,6 +19,7 @@ from webdriver import Driver  # noqa: E402
 
 MORAINE = os.environ["MOR_SMOKE_MORAINE"]
 HOST = os.environ["MOR_SMOKE_HOST"]
+DRAG_SOURCE = os.environ.get("MOR_SMOKE_DRAG_SOURCE")
 ARTIFACTS = os.environ.get("MOR_SMOKE_ARTIFACTS", "build/test-artifacts")
 
 
@@ -155,20 +156,25 @@ class Smoke(unittest.TestCase):
         self.assertIsNone(first.poll())
         self.stop(first)
 
+    def start_main_window(self, driver):
+        """Starts moraine under the driver; gives the ids of its main window once its page is ready."""
+        # Windows of earlier tests' programs may still be closing: watch only ours.
+        before = set(self.desktop.windows_named("^Moraine$"))
+        driver.start(MORAINE)
+        driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+        deadline = time.time() + 30
+        ours = set()
+        while not ours and time.time() < deadline:
+            ours = set(self.desktop.windows_named("^Moraine$")) - before
+            time.sleep(0.2)
+        self.assertTrue(ours, "the main window shows")
+        return ours
+
     def test_the_main_page_drives_its_own_window(self):
         data = self.desktop.data_dir("window-ops")
         driver = Driver(self.desktop.env(data))
         try:
-            # Windows of earlier tests' programs may still be closing: watch only ours.
-            before = set(self.desktop.windows_named("^Moraine$"))
-            driver.start(MORAINE)
-            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
-            deadline = time.time() + 30
-            ours = set()
-            while not ours and time.time() < deadline:
-                ours = set(self.desktop.windows_named("^Moraine$")) - before
-                time.sleep(0.2)
-            self.assertTrue(ours, "the main window shows")
+            ours = self.start_main_window(driver)
             wide = driver.script("return document.documentElement.clientWidth")
             driver.async_script("const done = arguments[arguments.length - 1];"
                                 "window.__morBridge.shell.setZoom(2).then(() => done(true));")
@@ -333,6 +339,61 @@ class Smoke(unittest.TestCase):
                     wide.append("%s %o" % (os.path.relpath(path, data), mode & 0o777))
         self.assertEqual(wide, [])
         self.assertEqual(os.stat(data).st_mode & 0o777, 0o700)
+
+    def test_a_file_dropped_on_the_window_reaches_the_page_and_can_be_attached(self):
+        data = self.desktop.data_dir("file-drop")
+        dropped = os.path.join(data, "field notes.txt")
+        with open(dropped, "w") as f:
+            f.write("notes from the survey\n")
+        env = {"DISPLAY": self.desktop.display}
+        driver = Driver(self.desktop.env(data))
+        source = None
+        try:
+            main = next(iter(self.start_main_window(driver)))
+            driver.script("window.__drops = [];"
+                          "window.__morBridge.listen('mor://drag-drop', (e) => window.__drops.push(e));")
+            source = subprocess.Popen([DRAG_SOURCE, dropped, "1200", "20"], env=self.desktop.env(data))
+            self.assertTrue(self.desktop.wait_for_window("^Drag source$"), "the drag source shows")
+            time.sleep(0.5)
+            geo = self.geometry(main)
+            tx, ty = int(geo["X"]) + int(geo["WIDTH"]) // 2, int(geo["Y"]) + int(geo["HEIGHT"]) // 2
+            # Press on the file, move in steps (a drag starts after a few pixels), let go over the page.
+            subprocess.run(["xdotool", "mousemove", "1280", "100", "mousedown", "1"], env=env, check=True)
+            steps = 12
+            for i in range(1, steps + 1):
+                x = 1280 + (tx - 1280) * i // steps
+                y = 100 + (ty - 100) * i // steps
+                subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=env, check=True)
+                time.sleep(0.08)
+            subprocess.run(["xdotool", "mousemove", str(tx + 3), str(ty + 3)], env=env, check=True)
+            time.sleep(0.3)
+            subprocess.run(["xdotool", "mouseup", "1"], env=env, check=True)
+            drops = driver.wait_for("return window.__drops.some((e) => e.type === 'drop') && window.__drops")
+            kinds = [e["type"] for e in drops]
+            self.assertEqual(kinds[0], "enter", kinds)
+            self.assertEqual(kinds[-1], "drop", kinds)
+            self.assertNotIn("leave", kinds, "a drop is not reported as leaving first")
+            final = drops[-1]
+            self.assertEqual(final["paths"], [dropped])
+            self.assertGreater(final["position"]["x"], 0)
+            # The dropped path is the page's to attach; a path never handed out is not.
+            attached = driver.async_script(
+                "const done = arguments[arguments.length - 1];"
+                "const b = window.__morBridge;"
+                "b.invoke('context_create', {input: {title: 'Survey'}})"
+                ".then((c) => b.invoke('ref_add_attachments', {context_id: c.id, paths: [arguments[0]]})"
+                ".then((refs) => b.invoke('ref_add_attachments', {context_id: c.id, paths: ['/etc/hostname']})"
+                ".then(() => done({refs, refused: null}), (e) => done({refs, refused: e}))))"
+                ".catch((e) => done({error: e}));", dropped)
+            self.assertNotIn("error", attached, attached)
+            self.assertEqual(attached["refs"][0]["title"], "field notes.txt")
+            self.assertEqual(attached["refused"]["code"], "invalid")
+            driver.stop()
+        finally:
+            if source:
+                source.kill()
+                source.wait()
+            driver.close()
 
     def geometry(self, window):
         out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env={"DISPLAY": self.desktop.display},
