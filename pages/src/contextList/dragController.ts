@@ -191,7 +191,10 @@ export function createDragController(deps: DragControllerDeps) {
       p.cancelled = true;
       stopDragging(p);
     };
-    const onBlur = () => cleanUp();
+    // Captured on the window, an element's blur arrives here too; only the window's own counts.
+    const onBlur = (e: Event) => {
+      if (e.target === window) cleanUp();
+    };
     const whileDragging = (e: Event) => {
       if (p.dragging) e.preventDefault();
     };
