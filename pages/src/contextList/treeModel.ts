@@ -29,9 +29,10 @@ export function emptyFolderText(node: ListNode): string {
   return finished > 0 ? `${finished} finished · under Finished` : "Empty";
 }
 
-/** The second line of a context row: the first non-empty of the plans and notes, or nothing. */
-export function contextPreview(context: ContextSummary): string {
-  for (const text of [context.next_action, context.current_state, context.last_checkpoint_note])
+/** The second line of a context row: the first non-empty of the plans and notes (the description first when asked), or nothing. */
+export function contextPreview(context: ContextSummary, withDescription = false): string {
+  const leading = withDescription ? [context.description] : [];
+  for (const text of [...leading, context.next_action, context.current_state, context.last_checkpoint_note])
     if (typeof text === "string" && text.trim() !== "") return text.trim();
   return firstLine(context.last_note);
 }
