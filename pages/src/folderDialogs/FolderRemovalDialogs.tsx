@@ -1,7 +1,7 @@
 // Deleting an empty folder, or archiving one with everything in it.
 import { useMemo } from "react";
 import { CommandClient } from "../commands/commandClient";
-import { Button, DialogBody, DialogFooter, DialogFrame } from "../controls";
+import { Button, DialogBody, DialogFrame } from "../controls";
 import type { DialogFields } from "../dialogs/dialogRequest";
 import { leaveArchivedContext, withErrorToast } from "../root/actions";
 import { folderPath } from "../root/folderRules";
@@ -10,9 +10,9 @@ import { useDataStore } from "../store/dataStore";
 import { flushAll } from "../store/flushRegistry";
 import { toast } from "../ui/toast";
 import { uiStore } from "../ui/uiStore";
+import { ClosingFooter, closeDialog } from "./closingFooter";
 import { archiveFolderReach, archivedFolderNotice, folderHoldings } from "./folderDialogTexts";
 
-const close = () => uiStore.getState().closeDialog();
 
 /** The folder's node as the data store has it now, with its counts; nothing once it is gone. */
 function useFolderNode(folderId: string) {
@@ -35,12 +35,12 @@ export function DeleteFolderDialog({ folderId }: DialogFields<"delete-folder">) 
     const done = await withErrorToast(() => CommandClient.folder.remove(folderId));
     if (done === undefined) return;
     toast.info(`Deleted the empty folder “${name}”.`);
-    close();
+    closeDialog();
   };
   return (
     <DialogFrame
       open
-      onOpenChange={(open) => !open && close()}
+      onOpenChange={(open) => !open && closeDialog()}
       title={empty ? "Delete this folder?" : "This folder is not empty"}
       description={path}
     >
@@ -54,10 +54,7 @@ export function DeleteFolderDialog({ folderId }: DialogFields<"delete-folder">) 
           </p>
         )}
       </DialogBody>
-      <DialogFooter>
-        <Button variant="ghost" onClick={close}>
-          Cancel
-        </Button>
+      <ClosingFooter>
         {empty ? (
           <Button className="bg-danger text-white hover:bg-danger/90" onClick={() => void remove()}>
             Delete folder
@@ -67,7 +64,7 @@ export function DeleteFolderDialog({ folderId }: DialogFields<"delete-folder">) 
             Archive folder instead…
           </Button>
         )}
-      </DialogFooter>
+      </ClosingFooter>
     </DialogFrame>
   );
 }
@@ -83,24 +80,21 @@ export function ArchiveFolderDialog({ folderId }: DialogFields<"archive-folder">
     if (reply === undefined) return;
     await leaveArchivedContext();
     toast.info(archivedFolderNotice(name, Number(reply?.contexts ?? 0)));
-    close();
+    closeDialog();
   };
   return (
-    <DialogFrame open onOpenChange={(open) => !open && close()} title="Archive this folder?" description={path}>
+    <DialogFrame open onOpenChange={(open) => !open && closeDialog()} title="Archive this folder?" description={path}>
       <DialogBody>
         <p className="text-[13px]">
           {archiveFolderReach(contexts, subfolders)} will leave your Working list and move to the <strong>Archive</strong>, in
           the same folders. Nothing is deleted or changed: restore it from the Archive to bring it all back where it was.
         </p>
       </DialogBody>
-      <DialogFooter>
-        <Button variant="ghost" onClick={close}>
-          Cancel
-        </Button>
+      <ClosingFooter>
         <Button variant="default" onClick={() => void archive()}>
           Archive
         </Button>
-      </DialogFooter>
+      </ClosingFooter>
     </DialogFrame>
   );
 }

@@ -1,16 +1,15 @@
 // Moving a context or a folder by choosing its new place from the whole tree.
 import { useMemo } from "react";
-import { Button, DialogBody, DialogFooter, DialogFrame } from "../controls";
+import { DialogBody, DialogFrame } from "../controls";
 import type { DialogFields } from "../dialogs/dialogRequest";
 import { moveToFolder } from "../root/actions";
 import { checkDrop } from "../root/folderRules";
 import { buildFolderTree, visibleFolderRows } from "../root/folderTree";
 import { classNames } from "../shared/classNames";
 import { useDataStore } from "../store/dataStore";
-import { uiStore } from "../ui/uiStore";
+import { ClosingFooter, closeDialog } from "./closingFooter";
 import { placeIndent } from "./folderDialogTexts";
 
-const close = () => uiStore.getState().closeDialog();
 
 interface Place {
   id: string | null;
@@ -33,12 +32,12 @@ export function MoveToFolderDialog({ subject }: DialogFields<"move-to-folder">) 
     [folders],
   );
   const choose = async (target: string | null) => {
-    if (await moveToFolder(subject, target)) close();
+    if (await moveToFolder(subject, target)) closeDialog();
   };
   return (
     <DialogFrame
       open
-      onOpenChange={(open) => !open && close()}
+      onOpenChange={(open) => !open && closeDialog()}
       title={subject.kind === "folder" ? "Move folder" : "Move to folder"}
       description={subject.label}
     >
@@ -76,11 +75,8 @@ export function MoveToFolderDialog({ subject }: DialogFields<"move-to-folder">) 
           </p>
         )}
       </DialogBody>
-      <DialogFooter>
-        <Button variant="ghost" onClick={close}>
-          Cancel
-        </Button>
-      </DialogFooter>
+      <ClosingFooter>
+      </ClosingFooter>
     </DialogFrame>
   );
 }

@@ -1,16 +1,16 @@
 // The dialogs that name something: a folder (new, subfolder, rename) and a new context in a folder.
 import { useState, type KeyboardEvent, type ReactNode } from "react";
 import { CommandClient } from "../commands/commandClient";
-import { Button, DialogBody, DialogFooter, DialogFrame, FieldLabel, Input } from "../controls";
+import { Button, DialogBody, DialogFrame, FieldLabel, Input } from "../controls";
 import type { DialogFields } from "../dialogs/dialogRequest";
 import { switchContext } from "../root/actions";
 import { folderAncestry, folderPath } from "../root/folderRules";
 import { dataStore, useDataStore, type Folder } from "../store/dataStore";
 import { errorText, toast } from "../ui/toast";
 import { uiStore } from "../ui/uiStore";
+import { ClosingFooter, closeDialog } from "./closingFooter";
 import { folderNameTitle } from "./folderDialogTexts";
 
-const close = () => uiStore.getState().closeDialog();
 
 /** A text field's value, its inline error and the busy flag that blocks a second submission. */
 function useNaming(initial: string, run: (value: string) => Promise<void>) {
@@ -52,7 +52,7 @@ interface NamingFrameProps {
 
 function NamingFrame({ title, description, label, fieldName, placeholder, action, naming, maxLength, note }: NamingFrameProps) {
   return (
-    <DialogFrame open onOpenChange={(open) => !open && close()} title={title} description={description}>
+    <DialogFrame open onOpenChange={(open) => !open && closeDialog()} title={title} description={description}>
       <DialogBody>
         <FieldLabel htmlFor="mor-naming-field">{label}</FieldLabel>
         <Input
@@ -73,14 +73,11 @@ function NamingFrame({ title, description, label, fieldName, placeholder, action
         )}
         {note && <p className="mt-3 text-[12px] text-muted-foreground">{note}</p>}
       </DialogBody>
-      <DialogFooter>
-        <Button variant="ghost" onClick={close}>
-          Cancel
-        </Button>
+      <ClosingFooter>
         <Button variant="default" disabled={!naming.canSubmit} onClick={() => void naming.submit()}>
           {action}
         </Button>
-      </DialogFooter>
+      </ClosingFooter>
     </DialogFrame>
   );
 }
@@ -98,7 +95,7 @@ export function FolderNameDialog(request: DialogFields<"folder-name">) {
       uiStore.getState().openFolder([...above, made.id]);
       toast.info(`Created “${made.name}”.`);
     }
-    close();
+    closeDialog();
   });
   return (
     <NamingFrame
@@ -120,7 +117,7 @@ export function NewContextInFolderDialog({ folderId, folderName }: DialogFields<
   const naming = useNaming("", async (title) => {
     const made = (await CommandClient.context.create({ title, folder_id: folderId })) as { id: string };
     uiStore.getState().openFolder(folderAncestry(dataStore.getState().folders, folderId));
-    close();
+    closeDialog();
     await switchContext(made.id);
   });
   return (
