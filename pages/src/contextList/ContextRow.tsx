@@ -1,5 +1,5 @@
 // One context in the list: click to make it active, drag to refile it or open it in the dock.
-import { memo, useMemo } from "react";
+import { memo, useMemo, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
 import { Button, Menu, MenuItem, MenuSeparator } from "../controls";
 import { archiveContext, switchContext, withErrorToast } from "../root/actions";
@@ -30,18 +30,19 @@ async function moveToTopLevel(id: string, title: string): Promise<void> {
   if (moved !== undefined) toast.info(`Moved “${title}” to the top level.`);
 }
 
-function ContextActions({ context }: { context: ContextSummary }) {
+function ContextActions({ context, armed }: { context: ContextSummary; armed: boolean }) {
   const title = String(context.title ?? "");
   const subject = { kind: "context" as const, id: context.id, label: title };
+  const trigger = (
+    <Button variant="ghost" size="icon" title="Move or archive" aria-label={`Actions for ${title}`} className="h-6 w-6">
+      <DotsIcon size={14} />
+    </Button>
+  );
+  // A menu for each of thousands of rows would cost more than the rows; it is made once the
+  // pointer or the focus comes near its row, before the trigger can be pressed.
+  if (!armed) return trigger;
   return (
-    <Menu
-      aria-label={`Actions for ${title}`}
-      trigger={
-        <Button variant="ghost" size="icon" title="Move or archive" aria-label={`Actions for ${title}`} className="mor-row-action h-6 w-6">
-          <DotsIcon size={14} />
-        </Button>
-      }
-    >
+    <Menu aria-label={`Actions for ${title}`} trigger={trigger}>
       <MenuItem onSelect={() => openContextBeside(context.id)}>Open beside</MenuItem>
       <MenuSeparator />
       <MenuItem onSelect={() => uiStore.getState().openDialog({ type: "move-to-folder", subject })}>Move to folder…</MenuItem>
@@ -59,8 +60,12 @@ export const ContextRow = memo(function ContextRow({ context, selected, dragged,
   const preview = contextPreview(context);
   const questions = Number(context.open_questions ?? 0);
   const parentTitle = typeof context.parent_title === "string" && context.parent_id ? context.parent_title : null;
+  const [armed, setArmed] = useState(false);
+  const arm = () => setArmed(true);
   return (
     <div
+      onPointerEnter={armed ? undefined : arm}
+      onFocus={armed ? undefined : arm}
       data-context-row={context.id}
       data-selected={selected ? "" : undefined}
       className={classNames(
@@ -96,7 +101,7 @@ export const ContextRow = memo(function ContextRow({ context, selected, dragged,
         </span>
       </button>
       <span className="absolute right-1 top-1.5 opacity-0 focus-within:opacity-100 group-hover:opacity-100 [&:has([data-state=open])]:opacity-100">
-        <ContextActions context={context} />
+        <ContextActions context={context} armed={armed} />
       </span>
     </div>
   );

@@ -71,6 +71,18 @@ export interface FolderRowProps {
   draggedId: string | null;
 }
 
+/** Whether two builds of a branch show the same: the same folder and context records all the way down. */
+export function sameBranch(a: ListNode, b: ListNode): boolean {
+  if (a === b) return true;
+  if (a.folder !== b.folder || a.depth !== b.depth) return false;
+  if (a.contexts.length !== b.contexts.length || a.children.length !== b.children.length) return false;
+  return a.contexts.every((c, i) => c === b.contexts[i]) && a.children.every((c, i) => sameBranch(c, b.children[i]));
+}
+
+// The tree is built afresh whenever any summary changes; a branch whose records did not change is not drawn again.
+const sameRowProps = (a: FolderRowProps, b: FolderRowProps) =>
+  a.activeId === b.activeId && a.draggedId === b.draggedId && sameBranch(a.node, b.node);
+
 export const FolderRow = memo(function FolderRow({ node, activeId, draggedId }: FolderRowProps) {
   const { id, name } = node.folder;
   const isOpen = useUiStore((s) => s.openFolders[id] === true);
@@ -131,4 +143,4 @@ export const FolderRow = memo(function FolderRow({ node, activeId, draggedId }: 
       )}
     </div>
   );
-});
+}, sameRowProps);
