@@ -269,6 +269,18 @@ test("folders are created, renamed, filled, archived and deleted through the dia
   await context.close();
 });
 
+test("a row's menu opens from the keyboard", async () => {
+  const { page, problems, context } = await openList();
+  await row(page, "Kettle repair").focus();
+  await page.keyboard.press("Tab");
+  await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Actions for Kettle repair");
+  await page.keyboard.press("Enter");
+  await page.getByRole("menuitem", { name: "Open beside" }).waitFor();
+  await page.keyboard.press("Escape");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 async function folderId(name) {
   const folders = await ask("folder_list");
   return folders.find((f) => f.name === name)?.id;

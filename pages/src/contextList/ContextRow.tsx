@@ -1,5 +1,6 @@
 // One context in the list: click to make it active, drag to refile it or open it in the dock.
-import { memo, useMemo, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { CommandClient } from "../commands/commandClient";
 import { Button, Menu, MenuItem, MenuSeparator } from "../controls";
 import { archiveContext, switchContext, withErrorToast } from "../root/actions";
@@ -33,8 +34,22 @@ async function moveToTopLevel(id: string, title: string): Promise<void> {
 function ContextActions({ context, armed }: { context: ContextSummary; armed: boolean }) {
   const title = String(context.title ?? "");
   const subject = { kind: "context" as const, id: context.id, label: title };
+  const button = useRef<HTMLButtonElement>(null);
+  const hadFocus = useRef(false);
+  // The trigger is drawn anew once armed; the focus it had moves over to it.
+  useEffect(() => {
+    if (armed && hadFocus.current) button.current?.focus();
+  }, [armed]);
   const trigger = (
-    <Button variant="ghost" size="icon" title="Move or archive" aria-label={`Actions for ${title}`} className="h-6 w-6">
+    <Button
+      ref={button}
+      variant="ghost"
+      size="icon"
+      title="Move or archive"
+      aria-label={`Actions for ${title}`}
+      className="h-6 w-6"
+      onFocus={armed ? undefined : () => (hadFocus.current = true)}
+    >
       <DotsIcon size={14} />
     </Button>
   );
@@ -61,10 +76,12 @@ export const ContextRow = memo(function ContextRow({ context, selected, dragged,
   const questions = Number(context.open_questions ?? 0);
   const parentTitle = typeof context.parent_title === "string" && context.parent_id ? context.parent_title : null;
   const [armed, setArmed] = useState(false);
+  // Drawn at once when the pointer arrives, so that a press right after it finds the real trigger.
+  const armNow = () => flushSync(() => setArmed(true));
   const arm = () => setArmed(true);
   return (
     <div
-      onPointerEnter={armed ? undefined : arm}
+      onPointerEnter={armed ? undefined : armNow}
       onFocus={armed ? undefined : arm}
       data-context-row={context.id}
       data-selected={selected ? "" : undefined}
