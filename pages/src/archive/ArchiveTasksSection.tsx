@@ -3,6 +3,7 @@ import { memo, useMemo, useState, type MouseEvent } from "react";
 import { CommandClient } from "../commands/commandClient";
 import { Button } from "../controls";
 import { taskLabel, taskStep, updateSelection, kNoSelection, type TaskSelection, type TaskStep, type TaskView } from "../inbox/taskModel";
+import { VoiceNotePlayer } from "../inbox/VoiceNotePlayer";
 import { withErrorToast } from "../root/actions";
 import { classNames } from "../shared/classNames";
 import { dateTimeLabel, relativeTime } from "../shared/format";
@@ -72,6 +73,7 @@ const ArchiveTaskRow = memo(function ArchiveTaskRow({ row, snippet, selected, on
         <p className={classNames("text-[13px]", snippet === undefined ? "line-clamp-4 whitespace-pre-wrap" : "line-clamp-2", step === "done" && "text-muted-foreground line-through")}>
           {snippet !== undefined ? <HitText text={snippet} /> : capture.text || taskLabel(view)}
         </p>
+        {capture.audio_sha256 && <VoiceNotePlayer sha={capture.audio_sha256} mime={capture.audio_mime} ms={capture.audio_ms} />}
         <div className="flex flex-wrap items-center gap-x-1.5 text-[11.5px] text-muted-foreground">
           {facts.map((fact, i) => (
             <span key={i} title={fact.title}>
