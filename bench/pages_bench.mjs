@@ -1,6 +1,7 @@
 // Page work in headless Chromium over the real page modules: building the thread tree of
 // a 300-thread window and merging an older page into it, and one burst of 500
-// `mor://changed` batches, which must end in a single plan.
+// `mor://changed` batches, which must end in a single plan; the context list of 2,000
+// contexts in 100 folders and the Archive of 300 contexts and 5,000 tasks, rendered.
 // Builds a small entry (pages_bench_entry.ts) with Vite into a temporary folder, serves
 // it the way the browser tests serve the pages (release policy), prints one JSON object.
 // Run by hand: node bench/pages_bench.mjs   (needs chromium on PATH or MOR_CHROMIUM)
@@ -18,12 +19,16 @@ const fromPages = (file) => pathToFileURL(join(pagesDir, file)).href;
 const { findChromium, paths } = await import(fromPages("e2e/harness.mjs"));
 const { serveDist } = await import(fromPages("e2e/staticServer.mjs"));
 const { chromium } = await import(fromPages("node_modules/playwright-core/index.mjs"));
-const vite = await import(pathToFileURL(createRequire(join(pagesDir, "package.json")).resolve("vite")).href);
+const fromPackages = (name) => pathToFileURL(createRequire(join(pagesDir, "package.json")).resolve(name)).href;
+const vite = await import(fromPackages("vite"));
+// The page components are JSX; the bench's own files are not.
+const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
 
-const kTargets = { treeMs: 5, burstMainThreadMs: 50 };
+const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150 };
 
 async function buildEntry(dir) {
   copyFileSync(join(here, "pages_bench_entry.ts"), join(dir, "entry.ts"));
+  copyFileSync(join(here, "context_list_bench.ts"), join(dir, "context_list_bench.ts"));
   writeFileSync(
     join(dir, "index.html"),
     '<!doctype html><html><head><meta charset="utf-8"><title>bench</title>' +
@@ -34,7 +39,17 @@ async function buildEntry(dir) {
     root: dir,
     base: "/",
     logLevel: "warn",
-    resolve: { alias: { "@pages": join(pagesDir, "src") } },
+    plugins: [react()],
+    mode: "production",
+    define: { "process.env.NODE_ENV": JSON.stringify("production") },
+    resolve: {
+      alias: {
+        "@pages": join(pagesDir, "src"),
+        // The bench's own files sit outside the pages and find React through them.
+        react: join(pagesDir, "node_modules/react"),
+        "react-dom": join(pagesDir, "node_modules/react-dom"),
+      },
+    },
     build: { outDir: join(dir, "dist"), emptyOutDir: true, minify: true },
   });
   return join(dir, "dist");
@@ -60,7 +75,9 @@ async function main() {
     // The browser asks for a favicon on its own; anything else that fails shows as a page error.
     page.on("console", (m) => m.type() === "error" && !m.text().startsWith("Failed to load resource") && errors.push(m.text()));
     await page.goto(server.origin + "/index.html");
-    await page.waitForFunction(() => window.__benchResults !== undefined, null, { timeout: 60_000 });
+    await page.waitForFunction(() => window.__benchResults !== undefined, null, { timeout: 60_000 }).catch((e) => {
+      throw new Error(errors.join("; ") || e.message);
+    });
     const results = await page.evaluate(() => window.__benchResults);
     if (results.error || errors.length) throw new Error(results.error ?? errors.join("; "));
     const round = (n) => Math.round(n * 1000) / 1000;
@@ -77,10 +94,24 @@ async function main() {
             main_thread_ms: round(results.burst.mainThreadMs),
             target_ms: kTargets.burstMainThreadMs,
           },
+          context_list_2000_in_100_folders_ms: {
+            first_render: round(results.contextList.tree.median),
+            bare_rows: round(results.contextList.bare.median),
+            one_changed_summary: round(results.contextList.change.median),
+            drag_frame: round(results.contextList.dragFrame.median),
+            targets: { first_render: kTargets.listFirstMs, ratio: kTargets.listBareRatio, summary: kTargets.summaryMs, drag_frame: kTargets.dragFrameMs },
+          },
+          archive_300_contexts_5000_tasks_ms: { median: round(results.archive.render.median), target: kTargets.archiveMs },
           met: {
             thread_tree: results.tree.median < kTargets.treeMs,
             burst_one_plan: results.burst.plans === 1,
             burst_time: results.burst.mainThreadMs < kTargets.burstMainThreadMs,
+            context_list_first_render:
+              results.contextList.tree.median < kTargets.listFirstMs &&
+              results.contextList.tree.median <= kTargets.listBareRatio * results.contextList.bare.median,
+            context_list_summary: results.contextList.change.median < kTargets.summaryMs,
+            context_list_drag_frame: results.contextList.dragFrame.median < kTargets.dragFrameMs,
+            archive_render: results.archive.render.median < kTargets.archiveMs,
           },
         },
         null,

@@ -10,6 +10,7 @@ import { createDataStore } from "@pages/store/dataStore";
 import { entry, link } from "@pages/stream/fixtures";
 import { mergeOlderPage, toWindow } from "@pages/stream/streamWindow";
 import { buildThreadTree } from "@pages/stream/threadTree";
+import { archiveBench, contextListBench } from "./context_list_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/stream/types";
 
 interface Timing {
@@ -142,7 +143,12 @@ declare global {
 
 (async () => {
   try {
-    window.__benchResults = { ...treeAndMerge(), burst: await burst(500) };
+    window.__benchResults = {
+      ...treeAndMerge(),
+      burst: await burst(500),
+      contextList: contextListBench(),
+      archive: archiveBench(),
+    };
   } catch (e) {
     window.__benchResults = { error: String(e) };
   }

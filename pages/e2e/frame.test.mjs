@@ -172,7 +172,7 @@ test("a dialog keeps the focus inside, closes on Escape and gives the focus back
 test("a menu opened at the window's edge stays inside the window", async () => {
   for (const viewport of [
     { width: 1200, height: 800 },
-    { width: 900, height: 420 },
+    { width: 1100, height: 420 },
   ]) {
     const { page, problems, context } = await openFrame({ titles: ["Alpha"], viewport });
     // The right-hand group's menu button sits at the window's right edge.

@@ -139,7 +139,8 @@ function privateTempRoot() {
  * Starts the server, a command host on a fresh data folder and Chromium.
  * `open(path, { window, storage, viewport })` gives a page with the stand-in
  * bridge, its local storage holding `storage` (key -> text) when it first
- * loads, in a window of `viewport` (1200 x 800 unless given);
+ * loads, in a window of `viewport` (1200 x 800 unless given), with the
+ * commands of `canned` answered by the test instead of the host;
  * every event the host writes reaches the pages of its window.
  * `answerFileDialog(paths)` sets what the file dialog chooses and `dropFiles`
  * drops files on the main window; both paths are granted for attaching.
@@ -178,7 +179,7 @@ export async function startHarness() {
     return host;
   }
 
-  async function open(path, { window: label = "main", tutorial = false, storage, viewport } = {}) {
+  async function open(path, { window: label = "main", tutorial = false, storage, viewport, canned } = {}) {
     const context = await browser.newContext({ bypassCSP: false, viewport: viewport ?? { width: 1200, height: 800 } });
     const page = await context.newPage();
     const problems = [];
@@ -193,7 +194,10 @@ export async function startHarness() {
         problems.push(`${r.status()} for ${r.url()}`);
     });
     page.on("requestfailed", (r) => problems.push(`failed: ${r.url()} ${r.failure()?.errorText ?? ""}`));
-    await page.exposeBinding("__morHostCall", (_source, call) => host.request({ ...call, window: label }));
+    // `canned` answers the commands it names in place of the host: {cmd: (args) => ({ ok } or { error })}.
+    await page.exposeBinding("__morHostCall", async (_source, call) =>
+      canned?.[call.cmd] ? canned[call.cmd](call.args) : host.request({ ...call, window: label }),
+    );
     await page.exposeBinding("__morOpenFiles", () => host.handOut({ hand: "dialog", paths: dialogAnswer, window: label }));
     await page.addInitScript(bridgeStandIn, { label, tutorial });
     if (storage) await page.addInitScript(seedStorage, storage);

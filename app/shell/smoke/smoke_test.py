@@ -711,6 +711,36 @@ class Smoke(unittest.TestCase):
         self.assertIn("[moraine] could not pause the work timer: database error: the timer is stuck\n", err)
         self.assertLess(err.index("could not recover"), err.index("could not pause"))
 
+    def test_the_context_list_shows_the_folders_and_a_drag_refiles_a_context(self):
+        data = self.desktop.data_dir("context-list")
+        folder, loose = host_replies(data, [("folder_create", {"input": {"name": "Field kit"}}),
+                                            ("context_create", {"input": {"title": "Compass check"}})])
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            centre = ("const el = document.querySelector(arguments[0]);"
+                      "const r = el.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];")
+            row = '[data-context-row="%s"] > button' % loose["id"]
+            target = '[data-folder-row="Field kit"] > div > button'
+            driver.wait_for("return !!document.querySelector(%s) && !!document.querySelector(%s)"
+                            % (json.dumps(row), json.dumps(target)))
+            start = driver.script(centre, row)
+            end = driver.script(centre, target)
+            driver.mouse_drag([start, (start[0] + 12, start[1] - 4), (end[0], end[1] + 2), end])
+            # The context now sits in the folder, which opened to show it.
+            inside = '[data-folder-row="Field kit"][data-open] [data-context-row="%s"]' % loose["id"]
+            driver.wait_for("return !!document.querySelector(%s)" % json.dumps(inside))
+            stored = driver.first_answer("context_get", {"id": loose["id"]})
+            self.assertEqual(stored["folder_id"], folder["id"])
+            try:
+                driver.screenshot(os.path.join(ARTIFACTS, "moraine-context-list.png"), timeout=20)
+            except OSError as e:
+                print("no screenshot: %s" % e, file=sys.stderr)
+            driver.stop()
+        finally:
+            driver.close()
+
     def test_pages_bridge_events_and_storage(self):
         data = self.desktop.data_dir("pages")
         db = make_vault(data)

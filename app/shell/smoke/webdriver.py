@@ -1,6 +1,6 @@
 """Just enough of the WebDriver protocol to drive moraine through
-WebKitWebDriver: start a session on our own binary, run scripts, take a
-screenshot."""
+WebKitWebDriver: start a session on our own binary, run scripts, drag with
+the mouse, take a screenshot."""
 import base64
 import os
 import signal
@@ -73,6 +73,17 @@ class Driver:
             "const [cmd, args, done] = arguments;"
             "const ask = () => window.__morBridge.invoke(cmd, args).then(done, () => setTimeout(ask, 200));"
             "ask();", cmd, args or {})
+
+    def mouse_drag(self, points):
+        """Presses the mouse at the first (x, y) of the page, moves through the others and releases it."""
+        (x, y), rest = points[0], points[1:]
+        steps = [{"type": "pointerMove", "x": int(x), "y": int(y), "origin": "viewport", "duration": 0},
+                 {"type": "pointerDown", "button": 0}]
+        steps += [{"type": "pointerMove", "x": int(px), "y": int(py), "origin": "viewport", "duration": 80}
+                  for px, py in rest]
+        steps += [{"type": "pause", "duration": 120}, {"type": "pointerUp", "button": 0}]
+        mouse = {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}
+        self._call("POST", "/session/%s/actions" % self.session, {"actions": [mouse]})
 
     def screenshot(self, path, timeout=60):
         png = self._call("GET", "/session/%s/screenshot" % self.session, timeout=timeout)["value"]

@@ -1,9 +1,11 @@
 // The Working view: the context list and, beside it, the dock.
+import { ContextList } from "../contextList";
 import { DockArea } from "./DockArea";
 
 export function WorkingArea() {
   return (
     <div className="flex h-full min-w-0" data-working-area="">
+      <ContextList />
       <DockArea />
     </div>
   );

@@ -2,6 +2,7 @@
 import { useAppEvents } from "../app/useAppEvents";
 // The Settings dialog registers itself with the dialog host.
 import "../settings";
+import { ArchiveView } from "../archive/ArchiveView";
 import { DockDropPreview, DragGhost } from "../controls";
 import { DialogHost } from "../dialogs";
 import { WorkingArea } from "../dock/WorkingArea";
@@ -23,6 +24,7 @@ export function App() {
           <div className="h-full min-h-0" hidden={!working} data-working={working ? "" : undefined}>
             <WorkingArea />
           </div>
+          {view === "archive" && <ArchiveView />}
         </main>
       </div>
       <DialogHost />

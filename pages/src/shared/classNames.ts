@@ -49,9 +49,24 @@ function flatten(values: ClassValue[], out: string[]): void {
   }
 }
 
+// The same few class lists come back for every row of a long list; sorting out their conflicts
+// once is far cheaper than once per row. Bounded, so that changing lists cannot grow it for ever.
+const kMaxRemembered = 4096;
+const remembered = new Map<string, string>();
+
 export function classNames(...values: ClassValue[]): string {
   const classes: string[] = [];
   flatten(values, classes);
+  const asked = classes.join(" ");
+  const known = remembered.get(asked);
+  if (known !== undefined) return known;
+  if (remembered.size >= kMaxRemembered) remembered.clear();
+  const merged = mergeClasses(classes);
+  remembered.set(asked, merged);
+  return merged;
+}
+
+function mergeClasses(classes: string[]): string {
   const kept: string[] = [];
   const taken = new Set<string>();
   // Walk from the end so that the later of two conflicting classes is the one kept.

@@ -4,6 +4,19 @@ export const MINUTE = 60_000;
 export const HOUR = 3_600_000;
 export const DAY = 86_400_000;
 
+// One formatter per style, made on first use: making one per call costs far more than formatting,
+// and a list of thousands of rows formats thousands of dates.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+function formatWith(options: Intl.DateTimeFormatOptions, t: number): string {
+  const key = JSON.stringify(options);
+  let formatter = formatters.get(key);
+  if (!formatter) formatters.set(key, (formatter = new Intl.DateTimeFormat(undefined, options)));
+  return formatter.format(t);
+}
+
+const kDayMonth: Intl.DateTimeFormatOptions = { day: "numeric", month: "short" };
+const kDayMonthYear: Intl.DateTimeFormatOptions = { day: "numeric", month: "short", year: "numeric" };
+
 /** A short text of how long ago `t` was. */
 export function relativeTime(t: number, now: number = Date.now()): string {
   const d = now - t;
@@ -20,21 +33,11 @@ export function relativeTime(t: number, now: number = Date.now()): string {
     const w = Math.floor(n / 7);
     return `${w} week${w === 1 ? "" : "s"} ago`;
   }
-  return new Date(t).toLocaleDateString(undefined, {
-    day: "numeric",
-    month: "short",
-    ...(n > 330 ? { year: "numeric" as const } : {}),
-  });
+  return formatWith(n > 330 ? kDayMonthYear : kDayMonth, t);
 }
 
 export function dateTimeLabel(t: number): string {
-  return new Date(t).toLocaleString(undefined, {
-    weekday: "short",
-    day: "numeric",
-    month: "short",
-    hour: "2-digit",
-    minute: "2-digit",
-  });
+  return formatWith({ weekday: "short", day: "numeric", month: "short", hour: "2-digit", minute: "2-digit" }, t);
 }
 
 export function timeLabel(t: number): string {

@@ -1,0 +1,164 @@
+// The context list and the Archive rendered by the real components in Chromium: the tree's
+// first render against a bare list of as many rows, one changed summary, one drag frame, and
+// the Archive's rows. No JSX here, so the bench entry needs no transform of its own.
+import { createElement, type ReactElement } from "react";
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
+import { ArchiveContextRow, ArchiveFolderRow } from "@pages/archive/ArchiveRows";
+import { ArchiveTasksSection } from "@pages/archive/ArchiveTasksSection";
+import { archivedTree, type ArchiveListing } from "@pages/archive/archiveModel";
+import { ContextTree } from "@pages/contextList/ContextTree";
+import { edgeScrollStep, hitDropTarget } from "@pages/contextList/dragGeometry";
+import type { TaskView } from "@pages/inbox/taskModel";
+import { dataStore, type ContextSummary, type Folder } from "@pages/store/dataStore";
+import { uiStore } from "@pages/ui/uiStore";
+
+interface Timing {
+  median: number;
+  p95: number;
+  runs: number;
+}
+
+function summarize(samples: number[]): Timing {
+  samples.sort((a, b) => a - b);
+  return { median: samples[Math.floor(samples.length / 2)], p95: samples[Math.floor(samples.length * 0.95)], runs: samples.length };
+}
+
+/** Mounts `element` afresh `runs` times (after 3 warm-ups) and times each mount. */
+function timeMount(runs: number, element: () => ReactElement): Timing {
+  const samples: number[] = [];
+  for (let i = 0; i < runs + 3; i++) {
+    const host = document.createElement("div");
+    host.style.cssText = "position:absolute;left:0;top:0;width:300px;height:800px;overflow:auto";
+    document.body.appendChild(host);
+    const root = createRoot(host);
+    const t0 = performance.now();
+    flushSync(() => root.render(element()));
+    if (i >= 3) samples.push(performance.now() - t0);
+    root.unmount();
+    host.remove();
+  }
+  return summarize(samples);
+}
+
+function listData(contextCount: number, folderCount: number) {
+  const folders: Folder[] = [];
+  for (let i = 0; i < folderCount; i++) {
+    const top = i % 10 === 0;
+    folders.push({
+      id: `f${i}`,
+      name: `Folder ${String(i).padStart(3, "0")}`,
+      parent_id: top ? null : `f${i - (i % 10)}`,
+      created_at: 1,
+      updated_at: 1,
+    });
+  }
+  const contexts: ContextSummary[] = [];
+  for (let i = 0; i < contextCount; i++)
+    contexts.push({
+      id: `c${i}`,
+      title: `Context ${i}`,
+      folder_id: `f${i % folderCount}`,
+      parent_id: null,
+      finished: null,
+      next_action: `Next step for ${i}`,
+      current_state: "",
+      open_questions: i % 3,
+      last_active_at: 1_700_000_000_000 - i * 1000,
+    });
+  return { folders, contexts };
+}
+
+function bareRow(context: ContextSummary): ReactElement {
+  return createElement(
+    "div",
+    { key: context.id },
+    createElement("button", { type: "button" }, createElement("span", null, String(context.title)), createElement("span", null, String(context.next_action))),
+  );
+}
+
+export function contextListBench() {
+  const { folders, contexts } = listData(2000, 100);
+  dataStore.setState({ folders, contexts, loaded: true });
+  uiStore.setState({ openFolders: Object.fromEntries(folders.map((f) => [f.id, true as const])), contextId: null });
+  const tree = timeMount(10, () => createElement(ContextTree));
+  const bare = timeMount(10, () => createElement("div", null, contexts.map(bareRow)));
+
+  // One changed summary, on a mounted tree.
+  const host = document.createElement("div");
+  host.style.cssText = "position:absolute;left:0;top:0;width:300px;height:800px;display:flex;flex-direction:column";
+  document.body.appendChild(host);
+  const root = createRoot(host);
+  flushSync(() => root.render(createElement(ContextTree)));
+  const changes: number[] = [];
+  for (let i = 0; i < 40; i++) {
+    const at = 500 + i;
+    const next = dataStore.getState().contexts.slice();
+    next[at] = { ...next[at], next_action: `Changed ${i}` };
+    const t0 = performance.now();
+    flushSync(() => dataStore.setState({ contexts: next }));
+    changes.push(performance.now() - t0);
+  }
+
+  // One drag frame: the hit test at the pointer and the edge-scroll step of the list.
+  const area = host.querySelector<HTMLElement>("[data-drag-scroll]")!;
+  const subject = { kind: "context" as const, id: "c1", label: "Context 1" };
+  const frames: number[] = [];
+  for (let i = 0; i < 200; i++) {
+    const y = 100 + (i % 600);
+    const t0 = performance.now();
+    hitDropTarget(150, y, subject, { elementsAt: (x, py) => document.elementsFromPoint(x, py), dockAt: () => null });
+    edgeScrollStep(150, y, area.getBoundingClientRect());
+    frames.push(performance.now() - t0);
+  }
+  root.unmount();
+  host.remove();
+  return { tree, bare, change: summarize(changes), dragFrame: summarize(frames) };
+}
+
+function archiveData(contextCount: number, taskCount: number): ArchiveListing {
+  const folders: Folder[] = Array.from({ length: 20 }, (_, i) => ({
+    id: `af${i}`,
+    name: `Archived ${i}`,
+    parent_id: null,
+    archived_at: 1_700_000_000_000 - i,
+    created_at: 1,
+    updated_at: 1,
+  }));
+  const contexts: ContextSummary[] = Array.from({ length: contextCount }, (_, i) => ({
+    id: `ac${i}`,
+    title: `Put away ${i}`,
+    folder_id: i % 2 === 0 ? `af${i % 20}` : null,
+    description: `What ${i} was about`,
+    archived_at: 1_700_000_000_000 - i,
+    last_active_at: 1_699_000_000_000 - i,
+  }));
+  const captures: TaskView[] = Array.from({ length: taskCount }, (_, i) => ({
+    capture: {
+      id: `t${i}`,
+      text: `Task number ${i}`,
+      parent_id: i % 5 === 0 ? null : `t${i - (i % 5)}`,
+      position: i,
+      triaged_at: 1_700_000_000_000 - i,
+      created_at: 1_690_000_000_000,
+    },
+    parent_text: null,
+  }));
+  return { folders, contexts, captures };
+}
+
+export function archiveBench() {
+  const listing = archiveData(300, 5000);
+  const open = Object.fromEntries(listing.folders.map((f) => [f.id, true as const]));
+  const render = () => {
+    const tree = archivedTree(listing);
+    return createElement(
+      "div",
+      null,
+      tree.roots.map((node) => createElement(ArchiveFolderRow, { key: node.folder.id, node, open, onToggle: () => {} })),
+      tree.loose.map((context) => createElement(ArchiveContextRow, { key: context.id, context, place: "" })),
+      createElement(ArchiveTasksSection, { tasks: listing.captures }),
+    );
+  };
+  return { render: timeMount(5, render) };
+}

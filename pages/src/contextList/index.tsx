@@ -1,0 +1,12 @@
+// The context list of the Working view, with the dialogs its rows open.
+import "../folderDialogs";
+import { ContextListFrame } from "./ContextListFrame";
+import { ContextTree } from "./ContextTree";
+
+export function ContextList() {
+  return (
+    <ContextListFrame>
+      <ContextTree />
+    </ContextListFrame>
+  );
+}

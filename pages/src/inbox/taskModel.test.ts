@@ -1,0 +1,95 @@
+import { describe, expect, it } from "vitest";
+import {
+  buildTaskTree,
+  kNoSelection,
+  selectedWithSubtasks,
+  taskLabel,
+  taskStep,
+  updateSelection,
+  type TaskView,
+} from "./taskModel";
+
+const task = (id: string, fields: Partial<TaskView["capture"]> = {}): TaskView => ({
+  capture: { id, text: id, created_at: 1, position: 0, ...fields },
+});
+
+describe("buildTaskTree", () => {
+  it("nests tasks beneath their parents in position order, and makes roots of orphans", () => {
+    const tree = buildTaskTree([
+      task("b", { parent_id: "a", position: 2 }),
+      task("a", { position: 1 }),
+      task("c", { parent_id: "a", position: 1 }),
+      task("d", { parent_id: "gone" }),
+    ]);
+    expect(tree.roots.map((n) => n.id)).toEqual(["d", "a"]);
+    expect(tree.byId.get("a")!.children.map((n) => n.id)).toEqual(["c", "b"]);
+    expect(tree.byId.get("b")!.parent?.id).toBe("a");
+  });
+
+  it("keeps a stored loop from hiding its tasks", () => {
+    const tree = buildTaskTree([task("x", { parent_id: "y" }), task("y", { parent_id: "x" })]);
+    // The task that would close the loop stands at the top instead.
+    expect(tree.roots.map((n) => n.id)).toEqual(["y"]);
+    expect(selectedWithSubtasks(tree, ["y"]).map((n) => n.id)).toEqual(["y", "x"]);
+  });
+});
+
+describe("steps and labels", () => {
+  it.each([
+    [{}, "not_started"],
+    [{ in_progress: true }, "in_progress"],
+    [{ in_progress: true, done_at: 5 }, "done"],
+  ] as const)("%o is %s", (fields, step) => {
+    expect(taskStep(task("t", fields))).toBe(step);
+  });
+
+  it("labels a task by its first line, cut to 100 characters, or as a voice note", () => {
+    expect(taskLabel(task("t", { text: "  Buy twine \nand pegs" }))).toBe("Buy twine");
+    expect(taskLabel(task("t", { text: "x".repeat(120) }))).toHaveLength(100);
+    expect(taskLabel(task("t", { text: "" }))).toBe("Voice note");
+    expect(taskLabel(task("t", { text: null }))).toBe("Voice note");
+  });
+});
+
+describe("updateSelection", () => {
+  const rows = ["a", "b", "c", "d"];
+  const plain = { toggle: false, range: false };
+  const toggle = { toggle: true, range: false };
+  const range = { toggle: false, range: true };
+
+  it("selects a clicked task alone", () => {
+    expect(updateSelection({ ids: ["a", "b"], focus: "b", anchor: "a" }, rows, "c", plain)).toEqual({
+      ids: ["c"],
+      focus: "c",
+      anchor: "c",
+    });
+  });
+
+  it("selects the range from the anchor, keeping it", () => {
+    const from = updateSelection(kNoSelection, rows, "b", plain);
+    expect(updateSelection(from, rows, "d", range)).toEqual({ ids: ["b", "c", "d"], focus: "d", anchor: "b" });
+    expect(updateSelection({ ids: ["x"], focus: "x", anchor: "x" }, rows, "c", range)).toEqual({
+      ids: ["c"],
+      focus: "c",
+      anchor: "c",
+    });
+  });
+
+  it("toggles: adds, keeps the only one, and removes another moving the focus", () => {
+    const one = updateSelection(kNoSelection, rows, "a", toggle);
+    expect(one).toEqual({ ids: ["a"], focus: "a", anchor: "a" });
+    expect(updateSelection(one, rows, "a", toggle)).toBe(one);
+    const two = updateSelection(one, rows, "c", toggle);
+    expect(two).toEqual({ ids: ["a", "c"], focus: "c", anchor: "c" });
+    expect(updateSelection(two, rows, "c", toggle)).toEqual({ ids: ["a"], focus: "a", anchor: "a" });
+    expect(updateSelection(two, rows, "a", toggle)).toEqual({ ids: ["c"], focus: "c", anchor: "c" });
+  });
+});
+
+describe("selectedWithSubtasks", () => {
+  it("counts a task beneath a selected one once", () => {
+    const tree = buildTaskTree([task("p"), task("k1", { parent_id: "p" }), task("k2", { parent_id: "p" }), task("q")]);
+    expect(selectedWithSubtasks(tree, ["k1", "p"]).map((n) => n.id)).toEqual(["p", "k1", "k2"]);
+    expect(selectedWithSubtasks(tree, ["q", "k2"]).map((n) => n.id)).toEqual(["k2", "q"]);
+  });
+});
