@@ -1,5 +1,6 @@
 // Test stand-in for the desktop shell: fake shortcuts that call the real
-// handler, a fake start-up entry, and a record of capture bar openings.
+// handler, a fake start-up entry, a record of capture bar openings, and the
+// real opener (tests give the desktop a fake handler).
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/commands/shell_services.h"
 #include "app/platform/fake_autostart.h"
 #include "app/platform/fake_global_shortcuts.h"
+#include "app/platform/opener.h"
 
 namespace mor::app {
 
@@ -40,6 +42,9 @@ class FakeShellServices : public ShellServices {
     record("reveal " + file.string());
     return {};
   }
+  // Links and files open for real, so tests point the desktop at a fake handler first.
+  std::expected<void, std::string> open_link(const std::string& url) override { return open_with_default(url); }
+  std::expected<void, std::string> open_path(const std::filesystem::path& file) override { return open_file(file); }
   void record(std::string what) {
     std::lock_guard lock(mutex_);
     shown_.push_back(std::move(what));

@@ -42,7 +42,9 @@ Outcome open_external(const CommandContext& c) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   if (!lower.starts_with("http://") && !lower.starts_with("https://") && !lower.starts_with("mailto:"))
     return reject(shell_error("Only http, https and mailto links can be opened"));
-  auto opened = open_with_default(url);
+  auto shell = c.shell();
+  if (!shell) return reject(shell_error("Could not open the link: there is no desktop here"));
+  auto opened = shell->open_link(url);
   if (!opened) return reject(shell_error("Could not open the link: " + opened.error()));
   return OrderedJson(nullptr);
 }
@@ -63,7 +65,9 @@ Outcome ref_open(const CommandContext& c) {
   } else {
     return failed(CoreError::invalid("this reference is not a file"));
   }
-  auto opened = open_file(target);
+  auto shell = c.shell();
+  if (!shell) return reject(shell_error("Could not open the file: there is no desktop here"));
+  auto opened = shell->open_path(target);
   if (!opened) return reject(shell_error("Could not open the file: " + opened.error()));
   return OrderedJson(nullptr);
 }

@@ -35,6 +35,9 @@ class ShellServices {
   virtual void emit_to_pages(const std::string& event, const std::string& payload_json) = 0;
   // Shows `file` selected in the desktop's file manager; the reason when it cannot.
   virtual std::expected<void, std::string> reveal_file(const std::filesystem::path& file) = 0;
+  // Opens a link, or a file, with the desktop's default program; the reason when it cannot.
+  virtual std::expected<void, std::string> open_link(const std::string& url) = 0;
+  virtual std::expected<void, std::string> open_path(const std::filesystem::path& file) = 0;
   // What the main window's file dialog and drops handed out; the shell grants, ref_add_attachments checks.
   PathGrants& path_grants() { return path_grants_; }
 

@@ -535,6 +535,29 @@ TEST_F(Host, TheFileManagerIsNeverOpenedFromTheHost) {
   EXPECT_NE(r.err.find("moraine-export/README.md in the file manager"), std::string::npos) << r.err;
 }
 
+TEST_F(Host, LinksAndFilesAreNeverOpenedFromTheHost) {
+  {
+    auto v = open_vault(data_ / "vault", "dev");
+    ASSERT_TRUE(v);
+    std::ofstream(dir_ / "notes.txt") << "words";
+    testing::must_exec(v->shared->writer,
+                       "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES "
+                       "('c1', 'Garden', 1, 1, 1); INSERT INTO refs(id, context_id, kind, title, locator, created_at, "
+                       "updated_at) VALUES ('f1', 'c1', 'file', 'notes', '" + (dir_ / "notes.txt").string() + "', 1, 1)");
+    close_vault(*v->shared);
+  }
+  HostRun r = run(R"({"id": 1, "cmd": "open_external", "args": {"url": "https://example.org/"}})"
+                  "\n"
+                  R"({"id": 2, "cmd": "ref_open", "args": {"id": "f1"}})");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::map<std::string, Json> by_id;
+  for (Json& l : lines_of(r.out)) by_id[l["id"].dump()] = l;
+  EXPECT_EQ(by_id["1"]["error"]["message"], "Could not open the link: the command host does not open links") << r.out;
+  EXPECT_EQ(by_id["2"]["error"]["message"], "Could not open the file: the command host does not open files") << r.out;
+  EXPECT_NE(r.err.find("[moraine-host] refused: opening the link https://example.org/"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[moraine-host] refused: opening " + (dir_ / "notes.txt").string()), std::string::npos) << r.err;
+}
+
 TEST_F(Host, EverythingTheProgramMakesIsPrivateToItsUser) {
   {
     // An attachment, so the backup copies the store's folders too.

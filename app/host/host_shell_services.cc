@@ -72,6 +72,16 @@ std::expected<void, std::string> HostShellServices::reveal_file(const fs::path& 
   return std::unexpected("the command host does not open the file manager");
 }
 
+std::expected<void, std::string> HostShellServices::open_link(const std::string& url) {
+  refuse(fmt::format("opening the link {}", url), "the command host never opens the desktop's programs");
+  return std::unexpected("the command host does not open links");
+}
+
+std::expected<void, std::string> HostShellServices::open_path(const fs::path& file) {
+  refuse(fmt::format("opening {}", file.string()), "the command host never opens the desktop's programs");
+  return std::unexpected("the command host does not open files");
+}
+
 std::vector<fs::path> HostShellServices::reveal_requests() const {
   std::lock_guard lock(log_mutex_);
   return reveals_;

@@ -64,6 +64,8 @@ class HostShellServices : public ShellServices {
   void begin_quit() override;
   void emit_to_pages(const std::string& event, const std::string& payload_json) override;
   std::expected<void, std::string> reveal_file(const std::filesystem::path& file) override;
+  std::expected<void, std::string> open_link(const std::string& url) override;
+  std::expected<void, std::string> open_path(const std::filesystem::path& file) override;
 
   HostShortcutRegistrar& registrar() { return shortcuts_; }
   // The files the commands asked to show, in order.

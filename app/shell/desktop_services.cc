@@ -112,6 +112,12 @@ std::expected<void, std::string> DesktopServices::reveal_file(const std::filesys
   return show_in_folder(file);
 }
 
+std::expected<void, std::string> DesktopServices::open_link(const std::string& url) { return open_with_default(url); }
+
+std::expected<void, std::string> DesktopServices::open_path(const std::filesystem::path& file) {
+  return open_file(file);
+}
+
 void DesktopServices::resize_capture_window(double height) {
   run_on_main([this, height] {
     if (GtkWindow* bar = shell_.window("capture")) {

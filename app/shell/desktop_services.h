@@ -27,6 +27,8 @@ class DesktopServices : public ShellServices {
     shell_.emit(event, payload_json);
   }
   std::expected<void, std::string> reveal_file(const std::filesystem::path& file) override;
+  std::expected<void, std::string> open_link(const std::string& url) override;
+  std::expected<void, std::string> open_path(const std::filesystem::path& file) override;
   QuitSequence& quit_sequence() { return quit_; }
 
  private:
