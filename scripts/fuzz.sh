@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(fuzz_host_line fuzz_command_args fuzz_device_settings fuzz_model_files fuzz_checkpoint_snapshot)
+targets=(fuzz_host_line fuzz_command_args fuzz_device_settings fuzz_model_files fuzz_checkpoint_snapshot fuzz_thumbnail)
 ci=false
 seconds=60
 if [ "${1:-}" = "--ci" ]; then
