@@ -1,0 +1,110 @@
+// A body rendered as Markdown: GitHub extensions, raw HTML as text, links through `safeUrl`
+// that open outside, images never loaded, and a thought's highlights drawn in.
+import { memo, useMemo, type ComponentProps, type ReactNode } from "react";
+import Markdown, { type Components } from "react-markdown";
+import rehypeHighlight from "rehype-highlight";
+import remarkGfm from "remark-gfm";
+import type { PluggableList } from "unified";
+import { codeLanguages } from "./codeLanguages";
+import type { PageHighlight } from "./highlightSegments";
+import { markHighlights } from "./markHighlights";
+import { keepLineBreaks, noIndentedCode, rawHtmlAsText } from "./markdownPlugins";
+import { linkHandlers } from "./openLink";
+import { safeUrl } from "./safeUrl";
+
+export const kImageLinkTitle = "An image. It is not loaded here; this opens it in your browser";
+
+export function SafeLink({ href, children }: { href: string | undefined; children: ReactNode }) {
+  const url = safeUrl(href);
+  const empty = children === undefined || children === null || (Array.isArray(children) && children.length === 0);
+  if (!url) return <>{empty ? href : children}</>;
+  return (
+    <a href={url} rel="noreferrer noopener" referrerPolicy="no-referrer" className="mor-link" {...linkHandlers(url)}>
+      {empty ? href : children}
+    </a>
+  );
+}
+
+function ImageLink({ src, alt }: { src?: string | Blob; alt?: string }) {
+  const url = typeof src === "string" ? safeUrl(src) : null;
+  const label = alt && alt !== "" ? alt : "image";
+  if (!url) return <>{alt ?? ""}</>;
+  return (
+    <a
+      href={url}
+      rel="noreferrer noopener"
+      referrerPolicy="no-referrer"
+      className="mor-link"
+      title={kImageLinkTitle}
+      {...linkHandlers(url)}
+    >
+      {`Image: ${label}`}
+    </a>
+  );
+}
+
+type HeadingProps = ComponentProps<"h1"> & { node?: unknown };
+const heading = (Tag: "h4" | "h5" | "h6") =>
+  function ShiftedHeading({ node: _node, ...props }: HeadingProps) {
+    return <Tag {...props} />;
+  };
+
+const baseComponents: Components = {
+  a: ({ href, children }) => <SafeLink href={href}>{children}</SafeLink>,
+  img: ({ src, alt }) => <ImageLink src={src} alt={alt} />,
+  pre: ({ node: _node, ...props }) => <pre tabIndex={0} {...props} />,
+  table: ({ node: _node, ...props }) => (
+    <div className="mor-table-scroll" tabIndex={0}>
+      <table {...props} />
+    </div>
+  ),
+  input: ({ node: _node, ...props }) => <input {...props} disabled readOnly />,
+};
+
+const thoughtComponents: Components = {
+  ...baseComponents,
+  h1: heading("h4"),
+  h2: heading("h5"),
+  h3: heading("h6"),
+  h4: heading("h6"),
+  h5: heading("h6"),
+  h6: heading("h6"),
+};
+
+const remarkPlugins: PluggableList = [
+  [remarkGfm, { singleTilde: false }],
+  noIndentedCode,
+  rawHtmlAsText,
+  keepLineBreaks,
+];
+
+// Addresses are judged by the link and image components themselves.
+const keepUrl = (url: string) => url;
+
+export interface MarkdownViewProps {
+  text: string;
+  /** Given for a thought: headings go three levels down and highlights are drawn. */
+  entryId?: string;
+  highlights?: readonly PageHighlight[];
+  className?: string;
+}
+
+export const MarkdownView = memo(function MarkdownView({ text, entryId, highlights, className }: MarkdownViewProps) {
+  const rehypePlugins = useMemo<PluggableList>(() => {
+    const code: PluggableList[number] = [rehypeHighlight, { languages: codeLanguages, detect: false }];
+    if (entryId === undefined) return [code];
+    return [[markHighlights, { source: text, highlights: highlights ?? [] }], code];
+  }, [entryId, text, highlights]);
+  return (
+    <div className={"md " + (className ?? "")} data-hl-root={entryId}>
+      <Markdown
+        remarkPlugins={remarkPlugins}
+        rehypePlugins={rehypePlugins}
+        components={entryId === undefined ? baseComponents : thoughtComponents}
+        urlTransform={keepUrl}
+      >
+        {text}
+      </Markdown>
+    </div>
+  );
+});
