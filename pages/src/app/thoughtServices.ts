@@ -1,3 +1,6 @@
-// The open-branches list belongs to the thread view, which this page does not draw yet:
-// until it does there is no list whose pending write could be flushed.
-export function flushOpenBranches(): void {}
+import { openBranches } from "../stream/openBranches";
+
+/** Writes the open branches at once (the page is going away). */
+export function flushOpenBranches(): void {
+  openBranches.flush();
+}
