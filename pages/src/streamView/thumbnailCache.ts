@@ -41,8 +41,9 @@ export function createThumbnailCache(deps: ThumbnailDeps) {
         slot = { url, holders: 0, idleSince: 0 };
         slots.set(id, slot);
         // A failed or empty thumbnail is asked again next time.
+        const made = slot;
         void url.then((u) => {
-          if (u === null && slots.get(id) === slot && slot.holders === 0) slots.delete(id);
+          if (u === null && slots.get(id) === made && made.holders === 0) slots.delete(id);
         });
       }
       slot.holders += 1;

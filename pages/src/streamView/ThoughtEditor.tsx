@@ -1,0 +1,63 @@
+// A thought's text being edited in place, with the notice when it changed elsewhere meanwhile.
+import { useEffect, useRef } from "react";
+import { useStore } from "zustand";
+import { Button, Textarea } from "../controls";
+import { editDrafts, kConflictNotice, type EditDrafts } from "./editDrafts";
+
+export interface ThoughtEditorProps {
+  id: string;
+  /** The stored text now. */
+  body: string;
+  drafts?: EditDrafts;
+}
+
+export function ThoughtEditor({ id, body, drafts = editDrafts }: ThoughtEditorProps) {
+  const draft = useStore(drafts.store, (s) => s[id]);
+  const box = useRef<HTMLDivElement>(null);
+  const area = useRef<HTMLTextAreaElement>(null);
+  useEffect(() => {
+    const el = area.current;
+    if (!el) return;
+    el.focus();
+    el.setSelectionRange(el.value.length, el.value.length);
+  }, []);
+  if (!draft) return null;
+  return (
+    <div ref={box} data-thought-editor={id}>
+      <Textarea
+        ref={area}
+        aria-label="Edit thought"
+        className="min-h-8 w-full"
+        value={draft.text}
+        onChange={(e) => drafts.type(id, e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === "Enter" && !e.shiftKey && !e.nativeEvent.isComposing) {
+            e.preventDefault();
+            void drafts.save(id, body);
+          } else if (e.key === "Escape") {
+            e.preventDefault();
+            e.stopPropagation();
+            drafts.end(id);
+          }
+        }}
+        onBlur={(e) => {
+          if (box.current?.contains(e.relatedTarget as Node | null)) return;
+          void drafts.save(id, body);
+        }}
+      />
+      {draft.conflict && (
+        <div role="alert" className="mt-1 rounded-md border border-border bg-muted/50 p-2 text-xs">
+          <p>{kConflictNotice}</p>
+          <div className="mt-1.5 flex gap-2">
+            <Button size="sm" onClick={() => void drafts.save(id, body, true)}>
+              Keep mine
+            </Button>
+            <Button size="sm" variant="ghost" onClick={() => drafts.end(id)}>
+              Use the current version
+            </Button>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
