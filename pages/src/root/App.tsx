@@ -6,6 +6,7 @@ import { ArchiveView } from "../archive/ArchiveView";
 import { DockDropPreview, DragGhost } from "../controls";
 import { DialogHost } from "../dialogs";
 import { WorkingArea } from "../dock/WorkingArea";
+import { HighlighterToolbar } from "../streamView/HighlighterToolbar";
 import { useUiStore } from "../ui/uiStore";
 import { NavigationRail } from "./NavigationRail";
 import { TitleBar } from "./TitleBar";
@@ -28,6 +29,7 @@ export function App() {
         </main>
       </div>
       <DialogHost />
+      <HighlighterToolbar />
       <DragGhost />
       <DockDropPreview />
       <Toasts />

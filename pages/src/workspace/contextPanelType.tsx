@@ -1,10 +1,11 @@
-// The context panel type, the one the frame registers itself. Its view here only names the
-// shown context; the stream, header and composer come with the context panel's own module.
+// The context panel type, the one the frame registers itself. Its view shows the context's
+// stream; the header and composer join it from the context panel's own module.
 import { useEffect, useRef } from "react";
 import { useDataStore } from "../store/dataStore";
 import { readingMark, setReadingMark, type ReadingMark } from "../reader/readingMarks";
 import { rememberSpot, panelSpot } from "../sessions/spots";
 import { FileTextIcon } from "../shared/icons";
+import { StreamPanel } from "../streamView/StreamPanel";
 import type { StreamSpot } from "../stream/types";
 import { useUiStore } from "../ui/uiStore";
 import { registerPanelType, type PanelType, type PanelViewProps } from "./panelRegistry";
@@ -52,15 +53,16 @@ function ContextPanelView({ panel }: PanelViewProps) {
   const primary = useWorkspaceStore((s) => s.ws.roles.primary === panel.id);
   const title = useContextPanelTitle(panel);
   const block = useScrollSaves(scheduleWorkspaceSave);
+  const empty = shown === null;
   return (
     <div
       ref={block}
-      className="flex h-full items-center justify-center overflow-auto p-4 text-muted-foreground"
+      className={empty ? "flex h-full items-center justify-center overflow-auto p-4 text-muted-foreground" : "h-full min-h-0"}
       data-context-panel={shown ?? ""}
       data-panel-view={panel.id}
       data-primary={primary ? "" : undefined}
     >
-      {shown === null && !primary ? kNothingOpenText : title}
+      {empty ? (primary ? title : kNothingOpenText) : <StreamPanel contextId={shown} panelId={panel.id} />}
     </div>
   );
 }

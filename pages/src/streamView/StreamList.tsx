@@ -1,0 +1,236 @@
+// The scrolling stream of one context in one panel: items by time with day headers and
+// groups, loading of older and newer pages near the edges, the reading place kept across
+// changes and panel switches, and the button back to the newest thought.
+import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { ShortcutKeys } from "../controls";
+import type { StreamActions, StreamData } from "../sessions/streamSessions";
+import { rememberSpot, spotFor } from "../sessions/spots";
+import { openBranches } from "../stream/openBranches";
+import { buildThreadTree } from "../stream/threadTree";
+import { useStore } from "zustand";
+import { CheckpointRow } from "./CheckpointRow";
+import { FileRow } from "./FileRow";
+import { measurePlace, nearBottom, restorePlace, toBottom } from "./scrollPlace";
+import { buildStreamItems, dayLabel, groupItems, kNoItemFilter, type StreamCheckpoint, type StreamItem, type StreamRef } from "./streamItems";
+import { ThoughtRow } from "./ThoughtRow";
+import { asThought } from "./thoughtTypes";
+
+export const kLoadMargin = "1200px";
+export const kTrimAbove = 400;
+export const kScrollLatestEvent = "mor:scroll-latest";
+export const kJumpLatest = "Jump to latest";
+export const kLoadingOlder = "Loading earlier notes…";
+export const kLoadingNewer = "Loading newer notes…";
+
+export interface StreamListProps {
+  contextId: string;
+  panelId: string;
+  data: StreamData;
+  actions: StreamActions;
+}
+
+const kNoRefs: StreamRef[] = [];
+const kNoCheckpoints: StreamCheckpoint[] = [];
+
+function newText(count: number): string {
+  return count === 1 ? "1 new" : `${count} new`;
+}
+
+function EmptyStream({ filtered }: { filtered: boolean }) {
+  if (filtered) return <p className="p-6 text-center text-sm text-muted-foreground">Nothing here right now.</p>;
+  return (
+    <p className="mx-auto max-w-md p-6 text-center text-sm leading-relaxed text-muted-foreground" data-empty-stream="">
+      Nothing here yet. Write below, or capture from anywhere with <ShortcutKeys global="Ctrl+Shift+Space" /> and it lands
+      here. Paste a screenshot to keep it with your thoughts. Take a checkpoint (<ShortcutKeys app="Ctrl+S" />) to mark
+      where you stopped, so you can pick this up again.
+    </p>
+  );
+}
+
+export function StreamList({ contextId, panelId, data, actions }: StreamListProps) {
+  const win = data.win!;
+  const head = data.head ?? {};
+  const box = useRef<HTMLDivElement>(null);
+  const topMarker = useRef<HTMLDivElement>(null);
+  const bottomMarker = useRef<HTMLDivElement>(null);
+  const sticking = useRef(true);
+  const [newCount, setNewCount] = useState(0);
+  const branchesVersion = useStore(openBranches.store, (s) => s.version);
+
+  const tree = useMemo(() => buildThreadTree(win.entries, win.links, { flat: win.flat }), [win.entries, win.links, win.flat]);
+  const references = (head.references as StreamRef[] | undefined) ?? kNoRefs;
+  const checkpoints = (head.checkpoints as StreamCheckpoint[] | undefined) ?? kNoCheckpoints;
+  const filtered = data.filter !== null && data.filter !== undefined;
+  const items = useMemo(
+    () =>
+      buildStreamItems({
+        roots: tree.roots,
+        older: win.older,
+        newer: win.newer,
+        references,
+        checkpoints,
+        filter: filtered ? { any: true, files: false, onlyFiles: false } : kNoItemFilter,
+      }),
+    [tree, win.older, win.newer, references, checkpoints, filtered],
+  );
+  const groups = useMemo(() => groupItems(items), [items]);
+  const atNewestEnd = !win.newer;
+
+  // What the last drawing looked like, for the rules applied after the next one.
+  const last = useRef<{ context: string; items: StreamItem[]; atEnd: boolean; place: { key: string; offset: number } | null }>({
+    context: "",
+    items: [],
+    atEnd: false,
+    place: null,
+  });
+
+  const remember = useCallback(() => {
+    const el = box.current;
+    if (!el) return;
+    const place = measurePlace(el, items, atNewestEnd);
+    if (place) {
+      rememberSpot(contextId, place, panelId);
+      last.current.place = { key: place.key, offset: place.offset };
+    }
+  }, [items, atNewestEnd, contextId, panelId]);
+
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    const before = last.current;
+    if (before.context !== contextId) {
+      // A context opened in this panel: back to its remembered place, else the bottom.
+      const spot = spotFor(contextId, panelId);
+      if (spot && !spot.atEnd && restorePlace(el, spot.key, spot.offset)) sticking.current = false;
+      else {
+        toBottom(el);
+        sticking.current = atNewestEnd;
+      }
+      setNewCount(0);
+    } else if (sticking.current && atNewestEnd) {
+      toBottom(el);
+      if (tree.roots.length > kTrimAbove) actions.trimOldest();
+    } else {
+      if (before.place) restorePlace(el, before.place.key, before.place.offset);
+      const prevLast = before.items[before.items.length - 1];
+      const nowLast = items[items.length - 1];
+      if (before.atEnd && atNewestEnd && nowLast && prevLast && nowLast.key !== prevLast.key) {
+        const at = items.findIndex((i) => i.key === prevLast.key);
+        if (at >= 0 && at < items.length - 1) setNewCount((n) => n + (items.length - 1 - at));
+      }
+    }
+    last.current = { context: contextId, items, atEnd: atNewestEnd, place: last.current.place };
+    if (before.context !== contextId) last.current.place = null;
+    remember();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [items, contextId, branchesVersion]);
+
+  const onScroll = useCallback(() => {
+    const el = box.current;
+    if (!el) return;
+    remember();
+    sticking.current = atNewestEnd && nearBottom(el);
+    if (sticking.current) setNewCount(0);
+  }, [remember, atNewestEnd]);
+
+  // A change of size: a sticking list stays at the bottom, any other keeps its top item.
+  useEffect(() => {
+    const el = box.current;
+    if (!el || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      if (el.clientHeight <= 0) return;
+      if (sticking.current) toBottom(el);
+      else if (last.current.place) restorePlace(el, last.current.place.key, last.current.place.offset);
+    });
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
+
+  // Loading the next page starts well before an edge comes into view.
+  const loadState = useRef({ win, data, actions });
+  loadState.current = { win, data, actions };
+  useEffect(() => {
+    const el = box.current;
+    if (!el || typeof IntersectionObserver === "undefined") return;
+    const observer = new IntersectionObserver(
+      (seen) => {
+        const { win: w, data: d, actions: a } = loadState.current;
+        for (const s of seen) {
+          if (!s.isIntersecting) continue;
+          if (s.target === topMarker.current && w.older && !d.loadingOlder) void a.loadOlder();
+          if (s.target === bottomMarker.current && w.newer && !d.loadingNewer) void a.loadNewer();
+        }
+      },
+      { root: el, rootMargin: `${kLoadMargin} 0px ${kLoadMargin} 0px` },
+    );
+    if (topMarker.current) observer.observe(topMarker.current);
+    if (bottomMarker.current) observer.observe(bottomMarker.current);
+    return () => observer.disconnect();
+    // A new window may leave a marker inside the margin: observe afresh so it is seen again.
+  }, [win, data.loadingOlder, data.loadingNewer]);
+
+  const jumpLatest = useCallback(() => {
+    sticking.current = true;
+    setNewCount(0);
+    if (!loadState.current.win.newer) box.current?.scrollTo({ top: box.current.scrollHeight, behavior: "smooth" });
+    else void loadState.current.actions.jumpLatest();
+  }, []);
+
+  useEffect(() => {
+    const onLatest = (e: Event) => {
+      const detail = (e as CustomEvent<{ contextId?: string; panel?: string }>).detail;
+      if (detail?.contextId !== contextId || detail?.panel !== panelId) return;
+      sticking.current = true;
+      if (loadState.current.win.newer) void loadState.current.actions.jumpLatest();
+      else if (box.current) toBottom(box.current);
+    };
+    window.addEventListener(kScrollLatestEvent, onLatest);
+    return () => window.removeEventListener(kScrollLatestEvent, onLatest);
+  }, [contextId, panelId]);
+
+  const empty = items.length === 0 && !win.older && !win.newer;
+  const button = win.newer ? kJumpLatest : newCount > 0 ? newText(newCount) : null;
+  return (
+    <div className="relative min-h-0 flex-1">
+      <div ref={box} className="h-full overflow-y-auto px-3" onScroll={onScroll} data-stream-list={contextId}>
+        <div ref={topMarker} data-load-marker="older" />
+        {data.loadingOlder && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingOlder}</p>}
+        {empty && <EmptyStream filtered={filtered} />}
+        {items.map((it, i) => {
+          const g = groups[i];
+          return (
+            <Fragment key={it.key}>
+              {g.newDay && (
+                <div className="mor-day-header bg-background/90 py-1 text-center text-[11px] font-medium text-muted-foreground backdrop-blur">
+                  {dayLabel(it.created_at)}
+                </div>
+              )}
+              <div data-item-key={it.key} data-item-cursor={it.cursor} className={g.gap ? "mt-3" : undefined}>
+                {g.separator && <hr className="mb-2 border-border/60" />}
+                {it.type === "thought" ? (
+                  <ThoughtRow entry={asThought(it.entry)} tree={tree} contextId={contextId} depth={0} start={g.start} />
+                ) : it.type === "file" ? (
+                  <FileRow file={it.ref} />
+                ) : (
+                  <CheckpointRow checkpoint={it.checkpoint} />
+                )}
+              </div>
+            </Fragment>
+          );
+        })}
+        {data.loadingNewer && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingNewer}</p>}
+        <div ref={bottomMarker} data-load-marker="newer" className="h-2" />
+      </div>
+      {button && (
+        <button
+          type="button"
+          className="absolute bottom-3 left-1/2 -translate-x-1/2 rounded-full border border-border bg-surface px-3 py-1 text-xs shadow-md"
+          onClick={jumpLatest}
+          data-jump-latest=""
+        >
+          {button}
+        </button>
+      )}
+    </div>
+  );
+}
