@@ -1,0 +1,80 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { StreamActions, StreamData } from "../sessions/streamSessions";
+import { entry } from "../stream/fixtures";
+import { kJumpLatest, kLoadingOlder, StreamList } from "./StreamList";
+
+afterEach(cleanup);
+
+const MIN = 60_000;
+// Noon today, so every item lies on the same day whenever the test runs.
+const now = new Date().setHours(12, 0, 0, 0);
+
+function actions(): StreamActions {
+  return {
+    setFilter: vi.fn(),
+    loadOlder: vi.fn(),
+    loadNewer: vi.fn(),
+    jumpLatest: vi.fn(),
+    trimOldest: vi.fn(),
+    jumpAround: vi.fn(),
+  } as unknown as StreamActions;
+}
+
+function data(over: Partial<StreamData["win"] & object> = {}, more: Partial<StreamData> = {}): StreamData {
+  return {
+    head: { references: [], checkpoints: [] },
+    win: { entries: [], links: [], older: false, newer: false, flat: false, ...over },
+    filter: null,
+    status: "ready",
+    loadingOlder: false,
+    loadingNewer: false,
+    ...more,
+  };
+}
+
+const thought = (id: string, at: number) => ({ ...entry(id, at, { kind: "thought" }), body: id });
+
+describe("the stream list", () => {
+  it("invites a first thought when the context is empty, and says less under a filter", () => {
+    render(<StreamList contextId="c" panelId="p" data={data()} actions={actions()} />);
+    expect(screen.getByText(/Nothing here yet\. Write below, or capture from anywhere with/)).toBeTruthy();
+    cleanup();
+    render(<StreamList contextId="c" panelId="p" data={data({}, { filter: { kinds: ["question"] } })} actions={actions()} />);
+    expect(screen.getByText("Nothing here right now.")).toBeTruthy();
+  });
+
+  it("puts today's header over the first item and the time on a group's first row only", () => {
+    const entries = [thought("one", now - 30 * MIN), thought("two", now - 25 * MIN), thought("three", now - 5 * MIN)];
+    const { container } = render(<StreamList contextId="c" panelId="p" data={data({ entries })} actions={actions()} />);
+    expect(screen.getAllByText("Today").length).toBe(1);
+    const times = [...container.querySelectorAll("[data-entry] time")].map((t) => t.className.includes("opacity-0"));
+    expect(times).toEqual([false, true, false]);
+    expect(container.querySelectorAll("hr").length).toBe(1);
+  });
+
+  it("shows the loading line at the older edge and jumps to the latest page when not at the newest end", () => {
+    const act = actions();
+    render(
+      <StreamList
+        contextId="c"
+        panelId="p"
+        data={data({ entries: [thought("a", now)], older: true, newer: true }, { loadingOlder: true })}
+        actions={act}
+      />,
+    );
+    expect(screen.getByText(kLoadingOlder)).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: kJumpLatest }));
+    expect(act.jumpLatest).toHaveBeenCalledTimes(1);
+  });
+
+  it("answers the composer's scroll request for its own context and panel only", () => {
+    const act = actions();
+    render(<StreamList contextId="c" panelId="p" data={data({ entries: [thought("a", now)], newer: true })} actions={act} />);
+    window.dispatchEvent(new CustomEvent("mor:scroll-latest", { detail: { contextId: "c", panel: "other" } }));
+    expect(act.jumpLatest).not.toHaveBeenCalled();
+    window.dispatchEvent(new CustomEvent("mor:scroll-latest", { detail: { contextId: "c", panel: "p" } }));
+    expect(act.jumpLatest).toHaveBeenCalledTimes(1);
+  });
+});
