@@ -1,0 +1,271 @@
+// The stream of a context panel in Chromium against a real command host: opening at the
+// newest thought, paging while scrolling, new thoughts while reading higher up, the place
+// kept across contexts, thought rows, highlights, and text that must never become markup.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { artifactPath, harnessForFile } from "./harness.mjs";
+
+const shared = harnessForFile({ before, after, assert });
+const ask = (cmd, args) => shared.ask(cmd, args);
+
+const kRoots = 2000;
+const contexts = {};
+
+async function addThought(contextId, body, kind = "thought", parentId = null) {
+  return ask("entry_add", { input: { context_id: contextId, kind, body, parent_id: parentId } });
+}
+
+before(async () => {
+  contexts.big = (await ask("context_create", { input: { title: "Orchard ledger" } })).id;
+  contexts.small = (await ask("context_create", { input: { title: "Kiln notes" } })).id;
+  // Batches in flight at once keep the seeding short.
+  for (let i = 0; i < kRoots; i += 50) {
+    await Promise.all(
+      Array.from({ length: Math.min(50, kRoots - i) }, (_, j) => addThought(contexts.big, `Row number ${i + j + 1}`)),
+    );
+  }
+});
+
+/** The main page showing `contextId` in its primary panel, once the stream is drawn. */
+async function openStream(contextId) {
+  await ask("context_switch", { to: contextId });
+  const opened = await shared.harness.open("/index.html");
+  await opened.page.locator(`[data-stream-list="${contextId}"] [data-item-key]`).first().waitFor();
+  return opened;
+}
+
+const list = (page, contextId) => page.locator(`[data-stream-list="${contextId}"]`);
+
+const scrollState = (page, contextId) =>
+  list(page, contextId).evaluate((box) => ({
+    fromBottom: box.scrollHeight - box.scrollTop - box.clientHeight,
+    items: box.querySelectorAll(":scope > [data-item-key]").length,
+    first: box.querySelector("[data-item-key]")?.textContent ?? "",
+  }));
+
+/** The key and offset of the first item whose bottom is below the box's top. */
+const topItem = (page, contextId) =>
+  list(page, contextId).evaluate((box) => {
+    const top = box.getBoundingClientRect().top;
+    for (const el of box.querySelectorAll("[data-item-key]")) {
+      const r = el.getBoundingClientRect();
+      if (r.bottom > top) return { key: el.getAttribute("data-item-key"), offset: Math.round(r.top - top) };
+    }
+    return null;
+  });
+
+test("a long stream opens at the newest thought, pages while scrolling up, stays bounded and jumps back", async () => {
+  const { page, problems, context } = await openStream(contexts.big);
+  const opened = await scrollState(page, contexts.big);
+  assert.equal(opened.items, 100);
+  assert.ok(opened.fromBottom < 80, `opened ${opened.fromBottom}px above the bottom`);
+  await page.getByText(`Row number ${kRoots}`, { exact: true }).waitFor();
+
+  // Scrolling to the top loads earlier pages; the window never holds more than 300 roots.
+  // The loading line may show only briefly: a watcher in the page notes whether it ever did.
+  await page.evaluate(() => {
+    window.__sawLoading = false;
+    new MutationObserver(() => {
+      if (document.body.textContent.includes("Loading earlier notes…")) window.__sawLoading = true;
+    }).observe(document.body, { childList: true, subtree: true, characterData: true });
+  });
+  for (let round = 0; round < 4; round++) {
+    const before = await scrollState(page, contexts.big);
+    await list(page, contexts.big).evaluate((box) => (box.scrollTop = 0));
+    await page.waitForFunction(
+      ([id, first]) => document.querySelector(`[data-stream-list="${id}"] [data-item-key]`)?.textContent !== first,
+      [contexts.big, before.first],
+    );
+    const after = await scrollState(page, contexts.big);
+    assert.ok(after.items <= 300, `${after.items} roots held`);
+  }
+  assert.equal(await page.evaluate(() => window.__sawLoading), true);
+  await page.getByRole("button", { name: "Jump to latest" }).click();
+  await page.getByText(`Row number ${kRoots}`, { exact: true }).waitFor();
+  await page.waitForFunction((id) => {
+    const box = document.querySelector(`[data-stream-list="${id}"]`);
+    return box && box.scrollHeight - box.scrollTop - box.clientHeight < 80;
+  }, contexts.big);
+  assert.equal(await page.getByRole("button", { name: "Jump to latest" }).count(), 0);
+  await page.screenshot({ path: artifactPath("stream-long.png") });
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a thought added while reading higher up shows 1 new and moves nothing", async () => {
+  const { page, problems, context } = await openStream(contexts.big);
+  await list(page, contexts.big).evaluate((box) => (box.scrollTop = box.scrollHeight / 2));
+  await page.waitForTimeout(100);
+  const before = await topItem(page, contexts.big);
+  await addThought(contexts.big, "Arrived while reading");
+  const button = page.getByRole("button", { name: "1 new" });
+  await button.waitFor();
+  assert.deepEqual(await topItem(page, contexts.big), before);
+  await button.click();
+  await page.waitForFunction((id) => {
+    const box = document.querySelector(`[data-stream-list="${id}"]`);
+    return box && box.scrollHeight - box.scrollTop - box.clientHeight < 80;
+  }, contexts.big);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("the reading place comes back after switching to another context and back", async () => {
+  await addThought(contexts.small, "A kiln thought");
+  const { page, problems, context } = await openStream(contexts.big);
+  await list(page, contexts.big).evaluate((box) => (box.scrollTop = box.scrollHeight / 3));
+  await list(page, contexts.big).dispatchEvent("scroll");
+  await page.waitForTimeout(100);
+  const place = await topItem(page, contexts.big);
+  await ask("context_switch", { to: contexts.small });
+  await page.locator(`[data-stream-list="${contexts.small}"] [data-item-key]`).first().waitFor();
+  await ask("context_switch", { to: contexts.big });
+  await page.locator(`[data-stream-list="${contexts.big}"] [data-item-key="${place.key}"]`).waitFor();
+  const back = await topItem(page, contexts.big);
+  assert.equal(back.key, place.key);
+  assert.ok(Math.abs(back.offset - place.offset) <= 2, `offset ${back.offset} against ${place.offset}`);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("thought rows: the action's steps, answers oldest first, a branch that stays open", async () => {
+  const id = (await ask("context_create", { input: { title: "Seed trays" } })).id;
+  const action = await addThought(id, "Order the trays", "action");
+  const question = await addThought(id, "Which compost?", "question");
+  await ask("entry_answer", { question_id: question.id, body: "The peat-free one" });
+  await ask("entry_answer", { question_id: question.id, body: "Or the leaf mould" });
+  const parent = await addThought(id, "Watering plan");
+  await addThought(id, "Mornings only", "thought", parent.id);
+  const { page, problems, context } = await openStream(id);
+
+  const row = page.locator(`[data-entry="${action.id}"]`);
+  for (const [label, step] of [
+    ["Mark in progress", "in_progress"],
+    ["Mark done", "done"],
+    ["Mark not done", "not_started"],
+  ]) {
+    await row.getByRole("checkbox", { name: label }).click();
+    await row.locator(`[data-step="${step}"]`).waitFor();
+  }
+
+  const answers = await page.locator(`[data-entry="${question.id}"] [data-answer]`).allTextContents();
+  assert.equal(answers.length, 2);
+  assert.match(answers[0], /peat-free/);
+  assert.match(answers[1], /leaf mould/);
+
+  await page.getByRole("button", { name: "1 thought below" }).click();
+  await page.getByText("Mornings only").waitFor();
+  await page.waitForFunction(() => (localStorage.getItem("mor.branches") ?? "").length > 2);
+  await page.reload();
+  await page.getByText("Mornings only").waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("an edit against a thought changed elsewhere shows the conflict notice; both buttons work", async () => {
+  const id = (await ask("context_create", { input: { title: "Glaze tests" } })).id;
+  const t = await addThought(id, "Cone six glaze");
+  const { page, problems, context } = await openStream(id);
+  const row = page.locator(`[data-entry="${t.id}"]`);
+
+  const editAndClash = async (outside, mine) => {
+    await row.getByText(/glaze/i).first().dblclick();
+    const area = row.getByRole("textbox", { name: "Edit thought" });
+    await area.fill(mine);
+    await ask("entry_update", { id: t.id, patch: { body: outside } });
+    await area.press("Enter");
+    await row.getByRole("alert").waitFor();
+  };
+
+  await editAndClash("Cone six glaze, changed elsewhere", "Cone six glaze, mine");
+  await row.getByRole("button", { name: "Use the current version" }).click();
+  await row.getByText("Cone six glaze, changed elsewhere").waitFor();
+
+  await editAndClash("Cone six glaze, changed again", "Cone six glaze, kept mine");
+  await row.getByRole("button", { name: "Keep mine" }).click();
+  await row.getByText("Cone six glaze, kept mine").waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a highlight from a selection across two paragraphs survives a reload, recolours, and a lost one is named", async () => {
+  const id = (await ask("context_create", { input: { title: "Reading list" } })).id;
+  const body = "**First** paragraph about pruning.\n\nSecond paragraph about grafting.";
+  const t = await addThought(id, body);
+  const { page, problems, context } = await openStream(id);
+  const root = page.locator(`[data-hl-root="${t.id}"]`);
+  await root.waitFor();
+  await root.evaluate((el) => {
+    const texts = [];
+    const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) texts.push(n);
+    const a = texts.find((n) => n.textContent.includes("about pruning"));
+    const b = texts.find((n) => n.textContent.includes("about grafting"));
+    const range = document.createRange();
+    range.setStart(a, a.textContent.indexOf("about"));
+    range.setEnd(b, b.textContent.indexOf("about"));
+    const sel = getSelection();
+    sel.removeAllRanges();
+    sel.addRange(range);
+    document.dispatchEvent(new MouseEvent("mouseup", { bubbles: true }));
+  });
+  await page.getByRole("toolbar", { name: "Highlight" }).getByRole("button", { name: "Highlight yellow" }).click();
+  await root.locator("mark.mor-hl-yellow").first().waitFor();
+  const stored = await ask("stream_page", { query: { context_id: id, limit: 10 } });
+  const h = stored.entries.find((e) => e.id === t.id).highlights[0];
+  assert.equal(body.slice(h.start, h.end), "about pruning.\n\nSecond paragraph ");
+
+  await page.reload();
+  await root.locator("mark.mor-hl-yellow").first().waitFor();
+  await page.screenshot({ path: artifactPath("stream-highlight.png") });
+
+  await root.locator("mark").first().click();
+  await page.getByRole("toolbar", { name: "Highlight" }).getByRole("button", { name: "Highlight green" }).click();
+  await root.locator("mark.mor-hl-green").first().waitFor();
+
+  await ask("entry_update", { id: t.id, patch: { body: "Rewritten entirely." } });
+  await page.getByText("1 highlight could not be kept after editing").waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("raw HTML, a script link and an image add no element and send no request", async () => {
+  const id = (await ask("context_create", { input: { title: "Odd inputs" } })).id;
+  const bodies = [
+    "<img src=https://images.example.test/x.png onerror=window.__pwned=1>\n\nafter the block",
+    "**bold** then <b onclick=window.__pwned=2>inline</b> html",
+    "[click](javascript:window.__pwned=3) and ![a pear](https://images.example.test/pear.png)",
+  ];
+  const rows = [];
+  for (const b of bodies) rows.push(await addThought(id, b));
+  const requests = [];
+  const { page, problems, context } = await (async () => {
+    await ask("context_switch", { to: id });
+    const opened = await shared.harness.open("/index.html");
+    opened.page.on("request", (r) => requests.push(r.url()));
+    await opened.page.locator(`[data-stream-list="${id}"] [data-item-key]`).first().waitFor();
+    return opened;
+  })();
+  for (const r of rows) await page.locator(`[data-hl-root="${r.id}"]`).waitFor();
+  const found = await page.evaluate(
+    (ids) =>
+      ids.map((i) => {
+        const el = document.querySelector(`[data-hl-root="${i}"]`);
+        return {
+          elements: el.querySelectorAll("img, b, script, [onerror], [onclick]").length,
+          links: [...el.querySelectorAll("a")].map((a) => a.getAttribute("href")),
+        };
+      }),
+    rows.map((r) => r.id),
+  );
+  assert.deepEqual(found, [
+    { elements: 0, links: [] },
+    { elements: 0, links: [] },
+    { elements: 0, links: ["https://images.example.test/pear.png"] },
+  ]);
+  await page.getByText("Image: a pear").click();
+  assert.equal(await page.evaluate(() => window.__pwned ?? null), null);
+  assert.ok(!requests.some((u) => u.includes("example.test")), requests.join(", "));
+  assert.deepEqual(problems, []);
+  await context.close();
+});
