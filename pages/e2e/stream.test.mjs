@@ -3,10 +3,16 @@
 // kept across contexts, thought rows, highlights, and text that must never become markup.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { artifactPath, harnessForFile } from "./harness.mjs";
+import { artifactPath, startHarness } from "./harness.mjs";
 
-const shared = harnessForFile({ before, after, assert });
-const ask = (cmd, args) => shared.ask(cmd, args);
+const shared = { harness: undefined };
+
+/** The host's answer to a call of the test's own; a refusal fails the test. */
+async function ask(cmd, args = {}) {
+  const reply = await shared.harness.host.request({ cmd, args });
+  assert.ok("ok" in reply, `${cmd} was refused: ${JSON.stringify(reply.error)}`);
+  return reply.ok;
+}
 
 const kRoots = 2000;
 const contexts = {};
@@ -16,6 +22,7 @@ async function addThought(contextId, body, kind = "thought", parentId = null) {
 }
 
 before(async () => {
+  shared.harness = await startHarness();
   contexts.big = (await ask("context_create", { input: { title: "Orchard ledger" } })).id;
   contexts.small = (await ask("context_create", { input: { title: "Kiln notes" } })).id;
   // Batches in flight at once keep the seeding short.
@@ -24,6 +31,11 @@ before(async () => {
       Array.from({ length: Math.min(50, kRoots - i) }, (_, j) => addThought(contexts.big, `Row number ${i + j + 1}`)),
     );
   }
+});
+
+after(async () => {
+  const exit = await shared.harness?.close();
+  if (exit) assert.equal(exit.code, 0, `the command host exited badly: ${shared.harness.host.stderr}`);
 });
 
 /** The main page showing `contextId` in its primary panel, once the stream is drawn. */
@@ -232,8 +244,8 @@ test("a highlight from a selection across two paragraphs survives a reload, reco
 test("raw HTML, a script link and an image add no element and send no request", async () => {
   const id = (await ask("context_create", { input: { title: "Odd inputs" } })).id;
   const bodies = [
-    "<img src=https://images.example.test/x.png onerror=window.__pwned=1>\n\nafter the block",
-    "**bold** then <b onclick=window.__pwned=2>inline</b> html",
+    "# Odd block\n\n<img src=\"https://images.example.test/x.png\" onerror=\"window.__pwned=1\">\n\nafter the block",
+    "**bold** then <b onclick=\"window.__pwned=2\">inline</b> html",
     "[click](javascript:window.__pwned=3) and ![a pear](https://images.example.test/pear.png)",
   ];
   const rows = [];

@@ -787,6 +787,42 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_a_stream_with_highlights_in_light_and_dark(self):
+        data = self.desktop.data_dir("stream")
+        make_vault(data)
+        context = host_replies(data, [("context_create", {"input": {"title": "Pottery studio"}})])[0]
+        body = "**Glaze** notes for the spring firing.\n\nThe second kiln runs hotter at the back."
+        calls = [("context_switch", {"to": context["id"]})]
+        for text, kind in [("Order more clay", "action"), ("Which cone for the celadon?", "question"), (body, "thought")]:
+            calls.append(("entry_add", {"input": {"context_id": context["id"], "kind": kind, "body": text,
+                                                  "parent_id": None}}))
+        made = host_replies(data, calls)
+        thought = made[-1]
+        start = body.index("spring")
+        host_replies(data, [("highlight_add", {"entry_id": thought["id"], "start": start, "end": start + 13,
+                                               "color": "yellow"}),
+                            ("highlight_add", {"entry_id": thought["id"], "start": body.index("hotter"),
+                                               "end": body.index("hotter") + 6, "color": "blue"})])
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            found = driver.wait_for("return document.querySelectorAll('[data-stream-list] mark.mor-hl').length === 2")
+            self.assertTrue(found, "the stream shows both highlights")
+            for theme in ["paper-light", "paper-dark"]:
+                driver.script("localStorage.setItem('mor.theme', arguments[0]); window.dispatchEvent(new Event('focus'));"
+                              " return true;", theme)
+                driver.wait_for("return document.documentElement.getAttribute('data-theme') === '%s'" % theme)
+                colour = driver.script("return getComputedStyle(document.querySelector('mark.mor-hl-yellow'))"
+                                       ".backgroundColor")
+                self.assertNotIn(colour, ("", "rgba(0, 0, 0, 0)", "transparent"))
+                try:
+                    driver.screenshot(os.path.join(ARTIFACTS, "moraine-stream-%s.png" % theme), timeout=20)
+                except OSError as e:
+                    print("no screenshot: %s" % e, file=sys.stderr)
+            driver.stop()
+        finally:
+            driver.close()
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

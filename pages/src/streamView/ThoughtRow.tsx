@@ -186,7 +186,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
       data-state={e.state}
       data-depth={depth}
     >
-      <div className="flex items-start gap-2 py-1">
+      <div className="flex items-start gap-2 py-0.5">
         <div className="flex w-5 shrink-0 justify-center pt-1">
           <Marker entry={e} along={along} />
         </div>
@@ -230,7 +230,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
             </button>
           )}
         </div>
-        <div className="flex shrink-0 items-center gap-0.5 opacity-0 group-hover/row:opacity-100 group-focus-within/row:opacity-100">
+        <div className="mor-row-actions flex h-6 shrink-0 items-center gap-0.5 opacity-0 group-hover/row:opacity-100 group-focus-within/row:opacity-100">
           {moved ? (
             <Button size="sm" variant="ghost" onClick={() => void thoughtActions.restoreMoved(e.id)}>
               Restore here
@@ -256,7 +256,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
           />
         </div>
         <time
-          className={"w-11 shrink-0 pt-1 text-right text-[11px] text-muted-foreground " + (start ? "" : "opacity-0 group-hover/row:opacity-100")}
+          className={"w-16 shrink-0 whitespace-nowrap pt-1 text-right text-[11px] text-muted-foreground " + (start ? "" : "opacity-0 group-hover/row:opacity-100")}
           title={fullDateTimeLabel(e.created_at)}
           dateTime={new Date(e.created_at).toISOString()}
         >
