@@ -48,20 +48,19 @@ export function HighlighterToolbar() {
       setState(null);
     };
     const onBlur = () => setState(null);
-    document.addEventListener("mouseup", onMouseUp);
-    document.addEventListener("keyup", onKeyUp);
-    document.addEventListener("keydown", onKeyDown);
-    document.addEventListener("selectionchange", onSelectionChange);
-    window.addEventListener("scroll", onScroll, true);
-    window.addEventListener("blur", onBlur);
+    const listeners: [EventTarget, string, EventListener, boolean][] = [
+      [document, "mouseup", onMouseUp as EventListener, false],
+      [document, "keyup", onKeyUp as EventListener, false],
+      [document, "keydown", onKeyDown as EventListener, false],
+      [document, "selectionchange", onSelectionChange, false],
+      // Any scroll outside the bar moves the text away from it.
+      [window, "scroll", onScroll, true],
+      [window, "blur", onBlur, false],
+    ];
+    for (const [target, name, listener, capture] of listeners) target.addEventListener(name, listener, capture);
     return () => {
       cancelAnimationFrame(frame);
-      document.removeEventListener("mouseup", onMouseUp);
-      document.removeEventListener("keyup", onKeyUp);
-      document.removeEventListener("keydown", onKeyDown);
-      document.removeEventListener("selectionchange", onSelectionChange);
-      window.removeEventListener("scroll", onScroll, true);
-      window.removeEventListener("blur", onBlur);
+      for (const [target, name, listener, capture] of listeners) target.removeEventListener(name, listener, capture);
     };
   }, []);
 
