@@ -1,7 +1,8 @@
 // One answer under its question: its text, edited in place, and its menu.
 import { memo } from "react";
 import { useStore } from "zustand";
-import { Button, Menu, MenuItem } from "../controls";
+import { Button, MenuItem } from "../controls";
+import { LazyMenu as Menu } from "./LazyMenu";
 import { editDrafts } from "./editDrafts";
 import { NotebooksChip } from "./NotebooksChip";
 import { thoughtActions } from "./thoughtActions";

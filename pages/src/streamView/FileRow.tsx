@@ -1,7 +1,8 @@
 // An attachment in the stream: a thumbnail (loaded only near the visible area) or a chip.
 import { memo, useEffect, useRef, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
-import { Button, Menu, MenuItem } from "../controls";
+import { Button, MenuItem } from "../controls";
+import { LazyMenu as Menu } from "./LazyMenu";
 import { runGuarded } from "../ui/runGuarded";
 import { fileLine, showsAsThumbnail, sizeText, thumbBoxSize } from "./fileSizes";
 import { ImageViewer } from "./ImageViewer";

@@ -1,14 +1,9 @@
 // A body rendered as Markdown: GitHub extensions, raw HTML as text, links through `safeUrl`
 // that open outside, images never loaded, and a thought's highlights drawn in.
 import { memo, useMemo, type ComponentProps, type ReactNode } from "react";
-import Markdown, { type Components } from "react-markdown";
-import rehypeHighlight from "rehype-highlight";
-import remarkGfm from "remark-gfm";
-import type { PluggableList } from "unified";
-import { codeLanguages } from "./codeLanguages";
+import type { Components } from "react-markdown";
 import type { PageHighlight } from "./highlightSegments";
-import { markHighlights } from "./markHighlights";
-import { keepLineBreaks, noIndentedCode, rawHtmlAsText } from "./markdownPlugins";
+import { renderMarkdown } from "./markdownPipeline";
 import { linkHandlers } from "./openLink";
 import { safeUrl } from "./safeUrl";
 
@@ -71,16 +66,6 @@ const thoughtComponents: Components = {
   h6: heading("h6"),
 };
 
-const remarkPlugins: PluggableList = [
-  [remarkGfm, { singleTilde: false }],
-  noIndentedCode,
-  rawHtmlAsText,
-  keepLineBreaks,
-];
-
-// Addresses are judged by the link and image components themselves.
-const keepUrl = (url: string) => url;
-
 export interface MarkdownViewProps {
   text: string;
   /** Given for a thought: headings go three levels down and highlights are drawn. */
@@ -89,22 +74,19 @@ export interface MarkdownViewProps {
   className?: string;
 }
 
+const kNoHighlights: PageHighlight[] = [];
+
 export const MarkdownView = memo(function MarkdownView({ text, entryId, highlights, className }: MarkdownViewProps) {
-  const rehypePlugins = useMemo<PluggableList>(() => {
-    const code: PluggableList[number] = [rehypeHighlight, { languages: codeLanguages, detect: false }];
-    if (entryId === undefined) return [code];
-    return [[markHighlights, { source: text, highlights: highlights ?? [] }], code];
-  }, [entryId, text, highlights]);
+  const rendered = useMemo(
+    () =>
+      entryId === undefined
+        ? renderMarkdown(text, { components: baseComponents })
+        : renderMarkdown(text, { components: thoughtComponents, highlights: highlights ?? kNoHighlights }),
+    [text, entryId, highlights],
+  );
   return (
     <div className={"md " + (className ?? "")} data-hl-root={entryId}>
-      <Markdown
-        remarkPlugins={remarkPlugins}
-        rehypePlugins={rehypePlugins}
-        components={entryId === undefined ? baseComponents : thoughtComponents}
-        urlTransform={keepUrl}
-      >
-        {text}
-      </Markdown>
+      {rendered}
     </div>
   );
 });

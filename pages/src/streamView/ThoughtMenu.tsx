@@ -1,5 +1,6 @@
 // The "More" menu of a thought and its two kind toggles.
-import { Button, Menu, MenuItem, MenuLabel, MenuSeparator } from "../controls";
+import { Button, MenuItem, MenuLabel, MenuSeparator } from "../controls";
+import { LazyMenu as Menu } from "./LazyMenu";
 import { markKinds, kindLabels, isMarkedKind } from "../root/vocabulary";
 import { plural } from "../shared/format";
 import { uiStore } from "../ui/uiStore";
