@@ -808,7 +808,7 @@ class Smoke(unittest.TestCase):
             driver.start(MORAINE)
             found = driver.wait_for("return document.querySelectorAll('[data-stream-list] mark.mor-hl').length === 2")
             self.assertTrue(found, "the stream shows both highlights")
-            for theme in ["paper-light", "paper-dark"]:
+            for theme in ["paper-dark", "paper-light"]:
                 driver.script("localStorage.setItem('mor.theme', arguments[0]); window.dispatchEvent(new Event('focus'));"
                               " return true;", theme)
                 driver.wait_for("return document.documentElement.getAttribute('data-theme') === '%s'" % theme)
@@ -816,7 +816,7 @@ class Smoke(unittest.TestCase):
                                        ".backgroundColor")
                 self.assertNotIn(colour, ("", "rgba(0, 0, 0, 0)", "transparent"))
                 try:
-                    driver.screenshot(os.path.join(ARTIFACTS, "moraine-stream-%s.png" % theme), timeout=20)
+                    driver.screenshot(os.path.join(ARTIFACTS, "moraine-stream-%s.png" % theme), timeout=45)
                 except OSError as e:
                     print("no screenshot: %s" % e, file=sys.stderr)
             driver.stop()

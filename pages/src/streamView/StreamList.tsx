@@ -1,7 +1,7 @@
 // The scrolling stream of one context in one panel: items by time with day headers and
 // groups, loading of older and newer pages near the edges, the reading place kept across
 // changes and panel switches, and the button back to the newest thought.
-import { Fragment, useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { ShortcutKeys } from "../controls";
 import type { StreamActions, StreamData } from "../sessions/streamSessions";
 import { rememberSpot, spotFor } from "../sessions/spots";
@@ -48,8 +48,7 @@ function EmptyStream({ filtered }: { filtered: boolean }) {
 }
 
 export function StreamList({ contextId, panelId, data, actions }: StreamListProps) {
-  // Drawn as a transition: a page of a hundred rows is laid out in slices, not one long frame.
-  const win = useDeferredValue(data.win!);
+  const win = data.win!;
   const head = data.head ?? {};
   const box = useRef<HTMLDivElement>(null);
   const topMarker = useRef<HTMLDivElement>(null);
@@ -202,7 +201,7 @@ export function StreamList({ contextId, panelId, data, actions }: StreamListProp
           return (
             <Fragment key={it.key}>
               {g.newDay && (
-                <div className="mor-day-header bg-background/90 py-1 text-center text-[11px] font-medium text-muted-foreground backdrop-blur">
+                <div className="mor-day-header bg-background py-1 text-center text-[11px] font-medium text-muted-foreground">
                   {dayLabel(it.created_at)}
                 </div>
               )}
