@@ -7,6 +7,7 @@ import { MarkdownView } from "./MarkdownView";
 import { looksLikeMarkdown, plainPieces } from "./markdownDetection";
 import { linkHandlers } from "./openLink";
 import { safeUrl } from "./safeUrl";
+import { watchSize } from "./sharedResize";
 
 export const kFoldLines = 12;
 const kOverflowSlack = 2;
@@ -63,10 +64,7 @@ export const ThoughtText = memo(function ThoughtText({
     if (!el || foldLines === null) return;
     const measure = () => setOverflows(el.scrollHeight - el.clientHeight > kOverflowSlack);
     measure();
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
-    observer.observe(el);
-    return () => observer.disconnect();
+    return watchSize(el, measure);
   }, [body, foldLines, open]);
   const markdown = looksLikeMarkdown(body);
   const folded = foldLines !== null && !open;
