@@ -562,8 +562,10 @@ class Smoke(unittest.TestCase):
             driver.start(MORAINE, ["--tutorial"])
             driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
             self.assertTrue(driver.script("return window.__MOR_TUTORIAL__ === true"))
-            # The page opens in the demo's first context.
-            driver.wait_for("return document.body.innerText.includes('Build a desktop app')")
+            # The page opens in the demo's first context: its panel is titled with it and shows its stream.
+            driver.wait_for("return [...document.querySelectorAll('[data-panel-tab] .mor-tab-title')]"
+                            ".some((t) => t.textContent === 'Build a desktop app') && "
+                            "!!document.querySelector('[data-stream-list] [data-item-key]')")
             self.assertTrue(self.tutorial_is_seeded(data))
             self.assertTrue(os.path.isdir(os.path.join(data, "tutorial", "webview")), "the tutorial's own page storage")
             self.assertFalse(os.path.exists(os.path.join(data, "webview")), "the user's page storage stays untouched")
