@@ -11,6 +11,7 @@ import { entry, link } from "@pages/stream/fixtures";
 import { mergeOlderPage, toWindow } from "@pages/stream/streamWindow";
 import { buildThreadTree } from "@pages/stream/threadTree";
 import { archiveBench, contextListBench } from "./context_list_bench";
+import { streamViewBench } from "./stream_view_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/stream/types";
 
 interface Timing {
@@ -148,6 +149,7 @@ declare global {
       burst: await burst(500),
       contextList: contextListBench(),
       archive: archiveBench(),
+      stream: await streamViewBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };

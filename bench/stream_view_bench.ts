@@ -1,0 +1,174 @@
+// The stream list rendered by the real components in Chromium: the first render of 100 roots
+// with their threads against plain rows of the same texts, 100 against 300 roots, the longest
+// frame while an older page is drawn, and which rows change when one thread is refreshed.
+// No JSX here, so the bench entry needs no transform of its own.
+import { createElement, Fragment } from "react";
+import { flushSync } from "react-dom";
+import { createRoot } from "react-dom/client";
+import type { StreamActions, StreamData } from "@pages/sessions/streamSessions";
+import { entry, link } from "@pages/stream/fixtures";
+import type { Entry, LinkView } from "@pages/stream/types";
+import { StreamList } from "@pages/streamView/StreamList";
+
+// A thread: a root, two thoughts below it (a closed branch) and an answer tied by a link.
+function threads(count: number, firstAt: number, prefix: string): { entries: Entry[]; links: LinkView[] } {
+  const entries: Entry[] = [];
+  const links: LinkView[] = [];
+  for (let i = 0; i < count; i++) {
+    const at = firstAt + i * 60_000;
+    const root = `${prefix}${i}`;
+    entries.push(entry(root, at), entry(`${root}r1`, at + 1, { parent_id: root }));
+    entries.push(entry(`${root}r2`, at + 2, { parent_id: root }), entry(`${root}a`, at + 3));
+    links.push(link(`${root}l`, `${root}a`, root));
+  }
+  return { entries, links };
+}
+
+// Thought texts as people write them: plain lines, some Markdown, a link now and then.
+function bodyOf(i: number): string {
+  switch (i % 4) {
+    case 0:
+      return `Plain note number ${i} about the orchard and the pruning schedule for next week.`;
+    case 1:
+      return `**Decided**: move the *pear* trees to row ${i}.\n\n- water twice\n- mulch once`;
+    case 2:
+      return `See https://example.test/notes/${i} for the soil test, and ask about \`ph ${i}\`.`;
+    default:
+      return `Line one of note ${i}\nline two, kept as typed.`;
+  }
+}
+
+function streamWindow(roots: number) {
+  const data = threads(roots, 1_700_000_000_000, "s");
+  const entries = data.entries.map((e, i) => ({ ...e, kind: "thought", body: bodyOf(i) }));
+  return { entries, links: data.links, older: true, newer: false, flat: false };
+}
+
+const noActions = {
+  setFilter: () => {},
+  loadOlder: () => {},
+  loadNewer: () => {},
+  jumpLatest: () => {},
+  trimOldest: () => {},
+  jumpAround: () => {},
+} as unknown as StreamActions;
+
+const streamData = (win: ReturnType<typeof streamWindow>): StreamData => ({
+  head: { references: [], checkpoints: [] },
+  win,
+  filter: null,
+  status: "ready",
+  loadingOlder: false,
+  loadingNewer: false,
+});
+
+function mountBox(): HTMLElement {
+  const box = document.createElement("div");
+  box.style.cssText = "position:fixed;inset:0;width:900px;height:700px;display:flex;flex-direction:column";
+  document.body.append(box);
+  return box;
+}
+
+/** Milliseconds of one synchronous render (commit and layout included) of `element`. */
+function renderOnce(element: Parameters<ReturnType<typeof createRoot>["render"]>[0]) {
+  const box = mountBox();
+  const root = createRoot(box);
+  const t0 = performance.now();
+  flushSync(() => root.render(element));
+  void box.offsetHeight;
+  const ms = performance.now() - t0;
+  return { ms, root, box };
+}
+
+function medianOf(runs: number, work: () => number): number {
+  const samples = Array.from({ length: runs }, work).sort((a, b) => a - b);
+  return samples[Math.floor(runs / 2)];
+}
+
+/** The longest task the page ran while `work` went on, in milliseconds (0 when none passed 50 ms). */
+async function longestFrameWhile(work: () => Promise<void>): Promise<number> {
+  // Let the task that called this end first: it would count as one long task itself.
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  let longest = 0;
+  const observer = new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) longest = Math.max(longest, e.duration);
+  });
+  observer.observe({ type: "longtask" });
+  await work();
+  for (const e of observer.takeRecords()) longest = Math.max(longest, e.duration);
+  observer.disconnect();
+  return longest;
+}
+
+export async function streamViewBench() {
+  const list = (win: ReturnType<typeof streamWindow>) =>
+    createElement(StreamList, { contextId: "c1", panelId: "p", data: streamData(win), actions: noActions });
+  const plain = (win: ReturnType<typeof streamWindow>) =>
+    createElement(
+      Fragment,
+      null,
+      win.entries.map((e) => createElement("div", { key: e.id }, (e as { body: string }).body)),
+    );
+  const time = (make: () => Parameters<ReturnType<typeof createRoot>["render"]>[0]) =>
+    medianOf(7, () => {
+      const { ms, root, box } = renderOnce(make());
+      root.unmount();
+      box.remove();
+      return ms;
+    });
+  const w100 = streamWindow(100);
+  const w300 = streamWindow(300);
+  const first100 = time(() => list(w100));
+  const plain100 = time(() => plain(w100));
+  const first300 = time(() => list(w300));
+
+  const older = streamWindow(200);
+  const { root, box } = renderOnce(list(older));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+
+  // One thread refreshed: which rows' text changed in the document.
+  const changedRows = new Set<string>();
+  const observer = new MutationObserver((records) => {
+    for (const r of records) {
+      const row = (r.target instanceof Element ? r.target : r.target.parentElement)?.closest("[data-entry]");
+      if (row) changedRows.add(row.getAttribute("data-entry")!);
+    }
+  });
+  observer.observe(box, { subtree: true, childList: true, characterData: true, attributes: true });
+  const refreshed = {
+    ...older,
+    entries: older.entries.map((e) => (e.id === "s150" ? { ...e, rev: 2, updated_at: e.updated_at + 1, body: "Edited" } : e)),
+  };
+  const t1 = performance.now();
+  flushSync(() => root.render(list(refreshed)));
+  // The list draws its window as a transition: let it finish.
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const refreshMs = performance.now() - t1 - 300;
+  for (const r of observer.takeRecords()) {
+    const row = (r.target instanceof Element ? r.target : r.target.parentElement)?.closest("[data-entry]");
+    if (row) changedRows.add(row.getAttribute("data-entry")!);
+  }
+  observer.disconnect();
+  root.unmount();
+  box.remove();
+  return {
+    olderPageMs: await longestFrameWhile(async () => {
+      // An older page of 100 roots arriving in a window of 100, drawn the way the page draws it.
+      const box2 = mountBox();
+      const root2 = createRoot(box2);
+      flushSync(() => root2.render(list(w100)));
+      root2.render(list(older));
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      root2.unmount();
+      box2.remove();
+    }),
+    first100,
+    plain100,
+    first300,
+    perRow100: first100 / 100,
+    perRow300: first300 / 300,
+    refreshMs,
+    refreshedRows: [...changedRows],
+  };
+}
+
