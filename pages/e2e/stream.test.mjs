@@ -71,7 +71,7 @@ test("a long stream opens at the newest thought, pages while scrolling up, stays
   const opened = await scrollState(page, contexts.big);
   assert.equal(opened.items, 100);
   assert.ok(opened.fromBottom < 80, `opened ${opened.fromBottom}px above the bottom`);
-  await page.getByText(`Row number ${kRoots}`, { exact: true }).waitFor();
+  await list(page, contexts.big).getByText(`Row number ${kRoots}`, { exact: true }).waitFor();
 
   // Scrolling to the top loads earlier pages; the window never holds more than 300 roots.
   // The loading line may show only briefly: a watcher in the page notes whether it ever did.
@@ -93,7 +93,7 @@ test("a long stream opens at the newest thought, pages while scrolling up, stays
   }
   assert.equal(await page.evaluate(() => window.__sawLoading), true);
   await page.getByRole("button", { name: "Jump to latest" }).click();
-  await page.getByText(`Row number ${kRoots}`, { exact: true }).waitFor();
+  await list(page, contexts.big).getByText(`Row number ${kRoots}`, { exact: true }).waitFor();
   await page.waitForFunction((id) => {
     const box = document.querySelector(`[data-stream-list="${id}"]`);
     return box && box.scrollHeight - box.scrollTop - box.clientHeight < 80;
@@ -166,10 +166,10 @@ test("thought rows: the action's steps, answers oldest first, a branch that stay
   assert.match(answers[1], /leaf mould/);
 
   await page.getByRole("button", { name: "1 thought below" }).click();
-  await page.getByText("Mornings only").waitFor();
+  await page.locator("[data-stream-list]").getByText("Mornings only").waitFor();
   await page.waitForFunction(() => (localStorage.getItem("mor.branches") ?? "").length > 2);
   await page.reload();
-  await page.getByText("Mornings only").waitFor();
+  await page.locator("[data-stream-list]").getByText("Mornings only").waitFor();
   assert.deepEqual(problems, []);
   await context.close();
 });
