@@ -8,6 +8,7 @@ import json
 import socket
 import subprocess
 import time
+import urllib.error
 import urllib.request
 
 
@@ -61,9 +62,14 @@ class Driver:
         deadline = time.time() + timeout
         last = None
         while time.time() < deadline:
-            last = self.script(source)
-            if last:
-                return last
+            try:
+                last = self.script(source)
+            except urllib.error.HTTPError as error:
+                # A script run while the first page is still being set up can fail; ask again.
+                last = error
+            else:
+                if last:
+                    return last
             time.sleep(0.2)
         raise AssertionError("timed out waiting for: %s (last: %r)" % (source, last))
 
