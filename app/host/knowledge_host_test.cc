@@ -8,6 +8,7 @@
 #include "app/host/host_process.h"
 #include "core/testing/temp_dir.h"
 #include "embed/testing/synthetic_model.h"
+#include "knowledge/testing/loopback_server.h"
 
 namespace mor::app {
 namespace {
@@ -46,6 +47,29 @@ TEST(KnowledgeThroughTheHost, TheHostLoadsTheModelIndexesANotebookAndReportsItRe
   Json refused = host.call("knowledge_model_download", Json::object());
   EXPECT_EQ(refused["error"], Json({{"code", "invalid"}, {"message", "the search model is already installed"}}));
   (void)second;
+  EXPECT_EQ(host.finish(), 0) << host.errors();
+}
+
+// MOR_EMBED_BASE_URL beside the data folder: the files are asked for at the
+// override (its trailing "/" dropped), and a refusal reaches the state.
+TEST(KnowledgeThroughTheHost, TheDownloadAsksTheTestAddressAndReportsARefusal) {
+  testing::TempDir dir;
+  mor::testing::LoopbackServer server;  // knows no file: every answer is 404
+  testing::HostSession host({"--data-dir", (dir / "data").string()},
+                            {"HOME=" + (dir / "home").string(), "MOR_EMBED_BASE_URL=" + server.base() + "/m/"});
+  ASSERT_TRUE(host.started());
+  Json started = host.call("knowledge_model_download", Json::object());
+  EXPECT_TRUE(started.contains("ok") && started["ok"].is_null()) << started.dump();
+  Json state;
+  for (int i = 0; i < 600; ++i) {
+    state = host.call("knowledge_state", Json::object()).value("ok", Json());
+    if (state["model"]["state"] == "failed") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(state["model"]["state"], "failed");
+  EXPECT_EQ(state["model"]["error"], "the download of config.json was refused (404 Not Found)");
+  EXPECT_EQ(server.requests("/m/config.json"), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "data" / "models" / "bge-small-en-v1.5"));
   EXPECT_EQ(host.finish(), 0) << host.errors();
 }
 
