@@ -109,7 +109,8 @@ TEST_F(KnowledgeIndexerTest, NothingRunsWhileTheModelDownloads) {
 
 TEST_F(KnowledgeIndexerTest, AFailedPassIsLoggedAndWritesNothing) {
   note("Trip", "Pack light.");
-  model_->short_vectors = true;
+  model_ = std::make_shared<RecordingEmbedder>("test/embedder@0000000", 384);
+  model_->short_vectors = true;  // 383 floats
   load_stand_in();
   index_turn(*indexer_);
   EXPECT_EQ(logged_, (std::vector<std::string>{

@@ -55,7 +55,7 @@ std::string LoopbackServer::base() const { return "http://127.0.0.1:" + std::to_
 
 void LoopbackServer::route(const std::string& path, Route route) {
   std::lock_guard lock(mutex_);
-  routes_[path] = std::move(route);
+  routes_[path] = std::make_shared<const Route>(std::move(route));
 }
 
 int LoopbackServer::requests(const std::string& path) const {
@@ -85,18 +85,15 @@ void LoopbackServer::answer(int client) {
   }
   size_t start = request.find(' ') + 1;
   std::string path = request.substr(start, request.find(' ', start) - start);
-  Route route;
+  std::shared_ptr<const Route> found;
   {
     std::lock_guard lock(mutex_);
     ++requests_[path];
     auto it = routes_.find(path);
-    if (it == routes_.end()) {
-      route.status = 404;
-      route.body = "no such file";
-    } else {
-      route = it->second;
-    }
+    if (it != routes_.end()) found = it->second;
   }
+  if (!found) found = std::make_shared<const Route>(Route{Route::Kind::Body, 404, "no such file", "", nullptr});
+  const Route& route = *found;
   switch (route.kind) {
     case Route::Kind::Body:
       if (!send_all(client, head(route.status, "Content-Length: " + std::to_string(route.body.size()) + "\r\n"))) return;
