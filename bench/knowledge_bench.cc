@@ -122,8 +122,16 @@ void BM_CadenceFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_CadenceFloor)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int count_wal_pages(void* pages, sqlite3*, const char*, int n) {
-  *static_cast<int64_t*>(pages) += n;
+// The hook is told how many frames the log holds after each commit; with the
+// hook in place nothing checkpoints, so the growth is what the commits wrote.
+struct WalFrames {
+  int64_t first = -1;
+  int64_t last = 0;
+};
+int note_wal_frames(void* frames, sqlite3*, const char*, int n) {
+  auto& f = *static_cast<WalFrames*>(frames);
+  if (f.first < 0) f.first = n;
+  f.last = n;
   return SQLITE_OK;
 }
 
@@ -136,8 +144,9 @@ void BM_IdlePass(benchmark::State& state) {
   indexer->pause = [](std::chrono::milliseconds) {};
   index_turn(*indexer);
   int64_t chunks = testing::query_int(seeded.vault.shared->writer, "SELECT count(*) FROM knowledge_chunks");
-  int64_t pages = 0;
-  sqlite3_wal_hook(seeded.vault.shared->writer.raw(), count_wal_pages, &pages);
+  testing::must_exec(seeded.vault.shared->writer, "PRAGMA wal_checkpoint(TRUNCATE)");
+  WalFrames frames;
+  sqlite3_wal_hook(seeded.vault.shared->writer.raw(), note_wal_frames, &frames);
   int64_t passes = 0;
   for (auto _ : state) {
     auto r = run_index_pass(seeded.vault, *model);
@@ -147,7 +156,8 @@ void BM_IdlePass(benchmark::State& state) {
   int64_t page_size = testing::query_int(seeded.vault.shared->writer, "PRAGMA page_size");
   state.counters["chunks"] = static_cast<double>(chunks);
   // A pass every 4 seconds while idle: 900 an hour.
-  state.counters["wal_bytes_per_idle_hour"] = static_cast<double>(pages * page_size) / passes * 900;
+  // The first commit's frames count too: the log starts empty.
+  state.counters["wal_bytes_per_idle_hour"] = static_cast<double>(frames.last * page_size) / passes * 900;
 }
 BENCHMARK(BM_IdlePass)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
