@@ -12,7 +12,7 @@ DEBIAN_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libkeybinder-3.0-dev libx11-dev libxtst-dev haskell-status-notifier-item-utils
   libbrotli-dev gperf chromium webkit2gtk-driver xdotool x11-utils python3
-  librsvg2-common libopenblas-pthread-dev python3-numpy libvips-dev
+  librsvg2-common libopenblas-pthread-dev python3-numpy libvips-dev libcurl4-openssl-dev
   clang-19 libclang-rt-19-dev llvm-19
 )
 

@@ -97,6 +97,8 @@ class CommandContext {
   std::expected<std::shared_ptr<AppState>, OrderedJson> app_state() const;
   // The desktop shell's facilities; none in the command host.
   std::shared_ptr<ShellServices> shell() const { return call_.states ? call_.states->shell() : nullptr; }
+  // The Knowledge index and its model; none until setup has started it.
+  std::shared_ptr<KnowledgeIndexer> knowledge() const { return call_.states ? call_.states->knowledge() : nullptr; }
   // The guard of the commands kept to the main window: the window label first
   // (code proposal_not_here), then the state (the bare "the vault is not open").
   std::expected<std::shared_ptr<AppState>, OrderedJson> require_main_window() const;

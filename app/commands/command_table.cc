@@ -45,6 +45,7 @@ CommandTable build_command_table() {
   register_checkpoint_commands(table);
   register_context_state_commands(table);
   register_ref_commands(table);
+  register_knowledge_commands(table);
   return table;
 }
 

@@ -51,5 +51,6 @@ void register_stream_commands(CommandTable& table);
 void register_checkpoint_commands(CommandTable& table);
 void register_context_state_commands(CommandTable& table);
 void register_ref_commands(CommandTable& table);
+void register_knowledge_commands(CommandTable& table);
 
 }  // namespace mor::app

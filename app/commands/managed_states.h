@@ -6,6 +6,10 @@
 #include <memory>
 #include <mutex>
 
+namespace mor {
+struct KnowledgeIndexer;
+}
+
 namespace mor::app {
 
 struct AppState;
@@ -30,11 +34,21 @@ struct ManagedStates {
     std::lock_guard lock(mutex_);
     if (!shell_) shell_ = std::move(shell);
   }
+  // The Knowledge index and its search model: the `model` of the Knowledge commands.
+  std::shared_ptr<KnowledgeIndexer> knowledge() const {
+    std::lock_guard lock(mutex_);
+    return knowledge_;
+  }
+  void manage_knowledge(std::shared_ptr<KnowledgeIndexer> indexer) {
+    std::lock_guard lock(mutex_);
+    knowledge_ = std::move(indexer);
+  }
 
  private:
   mutable std::mutex mutex_;
   std::shared_ptr<AppState> app_state_;
   std::shared_ptr<ShellServices> shell_;
+  std::shared_ptr<KnowledgeIndexer> knowledge_;
 };
 
 }  // namespace mor::app

@@ -92,6 +92,7 @@ int run_host(const std::filesystem::path& given_dir) {
   if (*delay > 0) {
     served = std::make_shared<ManagedStates>();
     served->manage_shell(*shell);
+    served->manage_knowledge(states->knowledge());
     registering = std::jthread([served, state = ready.state, ms = *delay](std::stop_token stop) {
       // Ends early when the input ends first.
       std::mutex mutex;

@@ -10,6 +10,8 @@
 #include "core/changes/notify.h"
 #include "core/services/vault_info.h"
 #include "core/tutorial/environment.h"
+#include "knowledge/download_address.h"
+#include "knowledge/run_knowledge_index.h"
 
 namespace mor::app {
 
@@ -41,6 +43,16 @@ std::expected<Vault, std::string> open_user_vault(const AppFolders& folders, con
     return std::unexpected(tutorial ? std::string(kTutorialVaultRefused) : tutorial.error().display());
   }
   return std::move(*vault);
+}
+
+// The model folder is MOR_EMBED_MODEL_DIR as given, else the data folder's own;
+// the download's test address counts only beside MOR_DATA_DIR.
+std::shared_ptr<KnowledgeIndexer> start_index(const Vault& vault, const AppFolders& folders, bool data_dir_present,
+                                              const EnvLookup& env) {
+  auto chosen = usable_env_text(env, "MOR_EMBED_MODEL_DIR");
+  fs::path model_folder = chosen ? fs::path(*chosen) : folders.base / "models" / "bge-small-en-v1.5";
+  return start_knowledge_index(vault, std::move(model_folder),
+                               download_base_override(data_dir_present, usable_env_text(env, "MOR_EMBED_BASE_URL")));
 }
 
 }  // namespace
@@ -101,6 +113,8 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   if (input.start_work_timer) input.start_work_timer(*vault);
 
   if (input.change_sink) set_change_sink(*vault->shared, input.change_sink);
+  auto knowledge = start_index(*vault, *folders, data_dir.has_value(), input.env);
+  if (input.states) input.states->manage_knowledge(knowledge);
 
   auto state = std::make_shared<AppState>();
   state->settings_path = settings_path;

@@ -16,10 +16,13 @@
 //  10. a remembered active context that is archived or unreadable is forgotten
 //  11. the work timer's start the caller gives (recovery, then the heartbeat)
 //  13. the change sink the caller gives
+//  14. the Knowledge index: its indexer over the vault (model folder
+//      MOR_EMBED_MODEL_DIR or <base>/models/bge-small-en-v1.5), its change
+//      listener and its thread, registered with the caller's states
 //  17. AppState, registered with the caller's states
 //
-// The windowed steps in between (gateway, local API, Knowledge
-// index, shortcuts, tray, showing the window) are the program's own.
+// The windowed steps in between (gateway, local API, shortcuts, tray,
+// showing the window) are the program's own.
 #pragma once
 
 #include <functional>

@@ -11,6 +11,7 @@
 #include "core/services/vault_info.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
+#include "knowledge/knowledge_indexer.h"
 #include "core/vault/write_tx.h"
 
 namespace mor::app {
@@ -70,6 +71,38 @@ TEST_F(Setup, AMissingSettingsFileIsCreatedAndItsDeviceIdOpensTheVault) {
   EXPECT_FALSE(ready->state->tutorial);
   EXPECT_EQ(states_->app_state(), ready->state);
   close_vault(*ready->state->vault.shared);
+}
+
+TEST_F(Setup, TheKnowledgeIndexStartsWithItsModelFolderAndTheTestAddressOnlyBesideADataFolder) {
+  struct Case {
+    bool data_dir;
+    std::optional<std::string> model_dir;
+    fs::path folder;
+    std::optional<std::string> base;
+  };
+  const fs::path home_base = dir_ / "home" / ".local" / "share" / "app.moraine.desktop";
+  for (const Case& c : std::vector<Case>{
+           {true, std::nullopt, data_ / "models" / "bge-small-en-v1.5", "http://127.0.0.1:9/m"},
+           {true, (dir_ / "own-model").string(), dir_ / "own-model", "http://127.0.0.1:9/m"},
+           {false, std::nullopt, home_base / "models" / "bge-small-en-v1.5", std::nullopt},
+       }) {
+    vars_["MOR_EMBED_BASE_URL"] = "http://127.0.0.1:9/m//";
+    if (!c.data_dir) vars_.erase("MOR_DATA_DIR");
+    if (c.model_dir) {
+      vars_["MOR_EMBED_MODEL_DIR"] = *c.model_dir;
+    } else {
+      vars_.erase("MOR_EMBED_MODEL_DIR");
+    }
+    auto outcome = run();
+    auto* ready = std::get_if<SetupReady>(&outcome);
+    ASSERT_TRUE(ready);
+    auto indexer = states_->knowledge();
+    ASSERT_TRUE(indexer);
+    EXPECT_EQ(indexer->model_folder, c.folder);
+    EXPECT_EQ(indexer->download_base, c.base);
+    EXPECT_EQ(read_model_state(*indexer).state, ModelStateWord::Missing);
+    close_vault(*ready->state->vault.shared);
+  }
 }
 
 TEST_F(Setup, ATutorialVaultInTheUsersFolderIsRefused) {

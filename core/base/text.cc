@@ -77,6 +77,17 @@ size_t count_scalars(std::string_view text) {
   return n;
 }
 
+std::vector<size_t> scalar_starts(std::string_view text) {
+  std::vector<size_t> starts;
+  starts.reserve(text.size() + 1);
+  for (size_t pos = 0; pos < text.size();) {
+    starts.push_back(pos);
+    decode_one(text, pos);
+  }
+  starts.push_back(text.size());
+  return starts;
+}
+
 std::string_view first_scalars(std::string_view text, size_t n) {
   size_t pos = 0;
   for (size_t i = 0; i < n && pos < text.size(); ++i) decode_one(text, pos);

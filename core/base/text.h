@@ -15,6 +15,8 @@ std::vector<char32_t> utf8_decode(std::string_view text);
 std::string utf8_encode(char32_t c);
 
 size_t count_scalars(std::string_view text);
+// The byte offset where each scalar value starts, followed by the text's size.
+std::vector<size_t> scalar_starts(std::string_view text);
 // The first `n` scalar values of the text (all of it when shorter).
 std::string_view first_scalars(std::string_view text, size_t n);
 

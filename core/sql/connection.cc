@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/sql/text_functions.h"
+
 namespace mor::sql {
 
 Connection::Connection(Connection&& other) noexcept { *this = std::move(other); }
@@ -38,6 +40,8 @@ Result<Connection> Connection::open(const std::filesystem::path& path, int flags
     return fail(error);
   }
   sqlite3_extended_result_codes(conn.db_, 1);
+  rc = register_text_functions(conn.db_);
+  if (rc != SQLITE_OK) return fail(last_error(conn.db_, rc));
   return conn;
 }
 

@@ -1,0 +1,157 @@
+#include "core/services/knowledge/index_pass.h"
+
+#include <cstring>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/base/hash.h"
+#include "core/services/knowledge/chunk_note_text.h"
+#include "core/services/knowledge/section_test.h"
+#include "core/vault/read_tx.h"
+#include "core/vault/write_tx.h"
+
+namespace mor {
+
+namespace {
+
+struct NoteToIndex {
+  std::string note_id;
+  std::string notebook_id;
+  int64_t note_rev = 0;
+  int64_t notebook_rev = 0;
+  std::vector<NoteChunk> chunks;
+  std::map<int64_t, std::string> stored_hashes;  // ordinal → text_hash under this model
+  std::vector<std::optional<std::vector<float>>> vectors;  // present: newly embedded
+};
+
+Result<std::vector<NoteToIndex>> read_pending_notes(sql::Connection& conn, const std::string& model_id) {
+  std::vector<NoteToIndex> notes;
+  {
+    MOR_ASSIGN(auto st, conn.cached("SELECT n.id, n.exploration_id, n.rev, x.rev, x.title, n.title, n.body "
+                                    MOR_KNOWLEDGE_NOTES "WHERE " MOR_SECTION_TEST " AND NOT EXISTS "
+                                    MOR_CHUNK_ZERO_CURRENT " ORDER BY n.updated_at DESC, n.id LIMIT ?2"));
+    st.bind(1, model_id).bind(2, kNotesPerPass);
+    while (true) {
+      MOR_ASSIGN(bool row, st.step());
+      if (!row) break;
+      NoteToIndex note;
+      MOR_ASSIGN(note.note_id, st.text(0));
+      MOR_ASSIGN(note.notebook_id, st.text(1));
+      MOR_ASSIGN(note.note_rev, st.integer(2));
+      MOR_ASSIGN(note.notebook_rev, st.integer(3));
+      MOR_ASSIGN(std::string notebook_title, st.text(4));
+      MOR_ASSIGN(std::string note_title, st.text(5));
+      MOR_ASSIGN(std::string body, st.text(6));
+      note.chunks = chunk_note_text(notebook_title, note_title, body);
+      notes.push_back(std::move(note));
+    }
+  }
+  for (auto& note : notes) {
+    MOR_ASSIGN(auto st, conn.cached("SELECT ordinal, text_hash FROM knowledge_chunks WHERE note_id = ?1 AND model_id = ?2"));
+    st.bind(1, note.note_id).bind(2, model_id);
+    while (true) {
+      MOR_ASSIGN(bool row, st.step());
+      if (!row) break;
+      MOR_ASSIGN(int64_t ordinal, st.integer(0));
+      MOR_ASSIGN(note.stored_hashes[ordinal], st.text(1));
+    }
+  }
+  return notes;
+}
+
+// Embeds the chunks whose text changed, each note in one call.
+Status embed_changed_chunks(std::vector<NoteToIndex>& notes, const embed::Embedder& embedder) {
+  for (auto& note : notes) {
+    note.vectors.assign(note.chunks.size(), std::nullopt);
+    std::vector<size_t> ordinals;
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < note.chunks.size(); ++i) {
+      auto stored = note.stored_hashes.find(static_cast<int64_t>(i));
+      if (stored != note.stored_hashes.end() && stored->second == sha256_hex(note.chunks[i].embed_text)) continue;
+      ordinals.push_back(i);
+      texts.push_back(note.chunks[i].embed_text);
+    }
+    if (texts.empty()) continue;
+    auto vectors = embedder.embed_passages(texts);
+    if (!vectors) return fail(CoreError::invalid(vectors.error()));
+    if (vectors->size() != texts.size()) return fail(CoreError::invalid(std::string(kWrongVectorSize)));
+    for (const auto& v : *vectors) {
+      if (v.size() != embedder.dimension()) return fail(CoreError::invalid(std::string(kWrongVectorSize)));
+    }
+    for (size_t k = 0; k < ordinals.size(); ++k) note.vectors[ordinals[k]] = std::move((*vectors)[k]);
+  }
+  return {};
+}
+
+// Little-endian 32-bit floats, as the table stores them.
+std::string vector_bytes(const std::vector<float>& v) {
+  std::string out(v.size() * 4, '\0');
+  for (size_t i = 0; i < v.size(); ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &v[i], 4);
+    for (int b = 0; b < 4; ++b) out[i * 4 + b] = static_cast<char>((bits >> (8 * b)) & 0xFF);
+  }
+  return out;
+}
+
+Status write_note(WriteTx& tx, const NoteToIndex& note, const embed::Embedder& embedder, const std::string& model_id) {
+  {
+    MOR_ASSIGN(auto st, tx.conn.cached(
+                            "DELETE FROM knowledge_chunks WHERE note_id = ?1 AND (model_id <> ?2 OR ordinal >= ?3)"));
+    MOR_TRY(st.bind(1, note.note_id).bind(2, model_id).bind(3, static_cast<int64_t>(note.chunks.size())).run());
+  }
+  for (size_t i = 0; i < note.chunks.size(); ++i) {
+    if (!note.vectors[i]) {
+      MOR_ASSIGN(auto st, tx.conn.cached("UPDATE knowledge_chunks SET note_rev = ?3, notebook_rev = ?4, notebook_id = ?5 "
+                                         "WHERE note_id = ?1 AND ordinal = ?2"));
+      st.bind(1, note.note_id).bind(2, static_cast<int64_t>(i)).bind(3, note.note_rev).bind(4, note.notebook_rev);
+      MOR_TRY(st.bind(5, note.notebook_id).run());
+      continue;
+    }
+    std::string bytes = vector_bytes(*note.vectors[i]);
+    MOR_ASSIGN(auto st, tx.conn.cached(
+                            "INSERT OR REPLACE INTO knowledge_chunks(note_id, ordinal, notebook_id, note_rev, "
+                            "notebook_rev, text_hash, model_id, dims, vector, embedded_at) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+    st.bind(1, note.note_id).bind(2, static_cast<int64_t>(i)).bind(3, note.notebook_id).bind(4, note.note_rev);
+    st.bind(5, note.notebook_rev).bind(6, sha256_hex(note.chunks[i].embed_text)).bind(7, model_id);
+    st.bind(8, static_cast<int64_t>(embedder.dimension())).bind_blob(9, bytes.data(), bytes.size());
+    MOR_TRY(st.bind(10, tx.now).run());
+  }
+  return {};
+}
+
+Status sweep_and_mark(WriteTx& tx, const std::string& model_id) {
+  {
+    MOR_ASSIGN(auto st, tx.conn.cached("DELETE FROM knowledge_chunks WHERE NOT EXISTS (SELECT 1 " MOR_KNOWLEDGE_NOTES
+                                       "WHERE n.id = knowledge_chunks.note_id AND " MOR_SECTION_TEST ")"));
+    MOR_TRY(st.run());
+  }
+  MOR_ASSIGN(auto st, tx.conn.cached(
+                          "INSERT OR REPLACE INTO knowledge_index_meta(key, value) VALUES ('chunker', ?1), ('model', ?2)"));
+  return st.bind(1, kChunkerVersion).bind(2, model_id).run();
+}
+
+}  // namespace
+
+Result<IndexPassResult> run_index_pass(const Vault& vault, const embed::Embedder& embedder) {
+  const std::string model_id = embedder.model_id();
+  MOR_ASSIGN(Actor actor, make_actor(ActorKind::Integration, kIndexActorIdentity));
+  MOR_ASSIGN(auto notes, with_read_tx(*vault.shared, [&](sql::Connection& conn) {
+               return read_pending_notes(conn, model_id);
+             }));
+  MOR_TRY(embed_changed_chunks(notes, embedder));
+  MOR_TRY(write_tx(vault, actor, [&](WriteTx& tx) -> Status {
+    for (const auto& note : notes) MOR_TRY(write_note(tx, note, embedder, model_id));
+    return sweep_and_mark(tx, model_id);
+  }));
+  IndexPassResult result;
+  result.notes = notes.size();
+  MOR_ASSIGN(result.counts, with_reader(*vault.shared, [&](sql::Connection& conn) {
+               return knowledge_index_counts(conn, model_id);
+             }));
+  return result;
+}
+
+}  // namespace mor

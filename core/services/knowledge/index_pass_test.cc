@@ -1,0 +1,152 @@
+#include "core/services/knowledge/index_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "core/services/knowledge/index_test.h"
+#include "core/services/knowledge/rebuild_index.h"
+
+namespace mor {
+namespace {
+
+using testing::RecordingEmbedder;
+
+std::string paragraphs(int n, char letter) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    if (i) out += "\n\n";
+    out += std::string(900, letter) + std::to_string(i);
+  }
+  return out;
+}
+
+class IndexPassTest : public testing::KnowledgeIndexFixture {
+ protected:
+  IndexPassResult pass(const RecordingEmbedder& e) {
+    auto r = run_index_pass(vault_, e);
+    EXPECT_TRUE(r) << r.error().display();
+    return r.value_or(IndexPassResult{});
+  }
+  RecordingEmbedder model_;
+};
+
+TEST_F(IndexPassTest, APassTakesTheSixteenNewestPendingNotes) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 20; ++i) ids.push_back(note("Note " + std::to_string(i), "text", kNow + 100 + i));
+  auto first = pass(model_);
+  EXPECT_EQ(first.notes, 16u);
+  EXPECT_EQ(first.counts.sections, 20);
+  EXPECT_EQ(first.counts.indexed, 16);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rows("note_id = '" + ids[i] + "'"), 0) << "the oldest wait";
+  for (int i = 4; i < 20; ++i) EXPECT_EQ(rows("note_id = '" + ids[i] + "'"), 1);
+  auto second = pass(model_);
+  EXPECT_EQ(second.notes, 4u);
+  EXPECT_EQ(second.counts.pending(), 0);
+  EXPECT_EQ(pass(model_).notes, 0u);
+  // The index records no change and announces nothing.
+  EXPECT_EQ(count("SELECT count(*) FROM change_log WHERE actor_identity = 'knowledge-index'"), 0);
+  EXPECT_EQ(text("SELECT group_concat(key || '=' || value, ' ') FROM (SELECT * FROM knowledge_index_meta ORDER BY key)"),
+            "chunker=1 model=test/embedder@0000000");
+}
+
+TEST_F(IndexPassTest, OnlyChangedChunksAreEmbeddedAgainAndAllAfterARetitle) {
+  std::string id = note("Trip", paragraphs(3, 'a'));
+  pass(model_);
+  EXPECT_EQ(model_.take_calls().size(), 1u) << "all of a note's chunks go in one call";
+  EXPECT_EQ(ordinals(id), "0,1,2");
+  int64_t stamped = count("SELECT embedded_at FROM knowledge_chunks WHERE ordinal = 0");
+
+  std::string changed = paragraphs(3, 'a');
+  changed.back() = 'X';
+  edit(id, std::nullopt, changed);
+  vault_.shared->clock_override = kNow + 1000;
+  pass(model_);
+  auto calls = model_.take_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls[0].size(), 1u);
+  EXPECT_TRUE(calls[0][0].ends_with("X"));
+  EXPECT_EQ(rows("note_rev = (SELECT rev FROM exploration_notes WHERE id = '" + id + "')"), 3) << "kept rows confirmed";
+  EXPECT_EQ(count("SELECT embedded_at FROM knowledge_chunks WHERE ordinal = 0"), stamped);
+
+  must(rename_notebook(vault_, notebook_, "Plans for June", std::nullopt));
+  pass(model_);
+  EXPECT_EQ(model_.embedded_texts(), 3u);
+  EXPECT_EQ(rows("notebook_rev = (SELECT rev FROM explorations WHERE id = '" + notebook_ + "')"), 3);
+}
+
+TEST_F(IndexPassTest, ANoteCutShorterLosesItsLastRows) {
+  std::string id = note("Trip", paragraphs(3, 'b'));
+  pass(model_);
+  EXPECT_EQ(ordinals(id), "0,1,2");
+  edit(id, std::nullopt, paragraphs(2, 'b'));
+  pass(model_);
+  EXPECT_EQ(ordinals(id), "0,1");
+  EXPECT_EQ(model_.embedded_texts(), 3u) << "the first pass only: both kept chunks are unchanged";
+}
+
+TEST_F(IndexPassTest, TheSweepRemovesRowsOfNotesThatLeftKnowledge) {
+  std::string kept = note("Kept", "stays");
+  std::string deleted = note("Deleted", "goes");
+  std::string emptied = note("Emptied", "goes");
+  std::string other = must(create_notebook(vault_, std::nullopt));
+  std::string filed_out = note("Filed out", "goes", kNow, other);
+  std::string third = must(create_notebook(vault_, std::nullopt));
+  std::string in_deleted = note("In a deleted notebook", "goes", kNow, third);
+  pass(model_);
+  EXPECT_EQ(rows(), 5);
+
+  must(delete_note(vault_, deleted));
+  edit(emptied, " ", "\n\n");
+  must(set_notebook_in_knowledge(vault_, other, false));
+  must(delete_notebook(vault_, third));
+  auto after = pass(model_);
+  EXPECT_EQ(after.notes, 0u) << "an emptied note is no section and never pending";
+  EXPECT_EQ(rows(), 1);
+  EXPECT_EQ(rows("note_id = '" + kept + "'"), 1);
+  EXPECT_EQ(after.counts.sections, 1);
+  (void)filed_out;
+  (void)in_deleted;
+}
+
+TEST_F(IndexPassTest, ANewModelMakesEveryNotePendingAndReplacesTheOldRows) {
+  std::string a = note("A", "alpha");
+  std::string b = note("B", "beta");
+  pass(model_);
+  RecordingEmbedder newer("test/embedder@1111111", 8);
+  auto r = pass(newer);
+  EXPECT_EQ(r.notes, 2u);
+  EXPECT_EQ(newer.embedded_texts(), 2u) << "stored hashes of another model are not reused";
+  EXPECT_EQ(rows("model_id = 'test/embedder@0000000'"), 0);
+  EXPECT_EQ(rows("model_id = 'test/embedder@1111111'"), 2);
+  (void)a;
+  (void)b;
+}
+
+TEST_F(IndexPassTest, VectorsOfTheWrongSizeWriteNothing) {
+  note("A", "alpha");
+  model_.short_vectors = true;
+  auto r = run_index_pass(vault_, model_);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "invalid input: the search model returned vectors of the wrong size");
+  EXPECT_EQ(rows(), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM knowledge_index_meta"), 0);
+}
+
+TEST_F(IndexPassTest, ARebuildEmptiesTheIndexAndOnlyTheUserMayAsk) {
+  note("A", "alpha");
+  pass(model_);
+  ASSERT_EQ(rows(), 1);
+  auto refused = rebuild_knowledge_index(assistant());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "invalid input: only the person using the app rebuilds the search index");
+  EXPECT_EQ(rows(), 1);
+  size_t batches = batches_.size();
+  ASSERT_TRUE(rebuild_knowledge_index(vault_));
+  EXPECT_EQ(rows(), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM knowledge_index_meta"), 0);
+  EXPECT_EQ(batches_.size(), batches) << "a rebuild announces nothing";
+  EXPECT_EQ(pass(model_).notes, 1u);
+  EXPECT_EQ(model_.embedded_texts(), 2u) << "nothing is reused after a rebuild";
+}
+
+}  // namespace
+}  // namespace mor

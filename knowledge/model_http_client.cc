@@ -1,0 +1,138 @@
+#include "knowledge/model_http_client.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "knowledge/download_address.h"
+
+namespace mor {
+
+namespace {
+
+constexpr const char* kUserAgent = "moraine-model-download";
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One transfer's state, seen by the write callback.
+struct Transfer {
+  CURL* curl = nullptr;
+  const std::filesystem::path* part = nullptr;
+  uint64_t max_bytes = 0;
+  std::atomic<uint64_t>* downloaded = nullptr;
+  std::FILE* file = nullptr;
+  uint64_t written = 0;
+  bool too_long = false;
+  std::string file_error;
+
+  ~Transfer() {
+    if (file) std::fclose(file);
+  }
+  bool open_part() {
+    file = std::fopen(part->c_str(), "wb");
+    if (!file) file_error = std::strerror(errno);
+    return file != nullptr;
+  }
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  size_t n = size * count;
+  long status = 0;
+  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 300 && status < 400) return n;  // the body of a redirect is not the file
+  if (status < 200 || status > 299) return 0;   // a refusal: nothing of it is kept
+  if (!t.file && !t.open_part()) return 0;
+  if (t.written + n > t.max_bytes) {
+    t.too_long = true;
+    return 0;
+  }
+  if (std::fwrite(data, 1, n, t.file) != n) {
+    t.file_error = std::strerror(errno);
+    return 0;
+  }
+  t.written += n;
+  *t.downloaded += n;
+  return n;
+}
+
+}  // namespace
+
+struct ModelHttpClient::Handle {
+  CURL* curl = nullptr;
+  bool override_in_use = false;
+  ~Handle() {
+    if (curl) curl_easy_cleanup(curl);
+  }
+};
+
+ModelHttpClient::ModelHttpClient(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+ModelHttpClient::ModelHttpClient(ModelHttpClient&&) noexcept = default;
+ModelHttpClient& ModelHttpClient::operator=(ModelHttpClient&&) noexcept = default;
+ModelHttpClient::~ModelHttpClient() = default;
+
+std::expected<ModelHttpClient, std::string> ModelHttpClient::make(bool override_in_use) {
+  init_curl_once();
+  auto handle = std::make_unique<Handle>();
+  handle->curl = curl_easy_init();
+  if (!handle->curl) return std::unexpected("the HTTP client could not be started");
+  handle->override_in_use = override_in_use;
+  CURL* c = handle->curl;
+  // Redirects are followed here, one checked step at a time.
+  bool set = curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK;
+  if (!set) return std::unexpected("the HTTP client could not be set up");
+  return ModelHttpClient(std::move(handle));
+}
+
+FetchResult ModelHttpClient::fetch(const std::string& url, const std::filesystem::path& part, uint64_t max_bytes,
+                                   std::atomic<uint64_t>& downloaded) {
+  CURL* c = handle_->curl;
+  std::string current = url;
+  for (int hops = 0;; ++hops) {
+    if (!download_may_reach(current, handle_->override_in_use)) return {FetchEnd::Unreachable};
+    Transfer t;
+    t.curl = c;
+    t.part = &part;
+    t.max_bytes = max_bytes;
+    t.downloaded = &downloaded;
+    curl_easy_setopt(c, CURLOPT_URL, current.c_str());
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    CURLcode rc = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+
+    if (status >= 300 && status < 400) {
+      char* next = nullptr;
+      curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
+      if (next && rc == CURLE_OK) {
+        if (hops == kMaxRedirects) return {FetchEnd::Unreachable};
+        current = next;
+        continue;
+      }
+    }
+    if (t.too_long) return {FetchEnd::TooLong};
+    if (!t.file_error.empty()) return {FetchEnd::FileError, status, t.file_error};
+    if (status == 0) return {FetchEnd::Unreachable};
+    if (status < 200 || status > 299) return {FetchEnd::Refused, status};
+    if (rc != CURLE_OK) return {FetchEnd::Interrupted, status};
+    // An empty body never reached the callback.
+    if (!t.file && !t.open_part()) return {FetchEnd::FileError, status, t.file_error};
+    std::FILE* file = std::exchange(t.file, nullptr);
+    if (std::fclose(file) != 0) return {FetchEnd::FileError, status, std::strerror(errno)};
+    return {FetchEnd::Done, status};
+  }
+}
+
+}  // namespace mor

@@ -1,0 +1,87 @@
+#include "knowledge/run_knowledge_index.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "core/changes/notify.h"
+#include "core/services/knowledge/index_pass.h"
+#include "core/vault/embedder_slot.h"
+#include "embed/bert_embedder.h"
+#include "embed/load_model.h"
+
+namespace mor {
+
+namespace {
+
+void log_line(KnowledgeIndexer& indexer, const std::string& line) {
+  if (indexer.log) {
+    indexer.log(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+// Loads the model when none is loaded and its files are complete; a failed load is tried at the next turn.
+void load_model_when_due(KnowledgeIndexer& indexer) {
+  EmbedderSlot& slot = *indexer.vault.embedder_slot;
+  if (current_embedder(slot) || !embed::model_files_complete(indexer.model_folder)) return;
+  auto model = embed::load_model(indexer.model_folder);
+  if (!model) {
+    set_model_state(indexer, ModelStateWord::Failed, model.error());
+    return;
+  }
+  put_embedder(slot, embed::make_embedder(std::move(*model)));
+  set_model_state(indexer, ModelStateWord::Ready, std::nullopt);
+}
+
+}  // namespace
+
+void wait_for_wake(KnowledgeIndexer& indexer) {
+  std::unique_lock lock(indexer.wake_mutex);
+  // A timeout or a spurious wake counts like a wake.
+  if (!indexer.wake) indexer.wake_signal.wait_for(lock, indexer.idle_wait);
+  indexer.wake = false;
+}
+
+void index_turn(KnowledgeIndexer& indexer) {
+  {
+    std::lock_guard lock(indexer.state_mutex);
+    if (indexer.state == ModelStateWord::Downloading) return;
+  }
+  load_model_when_due(indexer);
+  while (true) {
+    auto embedder = current_embedder(*indexer.vault.embedder_slot);
+    if (!embedder) return;
+    auto pass = run_index_pass(indexer.vault, *embedder);
+    if (!pass) {
+      log_line(indexer, "[moraine] search index: " + pass.error().display());
+      return;
+    }
+    if (pass->notes == 0 || pass->counts.pending() <= 0) return;
+    if (indexer.pause) {
+      indexer.pause(indexer.pass_gap);
+    } else {
+      std::this_thread::sleep_for(indexer.pass_gap);
+    }
+  }
+}
+
+void run_knowledge_index(std::shared_ptr<KnowledgeIndexer> indexer) {
+  while (true) {
+    wait_for_wake(*indexer);
+    index_turn(*indexer);
+  }
+}
+
+std::shared_ptr<KnowledgeIndexer> start_knowledge_index(const Vault& vault, std::filesystem::path model_folder,
+                                                        std::optional<std::string> download_base,
+                                                        std::chrono::milliseconds idle_wait) {
+  auto indexer = std::make_shared<KnowledgeIndexer>(std::move(model_folder), vault);
+  indexer->download_base = std::move(download_base);
+  indexer->idle_wait = idle_wait;
+  add_change_listener(*vault.shared, [indexer](const ChangeBatch& batch) { wake_on_notebook_change(*indexer, batch); });
+  std::thread(run_knowledge_index, indexer).detach();
+  return indexer;
+}
+
+}  // namespace mor

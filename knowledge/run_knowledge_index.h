@@ -1,0 +1,29 @@
+// The Knowledge index thread: it sleeps until a notebook or note changes, a
+// download ends or a rebuild asks (or 4 seconds pass), loads the search model
+// once its files are complete, and then runs index passes 40 ms apart while
+// notes remain unindexed. It never ends; failures are logged and the next
+// wake tries again. Nothing runs while the model is downloading.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "knowledge/knowledge_indexer.h"
+
+namespace mor {
+
+// Waits for the wake flag (at most `idle_wait`) and clears it.
+void wait_for_wake(KnowledgeIndexer& indexer);
+// What follows one wait: the model's load when it is due, then the passes.
+void index_turn(KnowledgeIndexer& indexer);
+[[noreturn]] void run_knowledge_index(std::shared_ptr<KnowledgeIndexer> indexer);
+
+// Makes the indexer over the open vault (model missing, no error, 0 bytes,
+// the wake flag set), registers its change listener, and starts the thread.
+std::shared_ptr<KnowledgeIndexer> start_knowledge_index(const Vault& vault, std::filesystem::path model_folder,
+                                                        std::optional<std::string> download_base,
+                                                        std::chrono::milliseconds idle_wait = std::chrono::seconds(4));
+
+}  // namespace mor
