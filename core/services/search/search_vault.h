@@ -1,0 +1,23 @@
+// Global search: one full-text query per kind of thing, each ranked by
+// weighted BM25 with a marked snippet, all in one read on the reader. The
+// Archive's search finds what is put away instead, and no notebooks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/services/search/search_hits.h"
+#include "core/vault/vault.h"
+
+namespace mor {
+
+inline constexpr int64_t kDefaultSearchLimit = 8;
+
+// Each of the seven queries gets `limit` (8 when none) as its LIMIT, unchanged:
+// 0 gives empty lists and a negative limit sets no bound. A query without a
+// letter or digit answers six empty lists without touching the vault.
+Result<SearchResults> search_vault(const Vault& vault, std::string_view query, std::optional<int64_t> limit,
+                                   bool archived);
+
+}  // namespace mor
