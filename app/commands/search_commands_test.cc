@@ -37,6 +37,19 @@ TEST_F(SearchCommands, SearchAndArchiveSearchAnswerSixListsWithTheGivenLimit) {
             R"({"contexts":[],"entries":[],"captures":[],"references":[],"checkpoints":[],"notes":[]})");
 }
 
+TEST_F(SearchCommands, KnowledgeSearchAnswersHitsSemanticAndPending) {
+  testing::must_exec(vault_.shared->writer, R"(
+    INSERT INTO explorations(id, title, destination, created_at, updated_at) VALUES ('nb', 'Moorings', 'knowledge', 1, 2);
+    INSERT INTO exploration_notes(id, exploration_id, title, body, position, created_at, updated_at) VALUES
+      ('n', 'nb', 'Chains', 'anchor chain lengths', 0, 1, 3);
+  )");
+  EXPECT_EQ(ok("knowledge_search", R"({"query": "anchor", "limit": null})"),
+            R"({"hits":[{"notebook_id":"nb","notebook_title":"Moorings","note_id":"n","note_title":"Chains",)"
+            R"("excerpt":"«anchor» chain lengths","score":0.01639344262295082,"keyword":true,"semantic":false,)"
+            R"("context_ids":[],"thoughts":[],"thoughts_total":0,"updated_at":3}],"semantic":false,"pending":1})");
+  EXPECT_EQ(ok("knowledge_search", R"({"query": " ", "limit": 0})"), R"({"hits":[],"semantic":false,"pending":0})");
+}
+
 TEST_F(SearchCommands, ArgumentsAreCheckedBeforeTheSearchRuns) {
   struct Case {
     std::string name;
@@ -48,6 +61,14 @@ TEST_F(SearchCommands, ArgumentsAreCheckedBeforeTheSearchRuns) {
       {"search", R"({"query": 3})", "invalid args `query` for command `search`: invalid type, expected a string"},
       {"archive_search", R"({"query": "x", "limit": 1.5})",
        "invalid args `limit` for command `archive_search`: invalid type, expected a signed 64-bit integer"},
+      {"knowledge_search", R"({"limit": 3})",
+       "invalid args `query` for command `knowledge_search`: command knowledge_search missing required key query"},
+      {"knowledge_search", R"({"query": "x", "limit": -1})",
+       "invalid args `limit` for command `knowledge_search`: invalid type, expected a non-negative integer"},
+      {"knowledge_search", R"({"query": "x", "limit": 2.5})",
+       "invalid args `limit` for command `knowledge_search`: invalid type, expected a non-negative integer"},
+      {"knowledge_search", R"({"query": "x", "limit": "4"})",
+       "invalid args `limit` for command `knowledge_search`: invalid type, expected a non-negative integer"},
   };
   for (const auto& c : cases) {
     auto reply = call(c.name, c.args);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <set>
 
+#include "core/services/knowledge/section_test.h"
 #include "core/services/knowledge_search/knowledge_parts.h"
 #include "core/services/knowledge_search/visibility_memo.h"
 #include "core/services/search/search_terms.h"
@@ -12,12 +13,9 @@ namespace mor {
 
 namespace {
 
-// A note the index would make no chunk of is no section. Until the index's
-// own test is shared this is the blank test of its queries.
-constexpr std::string_view kVisibleNotesSql =
-    "SELECT n.id, n.exploration_id FROM exploration_notes n "
-    "JOIN explorations x ON x.id = n.exploration_id AND x.deleted_at IS NULL AND x.destination = 'knowledge' "
-    "WHERE n.deleted_at IS NULL AND (trim(n.title) <> '' OR trim(n.body) <> '')";
+// The notes the index counts as sections, so that the rare-term rule and the
+// index's pending count agree on what a note with text is.
+constexpr std::string_view kVisibleNotesSql = "SELECT n.id, n.exploration_id " MOR_KNOWLEDGE_NOTES "WHERE " MOR_SECTION_TEST;
 
 constexpr std::string_view kTermNotesSql =
     "SELECT n.id, n.exploration_id FROM exploration_notes_fts "
