@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/services/knowledge/index_counts.h"
 #include "core/services/knowledge_search/knowledge_fixture.h"
 #include "core/services/knowledge_search/knowledge_fusion.h"
 #include "core/services/knowledge_search/knowledge_parts.h"
@@ -38,6 +39,21 @@ TEST_F(QueryKnowledge, ARareTermFindsANoteAloneOnlyAmongTwentyOrMoreVisibleNotes
   };
   EXPECT_EQ(count_visible_notes(db(), hide_six).value(), 19);
   EXPECT_EQ(order(query("zephyr alpha beta", std::nullopt, 50, hide_six)), "both");
+}
+
+TEST_F(QueryKnowledge, TheRareTermRuleCountsTheNotesTheIndexCountsAsSections) {
+  note("words", "nb", "Title", "");
+  note("body", "nb", "", "text");
+  note("blank", "nb", "  ", "   ");
+  note("line-feeds", "nb", "\n", "\n\t\u00a0");
+  note("deleted", "nb", "Gone", "x");
+  must_exec(db(), "UPDATE exploration_notes SET deleted_at = 5 WHERE id = 'deleted'");
+  notebook("away", "Not filed", false);
+  note("away-note", "away", "Elsewhere", "x");
+  auto sections = knowledge_index_counts(db(), "");
+  ASSERT_TRUE(sections);
+  EXPECT_EQ(count_visible_notes(db(), everything).value(), 2);
+  EXPECT_EQ(sections->sections, 2);
 }
 
 TEST_F(QueryKnowledge, NineteenNotesHaveNoRareTerm) {
