@@ -4,39 +4,14 @@
 #include <unordered_map>
 #include <set>
 
-#include "core/services/knowledge/section_test.h"
 #include "core/services/knowledge_search/knowledge_parts.h"
+#include "core/services/knowledge_search/knowledge_statements.h"
 #include "core/services/knowledge_search/visibility_memo.h"
 #include "core/services/search/search_terms.h"
 
 namespace mor {
 
 namespace {
-
-// The notes the index counts as sections, so that the rare-term rule and the
-// index's pending count agree on what a note with text is.
-constexpr std::string_view kVisibleNotesSql = "SELECT n.id, n.exploration_id " MOR_KNOWLEDGE_NOTES "WHERE " MOR_SECTION_TEST;
-
-constexpr std::string_view kTermNotesSql =
-    "SELECT n.id, n.exploration_id FROM exploration_notes_fts "
-    "JOIN exploration_notes n ON n.rid = exploration_notes_fts.rowid "
-    "JOIN explorations x ON x.id = n.exploration_id AND x.deleted_at IS NULL AND x.destination = 'knowledge' "
-    "WHERE exploration_notes_fts MATCH ?1 AND n.deleted_at IS NULL LIMIT 5000";
-
-constexpr std::string_view kNoteRowsSql =
-    "SELECT n.id, n.exploration_id, snippet(exploration_notes_fts, -1, '«', '»', '…', 16) "
-    "FROM exploration_notes_fts JOIN exploration_notes n ON n.rid = exploration_notes_fts.rowid "
-    "JOIN explorations x ON x.id = n.exploration_id AND x.deleted_at IS NULL AND x.destination = 'knowledge' "
-    "WHERE exploration_notes_fts MATCH ?1 AND n.deleted_at IS NULL "
-    "ORDER BY bm25(exploration_notes_fts, 4.0, 1.0) LIMIT ?2";
-constexpr int64_t kNoteRowsRead = 300;
-
-constexpr std::string_view kTitleRowsSql =
-    "SELECT x.id, snippet(explorations_fts, -1, '«', '»', '…', 12) FROM explorations_fts "
-    "JOIN explorations x ON x.rid = explorations_fts.rowid "
-    "WHERE explorations_fts MATCH ?1 AND x.deleted_at IS NULL AND x.destination = 'knowledge' "
-    "ORDER BY bm25(explorations_fts) LIMIT ?2";
-constexpr int64_t kTitleRowsRead = 150;
 
 // A term is rare when it matches at least one but at most a twentieth of 20 or more notes.
 constexpr int64_t kRareShare = 20;

@@ -8,18 +8,12 @@
 #include <unordered_map>
 
 #include "core/services/knowledge_search/knowledge_parts.h"
+#include "core/services/knowledge_search/knowledge_statements.h"
 #include "core/services/knowledge_search/visibility_memo.h"
 
 namespace mor {
 
 namespace {
-
-constexpr std::string_view kChunkVectorsSql =
-    "SELECT k.note_id, k.notebook_id, k.ordinal, k.vector FROM knowledge_chunks k "
-    "JOIN exploration_notes n ON n.id = k.note_id AND n.deleted_at IS NULL AND n.rev = k.note_rev "
-    "JOIN explorations x ON x.id = k.notebook_id AND x.deleted_at IS NULL AND x.destination = 'knowledge' "
-    "AND x.rev = k.notebook_rev "
-    "WHERE k.model_id = ?1 AND k.dims = ?2";
 
 struct BestChunk {
   std::string notebook_id;

@@ -47,11 +47,15 @@ FilteredStatements build_statements(std::string_view context_filter, std::string
   };
 }
 
-const FilteredStatements& statements_for(bool archived) {
+const FilteredStatements& live_statements() {
   static const FilteredStatements live = build_statements("c.archived_at IS NULL", "k.triage_state <> 'dismissed'");
+  return live;
+}
+
+const FilteredStatements& put_away_statements() {
   static const FilteredStatements put_away =
       build_statements("c.archived_at IS NOT NULL", "k.triage_state = 'dismissed'");
-  return archived ? put_away : live;
+  return put_away;
 }
 
 constexpr std::string_view kNotebooksSql =
@@ -68,39 +72,47 @@ constexpr std::string_view kNotesSql =
     "WHERE exploration_notes_fts MATCH ?1 AND n.deleted_at IS NULL "
     "ORDER BY bm25(exploration_notes_fts, 4.0, 1.0) LIMIT ?2";
 
-using RowMapper = Result<SearchHit> (*)(const sql::Statement&);
-
-Status collect_hits(sql::Connection& conn, std::string_view sql, const std::string& match, int64_t limit,
-                    RowMapper mapper, std::vector<SearchHit>& into) {
-  MOR_ASSIGN(auto stmt, conn.cached(sql));
-  stmt.bind(1, match).bind(2, limit);
-  for (;;) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return {};
-    MOR_ASSIGN(SearchHit hit, mapper(stmt));
-    into.push_back(std::move(hit));
+std::vector<SearchStatement> statement_list(bool archived) {
+  const FilteredStatements& sql = archived ? put_away_statements() : live_statements();
+  std::vector<SearchStatement> list = {
+      {sql.contexts, context_hit_from_row, &SearchResults::contexts},
+      {sql.entries, entry_hit_from_row, &SearchResults::entries},
+      {sql.captures, capture_hit_from_row, &SearchResults::captures},
+      {sql.refs, ref_hit_from_row, &SearchResults::references},
+      {sql.checkpoints, checkpoint_hit_from_row, &SearchResults::checkpoints},
+  };
+  if (!archived) {
+    list.push_back({kNotebooksSql, notebook_hit_from_row, &SearchResults::notes});
+    list.push_back({kNotesSql, note_hit_from_row, &SearchResults::notes});
   }
+  return list;
 }
 
 }  // namespace
+
+std::span<const SearchStatement> search_statements(bool archived) {
+  static const std::vector<SearchStatement> live = statement_list(false);
+  static const std::vector<SearchStatement> put_away = statement_list(true);
+  return archived ? put_away : live;
+}
 
 Result<SearchResults> search_vault(const Vault& vault, std::string_view query, std::optional<int64_t> limit,
                                    bool archived) {
   std::optional<std::string> match = fts_prefix_terms(query);
   if (!match) return SearchResults{};
   const int64_t n = limit.value_or(kDefaultSearchLimit);
-  const FilteredStatements& sql = statements_for(archived);
-
   return with_read_tx(*vault.shared, [&](sql::Connection& conn) -> Result<SearchResults> {
     SearchResults results;
-    MOR_TRY(collect_hits(conn, sql.contexts, *match, n, context_hit_from_row, results.contexts));
-    MOR_TRY(collect_hits(conn, sql.entries, *match, n, entry_hit_from_row, results.entries));
-    MOR_TRY(collect_hits(conn, sql.captures, *match, n, capture_hit_from_row, results.captures));
-    MOR_TRY(collect_hits(conn, sql.refs, *match, n, ref_hit_from_row, results.references));
-    MOR_TRY(collect_hits(conn, sql.checkpoints, *match, n, checkpoint_hit_from_row, results.checkpoints));
-    if (!archived) {
-      MOR_TRY(collect_hits(conn, kNotebooksSql, *match, n, notebook_hit_from_row, results.notes));
-      MOR_TRY(collect_hits(conn, kNotesSql, *match, n, note_hit_from_row, results.notes));
+    for (const SearchStatement& statement : search_statements(archived)) {
+      MOR_ASSIGN(auto stmt, conn.cached(statement.sql));
+      stmt.bind(1, *match).bind(2, n);
+      std::vector<SearchHit>& into = results.*statement.list;
+      for (;;) {
+        MOR_ASSIGN(bool row, stmt.step());
+        if (!row) break;
+        MOR_ASSIGN(SearchHit hit, statement.hit_from_row(stmt));
+        into.push_back(std::move(hit));
+      }
     }
     return results;
   });
