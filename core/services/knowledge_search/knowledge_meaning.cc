@@ -9,7 +9,6 @@
 
 #include "core/services/knowledge_search/knowledge_parts.h"
 #include "core/services/knowledge_search/knowledge_statements.h"
-#include "core/services/knowledge_search/visibility_memo.h"
 
 namespace mor {
 
@@ -39,30 +38,46 @@ Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const 
                          FusionTable& table) {
   MOR_ASSIGN(auto stmt, conn.cached(kChunkVectorsSql));
   stmt.bind(1, query.model_id).bind(2, static_cast<int64_t>(query.vector.size()));
-  VisibilityMemo visible(note_visible);
-  std::unordered_map<std::string, BestChunk> best;
+  // Per note: whether it may be seen (asked once), and its best chunk so far.
+  struct NoteState {
+    bool visible = false;
+    bool kept = false;
+    BestChunk best;
+  };
+  std::unordered_map<std::string, NoteState> notes;
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) break;
-    MOR_ASSIGN(std::string note_id, stmt.text(0));
-    MOR_ASSIGN(std::string notebook_id, stmt.text(1));
-    MOR_ASSIGN(int64_t ordinal, stmt.integer(2));
     MOR_ASSIGN(auto bytes, stmt.blob(3));
     const float score = stored_vector_score(query.vector, bytes);
     if (score < query.threshold) continue;
-    if (!visible.note(notebook_id, note_id)) continue;
-    auto [it, fresh] = best.try_emplace(std::move(note_id));
+    MOR_ASSIGN(std::string note_id, stmt.text(0));
+    MOR_ASSIGN(std::string notebook_id, stmt.text(1));
+    MOR_ASSIGN(int64_t ordinal, stmt.integer(2));
+    auto [it, fresh] = notes.try_emplace(std::move(note_id));
+    NoteState& note = it->second;
+    if (fresh) note.visible = note_visible(notebook_id, it->first);
+    if (!note.visible) continue;
     // On an equal score the chunk read first stays.
-    if (fresh || score > it->second.score) it->second = {std::move(notebook_id), ordinal, score};
+    if (!note.kept || score > note.best.score) {
+      note.best = {std::move(notebook_id), ordinal, score};
+      note.kept = true;
+    }
   }
 
-  std::vector<std::pair<std::string, BestChunk>> ranked(std::make_move_iterator(best.begin()),
-                                                        std::make_move_iterator(best.end()));
-  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    if (auto by_score = std::strong_order(b.second.score, a.second.score); by_score != 0) return by_score < 0;
-    return a.first < b.first;
-  });
-  if (ranked.size() > kRankedListLength) ranked.resize(kRankedListLength);
+  std::vector<std::pair<std::string, BestChunk>> ranked;
+  for (auto& [note_id, note] : notes) {
+    if (note.kept) ranked.emplace_back(note_id, std::move(note.best));
+  }
+  // Only the first 50 are ranked; the order is total, so a partial sort gives the same first 50.
+  const size_t first = std::min(ranked.size(), kRankedListLength);
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(first), ranked.end(),
+                    [](const auto& a, const auto& b) {
+                      if (auto by_score = std::strong_order(b.second.score, a.second.score); by_score != 0)
+                        return by_score < 0;
+                      return a.first < b.first;
+                    });
+  ranked.resize(first);
   int64_t rank = 0;
   for (auto& [note_id, chunk] : ranked) {
     table.fuse_rank({.notebook_id = std::move(chunk.notebook_id),
