@@ -24,6 +24,11 @@ std::expected<int64_t, std::string> ArgDecoder<int64_t>::decode(const Json& v) {
   return std::unexpected("a signed 64-bit integer");
 }
 
+std::expected<uint64_t, std::string> ArgDecoder<uint64_t>::decode(const Json& v) {
+  if (v.is_number_unsigned()) return v.get<uint64_t>();
+  return std::unexpected("a non-negative integer");
+}
+
 std::expected<bool, std::string> ArgDecoder<bool>::decode(const Json& v) {
   if (!v.is_boolean()) return std::unexpected("a boolean");
   return v.get<bool>();

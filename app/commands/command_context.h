@@ -52,6 +52,10 @@ struct ArgDecoder<int64_t> {
   static std::expected<int64_t, std::string> decode(const Json& v);
 };
 template <>
+struct ArgDecoder<uint64_t> {
+  static std::expected<uint64_t, std::string> decode(const Json& v);
+};
+template <>
 struct ArgDecoder<bool> {
   static std::expected<bool, std::string> decode(const Json& v);
 };

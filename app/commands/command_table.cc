@@ -46,6 +46,7 @@ CommandTable build_command_table() {
   register_context_state_commands(table);
   register_ref_commands(table);
   register_knowledge_commands(table);
+  register_search_commands(table);
   return table;
 }
 

@@ -52,5 +52,6 @@ void register_checkpoint_commands(CommandTable& table);
 void register_context_state_commands(CommandTable& table);
 void register_ref_commands(CommandTable& table);
 void register_knowledge_commands(CommandTable& table);
+void register_search_commands(CommandTable& table);
 
 }  // namespace mor::app

@@ -96,7 +96,12 @@ std::string_view first_scalars(std::string_view text, size_t n) {
 
 bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-bool is_alphanumeric(char32_t c) { return u_isalnum(static_cast<UChar32>(c)); }
+bool is_alphanumeric(char32_t c) {
+  auto cp = static_cast<UChar32>(c);
+  if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
+  int8_t category = u_charType(cp);
+  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+}
 
 std::string_view trim_white_space_start(std::string_view text) {
   size_t pos = 0;

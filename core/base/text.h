@@ -22,7 +22,7 @@ std::string_view first_scalars(std::string_view text, size_t n);
 
 bool is_white_space(char32_t c);  // the Unicode White_Space property
 bool is_control(char32_t c);      // U+0000..U+001F and U+007F..U+009F
-bool is_alphanumeric(char32_t c); // Unicode letters and digits
+bool is_alphanumeric(char32_t c); // Alphabetic, or a number (Nd, Nl, No)
 
 std::string_view trim_white_space(std::string_view text);
 std::string_view trim_white_space_start(std::string_view text);

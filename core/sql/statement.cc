@@ -149,4 +149,15 @@ Result<double> Statement::real(int col) const {
   return sqlite3_column_double(stmt_, col);
 }
 
+Result<std::span<const unsigned char>> Statement::blob(int col) const {
+  if (col >= column_count()) return fail(conversion_error(col, "no such column"));
+  int type = column_type(col);
+  if (type != SQLITE_BLOB)
+    return fail(conversion_error(col, fmt::format("{} holds {}, not a blob", column_name(col), type_name(type))));
+  auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, col));
+  size_t n = static_cast<size_t>(sqlite3_column_bytes(stmt_, col));
+  if (!p) return std::span<const unsigned char>{};  // an empty blob has no bytes to point at
+  return std::span<const unsigned char>(p, n);
+}
+
 }  // namespace mor::sql

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,8 @@ class Statement {
   Result<std::optional<int64_t>> optional_integer(int col) const;
   Result<bool> flag(int col) const;  // an integer; non-zero is true
   Result<double> real(int col) const;
+  // The bytes of a BLOB column, valid until the next step or reset.
+  Result<std::span<const unsigned char>> blob(int col) const;
   // Raw access for values of any type (fingerprints, dumps).
   sqlite3_stmt* raw() const { return stmt_; }
 

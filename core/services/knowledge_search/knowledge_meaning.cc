@@ -1,0 +1,92 @@
+// The meaning half of Knowledge search: a brute-force pass over every stored
+// vector of the query's model made from the live revisions of a note and its
+// notebook, keeping each note's best chunk at or above the model's threshold.
+#include <algorithm>
+#include <bit>
+#include <compare>
+#include <cstring>
+#include <unordered_map>
+
+#include "core/services/knowledge_search/knowledge_parts.h"
+#include "core/services/knowledge_search/knowledge_statements.h"
+
+namespace mor {
+
+namespace {
+
+struct BestChunk {
+  std::string notebook_id;
+  int64_t ordinal = 0;
+  float score = 0;
+};
+
+float little_endian_float(const unsigned char* p) {
+  uint32_t bits = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  return std::bit_cast<float>(bits);
+}
+
+}  // namespace
+
+float stored_vector_score(std::span<const float> query, std::span<const unsigned char> stored) {
+  const size_t n = std::min(stored.size() / sizeof(float), query.size());
+  float sum = 0.0f;
+  for (size_t i = 0; i < n; ++i) sum += query[i] * little_endian_float(stored.data() + i * sizeof(float));
+  return sum;
+}
+
+Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const NoteVisible& note_visible,
+                         FusionTable& table) {
+  MOR_ASSIGN(auto stmt, conn.cached(kChunkVectorsSql));
+  stmt.bind(1, query.model_id).bind(2, static_cast<int64_t>(query.vector.size()));
+  // Per note: whether it may be seen (asked once), and its best chunk so far.
+  struct NoteState {
+    bool visible = false;
+    bool kept = false;
+    BestChunk best;
+  };
+  std::unordered_map<std::string, NoteState> notes;
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) break;
+    MOR_ASSIGN(auto bytes, stmt.blob(3));
+    const float score = stored_vector_score(query.vector, bytes);
+    if (score < query.threshold) continue;
+    MOR_ASSIGN(std::string note_id, stmt.text(0));
+    MOR_ASSIGN(std::string notebook_id, stmt.text(1));
+    MOR_ASSIGN(int64_t ordinal, stmt.integer(2));
+    auto [it, fresh] = notes.try_emplace(std::move(note_id));
+    NoteState& note = it->second;
+    if (fresh) note.visible = note_visible(notebook_id, it->first);
+    if (!note.visible) continue;
+    // On an equal score the chunk read first stays.
+    if (!note.kept || score > note.best.score) {
+      note.best = {std::move(notebook_id), ordinal, score};
+      note.kept = true;
+    }
+  }
+
+  std::vector<std::pair<std::string, BestChunk>> ranked;
+  for (auto& [note_id, note] : notes) {
+    if (note.kept) ranked.emplace_back(note_id, std::move(note.best));
+  }
+  // Only the first 50 are ranked; the order is total, so a partial sort gives the same first 50.
+  const size_t first = std::min(ranked.size(), kRankedListLength);
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(first), ranked.end(),
+                    [](const auto& a, const auto& b) {
+                      if (auto by_score = std::strong_order(b.second.score, a.second.score); by_score != 0)
+                        return by_score < 0;
+                      return a.first < b.first;
+                    });
+  ranked.resize(first);
+  int64_t rank = 0;
+  for (auto& [note_id, chunk] : ranked) {
+    table.fuse_rank({.notebook_id = std::move(chunk.notebook_id),
+                     .note_id = std::move(note_id),
+                     .rank = ++rank,
+                     .chunk = chunk.ordinal,
+                     .by_meaning = true});
+  }
+  return {};
+}
+
+}  // namespace mor

@@ -1,0 +1,31 @@
+// The two halves of Knowledge search, each adding its ranked appearances to
+// the fusion table: by words over the full-text indexes of notes and notebook
+// titles, and by meaning over the stored chunk vectors.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/services/knowledge_search/knowledge_fusion.h"
+#include "core/sql/connection.h"
+#include "core/vault/embedder_slot.h"
+
+namespace mor {
+
+// The visible live notes of Knowledge that the index counts as sections.
+Result<int64_t> count_visible_notes(sql::Connection& conn, const NoteVisible& note_visible);
+
+// `terms` as knowledge_terms gives them; does nothing without terms.
+Status fuse_keyword_part(sql::Connection& conn, const std::vector<std::string>& terms,
+                         const NoteVisible& note_visible, FusionTable& table);
+
+Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const NoteVisible& note_visible,
+                         FusionTable& table);
+
+// The dot product, summed in 32-bit floats in index order, of the query and
+// the little-endian floats the bytes hold, over the shorter of the two; bytes
+// past the last whole float are never read.
+float stored_vector_score(std::span<const float> query, std::span<const unsigned char> stored);
+
+}  // namespace mor

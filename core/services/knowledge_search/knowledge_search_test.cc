@@ -1,0 +1,122 @@
+#include "core/services/knowledge_search/knowledge_search.h"
+
+#include <cstring>
+
+#include "core/services/knowledge_search/knowledge_fixture.h"
+#include "core/testing/test_embedder.h"
+#include "core/vault/embedder_slot.h"
+
+namespace mor::testing {
+namespace {
+
+class KnowledgeSearch : public KnowledgeTest {
+ protected:
+  void SetUp() override {
+    KnowledgeTest::SetUp();
+    notebook("nb", "Tide tables");
+  }
+  KnowledgeSearchReply search(std::string_view q, std::optional<uint64_t> limit = std::nullopt) {
+    auto r = knowledge_search(vault_, q, limit);
+    EXPECT_TRUE(r) << r.error().display();
+    return r ? std::move(*r) : KnowledgeSearchReply{};
+  }
+  std::shared_ptr<TestEmbedder> load_model() {
+    auto model = std::make_shared<TestEmbedder>(384);
+    put_embedder(*vault_.embedder_slot, model);
+    return model;
+  }
+  // The vector the model gives for `text`, stored as the note's chunk.
+  void embedded(const TestEmbedder& model, std::string_view note_id, int64_t ordinal, std::string_view text) {
+    auto v = model.embed_passages({std::string(text)});
+    ASSERT_TRUE(v);
+    vector(note_id, ordinal, (*v)[0], model.model_id());
+  }
+};
+
+TEST_F(KnowledgeSearch, TheLimitIsHeldFromOneToFiftyAndIsTwelveWhenNotGiven) {
+  EXPECT_EQ(knowledge_hit_limit(0), 1u);
+  EXPECT_EQ(knowledge_hit_limit(100), 50u);
+  EXPECT_EQ(knowledge_hit_limit(std::nullopt), 12u);
+  EXPECT_EQ(knowledge_hit_limit(7), 7u);
+  for (int i = 0; i < 60; ++i) note("n" + std::to_string(i), "nb", "Spring tide " + std::to_string(i), "x");
+  EXPECT_EQ(search("spring", 0).hits.size(), 1u);
+  EXPECT_EQ(search("spring", 100).hits.size(), 50u);
+  EXPECT_EQ(search("spring").hits.size(), 12u);
+}
+
+TEST_F(KnowledgeSearch, ABlankQueryTouchesNeitherTheModelNorTheVault) {
+  auto model = load_model();
+  int queries = 0;
+  model->on_query = [&](std::string_view) { ++queries; };
+  must_exec(db(), "DROP TABLE exploration_notes_fts");
+  EXPECT_FALSE(knowledge_search(vault_, "neap", std::nullopt));
+  EXPECT_EQ(queries, 1);
+  for (std::string_view q : {"", "   ", "\t\n"}) {
+    auto r = knowledge_search(vault_, q, std::nullopt);
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(knowledge_search_reply_json(*r).dump(), R"({"hits":[],"semantic":false,"pending":0})");
+  }
+  EXPECT_EQ(queries, 1);
+}
+
+TEST_F(KnowledgeSearch, WithoutAModelWordsAloneAnswerAndEverySectionIsPending) {
+  note("a", "nb", "Ebb", "falling water");
+  note("b", "nb", "", "rising water");
+  note("empty", "nb", "", "");
+  note("line-feed", "nb", "", "\n");  // white space only: no section
+  KnowledgeSearchReply r = search("water");
+  EXPECT_FALSE(r.semantic);
+  EXPECT_EQ(r.pending, 2);
+  EXPECT_EQ(r.hits.size(), 2u);
+  for (const KnowledgeHit& hit : r.hits) EXPECT_FALSE(hit.semantic);
+  // A model that fails to embed is no failure either.
+  auto model = load_model();
+  model->fail = true;
+  EXPECT_FALSE(search("water").semantic);
+  model->fail = false;
+  model->wrong_length = 383;
+  EXPECT_FALSE(search("water").semantic);
+}
+
+TEST_F(KnowledgeSearch, WithAModelMeaningTakesPartAndPendingCountsTheNotesWithoutVectors) {
+  auto model = load_model();
+  note("a", "nb", "Ebb", "falling water");
+  note("b", "nb", "Flood", "rising water");
+  note("c", "nb", "Slack", "still water");
+  embedded(*model, "a", 0, "moon pull");
+  // Another model's vector leaves the note pending.
+  vector("b", 0, std::vector<float>(384, 0.05f), "other/model@1");
+  KnowledgeSearchReply r = search("  moon pull ");
+  EXPECT_TRUE(r.semantic);
+  EXPECT_EQ(r.pending, 2);
+  ASSERT_EQ(r.hits.size(), 1u);
+  EXPECT_EQ(r.hits[0].note_id, "a");
+  EXPECT_TRUE(r.hits[0].semantic);
+  EXPECT_FALSE(r.hits[0].keyword);
+  // Found by meaning only: the chunk's text, not a snippet.
+  EXPECT_EQ(r.hits[0].excerpt, "falling water");
+  EXPECT_EQ(r.hits[0].score, 1.0 / 61.0);
+}
+
+TEST_F(KnowledgeSearch, TheQueryIsEmbeddedBeforeAnyConnectionIsLocked) {
+  auto model = load_model();
+  note("a", "nb", "Ebb", "water");
+  bool reader_free = false, writer_free = false;
+  model->on_query = [&](std::string_view text) {
+    EXPECT_EQ(text, "ebb tide");  // trimmed
+    if (vault_.shared->reader_mutex.try_lock()) {
+      reader_free = true;
+      vault_.shared->reader_mutex.unlock();
+    }
+    if (vault_.shared->writer_mutex.try_lock()) {
+      writer_free = true;
+      vault_.shared->writer_mutex.unlock();
+    }
+  };
+  EXPECT_TRUE(search(" ebb tide ").semantic);
+  EXPECT_TRUE(reader_free);
+  EXPECT_TRUE(writer_free);
+}
+
+}  // namespace
+}  // namespace mor::testing

@@ -1,0 +1,22 @@
+// Knowledge search: among the notebooks filed in Knowledge, the notes (and
+// notebook titles) that match a search text by words and by meaning, fused by
+// reciprocal rank. Runs on a connection the caller has locked; writes nothing.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/services/knowledge_search/knowledge_candidate.h"
+#include "core/sql/connection.h"
+#include "core/vault/embedder_slot.h"
+
+namespace mor {
+
+// Best first, at most `limit`. The first failing statement ends the search
+// with its error; nothing is returned in part.
+Result<std::vector<KnowledgeCandidate>> query_knowledge(sql::Connection& conn, std::string_view text,
+                                                        const std::optional<QueryVector>& query, size_t limit,
+                                                        const NoteVisible& note_visible);
+
+}  // namespace mor
