@@ -64,7 +64,66 @@ void BM_ThoughtWrite(benchmark::State& state) {
 BENCHMARK(BM_ThoughtWrite)
     ->ArgsProduct({{0, 10000, 100000}, {0, 1}})
     ->ArgNames({"thoughts", "tmpfs"})
-    ->Iterations(300)
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Where one thought write spends its time, step by step, as mean microseconds:
+// the insert with its full-text trigger, its change-log row, the revision, the
+// context's touch, collecting the batch, the commit and the announcement.
+void BM_ThoughtWriteSteps(benchmark::State& state) {
+  mor::Vault& vault = vault_with(state.range(0), state.range(1) != 0);
+  mor::VaultShared& shared = *vault.shared;
+  std::map<std::string, double> total;
+  int64_t n = 0;
+  auto lap = [&, last = Clock::now()](const char* step) mutable {
+    auto now = Clock::now();
+    total[step] += std::chrono::duration<double, std::micro>(now - last).count();
+    last = now;
+  };
+  for (auto _ : state) {
+    lap("other");
+    auto open = mor::detail::begin_write(shared);
+    if (!open) {
+      state.SkipWithError(open.error().display().c_str());
+      break;
+    }
+    mor::WriteTx tx{shared.writer, shared.device_id, vault.actor, open->now};
+    lap("begin");
+    std::string id = mor::new_uuid_v7();
+    std::string body = "a new thought of about the usual length, number " + std::to_string(n++);
+    auto insert = tx.conn.cached("INSERT INTO entries(id, context_id, kind, body, rationale, created_at, updated_at, "
+                                 "origin_kind, origin_identity) VALUES (?1, ?2, 'thought', ?3, '', ?4, ?4, 'user', '')");
+    insert->bind(1, id).bind(2, "ctx-042").bind(3, body).bind(4, tx.now);
+    (void)insert->run();
+    insert = {};
+    lap("insert_with_fulltext");
+    (void)mor::record_change(tx, "entry", id, "put", 1);
+    lap("change_log");
+    mor::TextMap fields{{"body", body}, {"kind", "thought"}, {"parent_id", ""}, {"rationale", ""}, {"state", "open"}};
+    (void)mor::record_revision(tx.conn, tx.now, tx.device_id, tx.actor, {"entry", id, 1, &fields});
+    lap("revision");
+    auto touch = tx.conn.cached("UPDATE contexts SET last_active_at = ?2, updated_at = ?2 WHERE id = ?1 RETURNING rev");
+    touch->bind(1, "ctx-042").bind(2, tx.now);
+    (void)touch->step();
+    int64_t rev = touch->integer(0).value_or(0);
+    touch = {};
+    (void)mor::record_change(tx, "context", "ctx-042", "put", rev);
+    lap("context_touch");
+    mor::ChangeBatch batch{mor::collect_changes(tx.conn, tx.changes), tx.last_seq, tx.first_seq, false};
+    lap("collect");
+    (void)open->tx.commit();
+    open->lock.unlock();
+    lap("commit");
+    mor::notify_changes(shared, batch);
+    lap("notify");
+  }
+  for (const auto& [step, micros] : total)
+    state.counters[step + "_us"] = micros / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ThoughtWriteSteps)
+    ->ArgsProduct({{0, 100000}, {0, 1}})
+    ->ArgNames({"thoughts", "tmpfs"})
+    ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
 
 // The floor: one row committed on the same connection with the same pragmas.

@@ -5,46 +5,61 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "core/base/json.h"
-
 namespace mor {
 
 namespace {
 
-// Ids go to one statement this many at a time, as a JSON array in ?1.
-constexpr size_t kLookupBatch = 500;
+// Ids go to one statement up to this many at a time. The statement is made for
+// a power of two of them (the last id repeated to fill it), so the cache holds
+// a few shapes of each lookup and no id text is ever spliced into SQL.
+constexpr size_t kLookupBatch = 512;
 
-template <class Ids, class Run>
-void in_batches(const Ids& ids, Run&& run) {
-  Json batch = Json::array();
-  for (const auto& id : ids) {
-    batch.push_back(id);
-    if (batch.size() == kLookupBatch) {
-      run(dump_compact(batch));
-      batch = Json::array();
-    }
+size_t bucket_for(size_t n) {
+  size_t size = 1;
+  while (size < n) size *= 2;
+  return size;
+}
+
+// "?, ?, ?" with `count` placeholders, or rows "(?, ?), (?, ?)" of `width` each.
+std::string placeholders(size_t count, size_t width = 1) {
+  std::string one = "?";
+  for (size_t i = 1; i < width; ++i) one += ", ?";
+  if (width > 1) one = "(" + one + ")";
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    if (i) out += ", ";
+    out += one;
   }
-  if (!batch.empty()) run(dump_compact(batch));
+  return out;
+}
+
+// Calls `run(first, end)` for each batch of `count` items in order.
+template <class Run>
+void in_batches(size_t count, Run&& run) {
+  for (size_t start = 0; start < count; start += kLookupBatch) run(start, std::min(count, start + kLookupBatch));
 }
 
 using Columns = std::vector<std::optional<std::string>>;
 
-// Rows of one table by id. `sql` takes the JSON array of ids as ?1 and gives
-// the id first, then the columns wanted. Any failure leaves ids unknown, which
-// reads as absent values.
+// Rows of one table by id. `select` ends in "IN (" and gives the id first,
+// then the columns wanted. Any failure leaves ids unknown, which reads as absent
+// values.
 class RowsById {
  public:
-  explicit RowsById(std::string_view sql) : sql_(sql) {}
+  explicit RowsById(std::string_view select) : select_(select) {}
 
   void want(const std::string& id) {
     if (!rows_.contains(id)) wanted_.insert(id);
   }
 
   void fetch(sql::Connection& conn) {
-    in_batches(wanted_, [&](const std::string& ids) {
-      auto stmt = conn.cached(sql_);
+    std::vector<std::string> ids(wanted_.begin(), wanted_.end());
+    wanted_.clear();
+    in_batches(ids.size(), [&](size_t first, size_t end) {
+      size_t bucket = bucket_for(end - first);
+      auto stmt = conn.cached(std::string(select_) + placeholders(bucket) + ")");
       if (!stmt) return;
-      stmt->bind(1, ids);
+      for (size_t i = 0; i < bucket; ++i) stmt->bind(static_cast<int>(i) + 1, ids[std::min(first + i, end - 1)]);
       for (;;) {
         auto row = stmt->step();
         if (!row || !*row) break;
@@ -56,7 +71,6 @@ class RowsById {
         rows_.insert_or_assign(std::move(*id), std::move(columns));
       }
     });
-    wanted_.clear();
   }
 
   std::optional<std::string> column(const std::string& id, size_t i) const {
@@ -66,7 +80,7 @@ class RowsById {
   }
 
  private:
-  std::string_view sql_;
+  std::string_view select_;
   std::set<std::string> wanted_;
   std::unordered_map<std::string, Columns> rows_;
 };
@@ -77,12 +91,15 @@ class NotebookThoughts {
   void want(const std::string& notebook) { wanted_.insert(notebook); }
 
   void fetch(sql::Connection& conn) {
-    in_batches(wanted_, [&](const std::string& ids) {
-      auto stmt = conn.cached(
-          "SELECT exploration_id, thought_id FROM exploration_thought_links WHERE exploration_id IN "
-          "(SELECT value FROM json_each(?1)) AND deleted_at IS NULL ORDER BY exploration_id, created_at, id");
+    std::vector<std::string> ids(wanted_.begin(), wanted_.end());
+    wanted_.clear();
+    in_batches(ids.size(), [&](size_t first, size_t end) {
+      size_t bucket = bucket_for(end - first);
+      auto stmt = conn.cached("SELECT exploration_id, thought_id FROM exploration_thought_links WHERE deleted_at IS NULL "
+                              "AND exploration_id IN (" + placeholders(bucket) +
+                              ") ORDER BY exploration_id, created_at, id");
       if (!stmt) return;
-      stmt->bind(1, ids);
+      for (size_t i = 0; i < bucket; ++i) stmt->bind(static_cast<int>(i) + 1, ids[std::min(first + i, end - 1)]);
       for (;;) {
         auto row = stmt->step();
         if (!row || !*row) break;
@@ -91,7 +108,6 @@ class NotebookThoughts {
         if (notebook && thought) thoughts_[std::move(*notebook)].push_back(std::move(*thought));
       }
     });
-    wanted_.clear();
   }
 
   void want_all_thoughts(RowsById& entries) const {
@@ -112,18 +128,16 @@ class NotebookThoughts {
 
 // Everything the events of one batch need to know, gathered in a few statements.
 struct Lookups {
-  RowsById contexts{"SELECT id, parent_id FROM contexts WHERE id IN (SELECT value FROM json_each(?1))"};
-  RowsById entries{"SELECT id, context_id, parent_id FROM entries WHERE id IN (SELECT value FROM json_each(?1))"};
-  RowsById refs{"SELECT id, context_id FROM refs WHERE id IN (SELECT value FROM json_each(?1))"};
-  RowsById checkpoints{"SELECT id, context_id FROM checkpoints WHERE id IN (SELECT value FROM json_each(?1))"};
-  RowsById links{"SELECT id, from_type, from_id, to_type, to_id FROM links WHERE id IN (SELECT value FROM json_each(?1))"};
-  RowsById folders{"SELECT id, parent_id FROM folders WHERE id IN (SELECT value FROM json_each(?1))"};
-  RowsById notes{"SELECT id, exploration_id FROM exploration_notes WHERE id IN (SELECT value FROM json_each(?1))"};
-  RowsById notebook_links{"SELECT id, exploration_id, thought_id FROM exploration_thought_links WHERE id IN "
-                          "(SELECT value FROM json_each(?1))"};
-  RowsById grants{"SELECT id, context_id FROM context_ai_grants WHERE id IN (SELECT value FROM json_each(?1))"};
-  RowsById generations{"SELECT id, context_id, exploration_id FROM exploration_generations WHERE id IN "
-                       "(SELECT value FROM json_each(?1))"};
+  RowsById contexts{"SELECT id, parent_id FROM contexts WHERE id IN ("};
+  RowsById entries{"SELECT id, context_id, parent_id FROM entries WHERE id IN ("};
+  RowsById refs{"SELECT id, context_id FROM refs WHERE id IN ("};
+  RowsById checkpoints{"SELECT id, context_id FROM checkpoints WHERE id IN ("};
+  RowsById links{"SELECT id, from_type, from_id, to_type, to_id FROM links WHERE id IN ("};
+  RowsById folders{"SELECT id, parent_id FROM folders WHERE id IN ("};
+  RowsById notes{"SELECT id, exploration_id FROM exploration_notes WHERE id IN ("};
+  RowsById notebook_links{"SELECT id, exploration_id, thought_id FROM exploration_thought_links WHERE id IN ("};
+  RowsById grants{"SELECT id, context_id FROM context_ai_grants WHERE id IN ("};
+  RowsById generations{"SELECT id, context_id, exploration_id FROM exploration_generations WHERE id IN ("};
   NotebookThoughts notebook_thoughts;
 };
 
@@ -156,27 +170,28 @@ struct Folded {
 
 // The things whose creation record is not their first in the change log.
 std::set<size_t> seen_before(sql::Connection& conn, const std::vector<Folded>& things) {
-  std::vector<std::pair<size_t, Json>> created;
+  std::vector<size_t> created;
   for (size_t i = 0; i < things.size(); ++i)
-    if (things[i].created_seq)
-      created.emplace_back(i, Json::array({change_entity_word(things[i].entity), things[i].id, *things[i].created_seq}));
+    if (things[i].created_seq) created.push_back(i);
   std::set<size_t> seen;
-  for (size_t start = 0; start < created.size(); start += kLookupBatch) {
-    size_t end = std::min(created.size(), start + kLookupBatch);
-    Json batch = Json::array();
-    for (size_t i = start; i < end; ++i) batch.push_back(created[i].second);
-    auto stmt = conn.cached(
-        "SELECT j.key FROM json_each(?1) AS j WHERE EXISTS (SELECT 1 FROM change_log WHERE entity_type = "
-        "json_extract(j.value, '$[0]') AND entity_id = json_extract(j.value, '$[1]') AND seq < "
-        "json_extract(j.value, '$[2]'))");
-    if (!stmt) continue;
-    stmt->bind(1, dump_compact(batch));
+  in_batches(created.size(), [&](size_t first, size_t end) {
+    size_t bucket = bucket_for(end - first);
+    auto stmt = conn.cached("SELECT v.column1 FROM (VALUES " + placeholders(bucket, 4) +
+                            ") AS v WHERE EXISTS (SELECT 1 FROM change_log WHERE entity_type = v.column2 AND "
+                            "entity_id = v.column3 AND seq < v.column4)");
+    if (!stmt) return;
+    for (size_t i = 0; i < bucket; ++i) {
+      size_t k = created[std::min(first + i, end - 1)];
+      int at = static_cast<int>(i) * 4;
+      stmt->bind(at + 1, static_cast<int64_t>(k)).bind(at + 2, change_entity_word(things[k].entity));
+      stmt->bind(at + 3, things[k].id).bind(at + 4, *things[k].created_seq);
+    }
     for (;;) {
       auto row = stmt->step();
       if (!row || !*row) break;
-      if (auto key = stmt->integer(0); key && *key >= 0 && start + *key < end) seen.insert(created[start + *key].first);
+      if (auto k = stmt->integer(0); k && *k >= 0 && static_cast<size_t>(*k) < things.size()) seen.insert(*k);
     }
-  }
+  });
   return seen;
 }
 
