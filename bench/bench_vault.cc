@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/testing/temp_dir.h"
+#include "core/vault/fulltext_merge.h"
 
 namespace mor::bench {
 
@@ -17,6 +18,11 @@ struct KeptVault {
 };
 
 }  // namespace
+
+void merge_until_done(VaultShared& shared) {
+  while (merge_fulltext_step(shared).value_or(false)) {
+  }
+}
 
 Vault& vault_with(int64_t thoughts, bool on_tmpfs) {
   static std::map<std::pair<int64_t, bool>, KeptVault> vaults;
@@ -32,7 +38,8 @@ Vault& vault_with(int64_t thoughts, bool on_tmpfs) {
                "SELECT printf('ctx-%03d', i), 'Context ' || i, 1, 1, 1 FROM n");
   // One commit a thought, as a user's come, so the full-text indexes hold the
   // segments of a grown vault rather than one giant segment; only the seeding
-  // runs without syncs.
+  // runs without syncs. Every 50 thoughts the idle merging runs to its end, as
+  // it does between a user's bursts of writing.
   (void)w.exec("PRAGMA synchronous = OFF");
   for (int64_t i = 0; i < thoughts; ++i) {
     (void)w.exec("BEGIN IMMEDIATE");
@@ -43,7 +50,9 @@ Vault& vault_with(int64_t thoughts, bool on_tmpfs) {
     (void)seed->run();
     seed = {};
     (void)w.exec("COMMIT");
+    if (i % 50 == 49) merge_until_done(*kv.vault.shared);
   }
+  merge_until_done(*kv.vault.shared);
   (void)w.exec("PRAGMA synchronous = FULL");
   (void)w.exec("PRAGMA wal_checkpoint(TRUNCATE)");
   return vaults.emplace(key, std::move(kv)).first->second.vault;

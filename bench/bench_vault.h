@@ -16,6 +16,9 @@ namespace mor::bench {
 // tmpfs; made once per run.
 Vault& vault_with(int64_t thoughts, bool on_tmpfs);
 
+// Runs the idle full-text merging to its end.
+void merge_until_done(VaultShared& shared);
+
 // Sets the counters p50_us, p95_us, p99_us, p999_us and max_us from the samples (in µs).
 void report_percentiles(benchmark::State& state, std::vector<double>& micros);
 
