@@ -32,8 +32,14 @@ class WebViewShell {
   WebViewShell(const WebViewShell&) = delete;
   WebViewShell& operator=(const WebViewShell&) = delete;
 
-  // Both windows, hidden, with their pages loading.
+  // Both windows, hidden; the main page loading, the others once the main
+  // page has painted its first frame (or loaded, while its window is hidden).
+  // MOR_WITHOUT_CAPTURE_WINDOW leaves the capture window out (the start-up bench).
   void create_windows();
+  // Starts loading the page of `label` unless it has begun already.
+  void load_page(std::string_view label);
+  // Starts loading every page still waiting.
+  void load_waiting_pages();
 
   // Sends an event to every web view, or to the one of `target`. Any thread.
   void emit(std::string event, std::string payload_json, std::optional<std::string> target = std::nullopt);
@@ -56,6 +62,8 @@ class WebViewShell {
     WebKitWebView* web_view = nullptr;
     WebKitUserContentManager* content = nullptr;
     std::string frame_token;  // see bridge_script.h
+    std::string uri;
+    bool loading = false;
   };
 
   WebKitWebView* make_view(const WindowConfig& config, WebKitWebView* related);
