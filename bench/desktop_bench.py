@@ -4,10 +4,11 @@ folder each run, and with the data folder an earlier start left), and the
 idle memory (PSS, USS and private dirty) of the whole process tree with both
 windows created; with --main-only, the program starts without the capture
 window, for a figure to set against one bare page.
-Run: dbus-run-session -- python3 bench/desktop_bench.py [--main-only] build/bin/moraine
-Prints one JSON object on standard output and nothing else there (whatever
-the children or the session print goes to standard error); never fails on a
-target."""
+Run: python3 bench/desktop_bench.py [--main-only] build/bin/moraine
+It runs itself again inside a session bus of its own (dbus-run-session), so
+that the services the bus starts print nowhere but standard error, and prints
+one JSON object on standard output and nothing else there, also when started
+under another dbus-run-session; never fails on a target."""
 import json
 import os
 import subprocess
@@ -82,11 +83,23 @@ def median(values):
     return sorted(values)[len(values) // 2]
 
 
+def run_in_own_session():
+    """Runs this script again under dbus-run-session with its standard output
+    on standard error; the JSON comes back through a pipe of its own."""
+    read_fd, write_fd = os.pipe()
+    env = dict(os.environ, MOR_BENCH_JSON_FD=str(write_fd))
+    child = subprocess.Popen(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                             env=env, pass_fds=(write_fd,), stdout=sys.stderr)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as f:
+        text = f.read()
+    child.wait()
+    sys.stdout.write(text)
+    return child.returncode
+
+
 def main(moraine, main_only=False, runs=5):
-    # Standard output carries the JSON alone: everything else that would reach
-    # it (this process's children, libraries) goes to standard error.
-    out = os.fdopen(os.dup(1), "w")
-    os.dup2(2, 1)
+    out = os.fdopen(int(os.environ["MOR_BENCH_JSON_FD"]), "w")
     sys.stdout = sys.stderr
     extra = {"MOR_REPORT_FIRST_FRAME": "1"}
     if main_only:
@@ -129,5 +142,7 @@ def main(moraine, main_only=False, runs=5):
 
 
 if __name__ == "__main__":
+    if "MOR_BENCH_JSON_FD" not in os.environ:
+        sys.exit(run_in_own_session())
     args = [a for a in sys.argv[1:] if a != "--main-only"]
     main(args[0] if args else "build/bin/moraine", main_only="--main-only" in sys.argv[1:])

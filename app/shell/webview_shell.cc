@@ -211,6 +211,12 @@ WebViewShell::WebViewShell(ShellOptions options, std::shared_ptr<Dispatcher> dis
 }
 
 WebViewShell::~WebViewShell() {
+  for (WebKitURISchemeRequest* request : waiting_) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "Moraine is closing");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    g_object_unref(request);
+  }
   for (auto& [label, v] : views_)
     if (v.window) gtk_widget_destroy(v.window);
   if (context_) g_object_unref(context_);
@@ -497,7 +503,21 @@ void WebViewShell::on_window_message(WebKitWebView* view, JSCValue* message, Web
   return refuse("unknown window operation: " + op);
 }
 
+void WebViewShell::serve_pages() {
+  serving_ = true;
+  std::vector<WebKitURISchemeRequest*> waiting = std::move(waiting_);
+  waiting_.clear();
+  for (WebKitURISchemeRequest* request : waiting) {
+    on_scheme_request(request);
+    g_object_unref(request);
+  }
+}
+
 void WebViewShell::on_scheme_request(WebKitURISchemeRequest* request) {
+  if (!serving_) {
+    waiting_.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+    return;
+  }
   std::string path = webkit_uri_scheme_request_get_path(request);
   bool bytes_in = path.starts_with("/__bytes/");
   bool bytes_out = path.starts_with("/__call/");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/commands/dispatcher.h"
 #include "app/shell/app_config.h"
@@ -36,6 +37,9 @@ class WebViewShell {
   // page has painted its first frame (or loaded, while its window is hidden).
   // MOR_WITHOUT_CAPTURE_WINDOW leaves the capture window out (the start-up bench).
   void create_windows();
+  // Until this is called the pages' requests wait: none is answered before
+  // setup is done. Answers those waiting, and every later one at once.
+  void serve_pages();
   // Starts loading the page of `label` unless it has begun already.
   void load_page(std::string_view label);
   // Starts loading every page still waiting.
@@ -80,6 +84,8 @@ class WebViewShell {
   std::shared_ptr<ManagedStates> states_;
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, View, std::less<>> views_;
+  bool serving_ = false;
+  std::vector<WebKitURISchemeRequest*> waiting_;  // each holds a reference
 };
 
 }  // namespace mor::app
