@@ -187,7 +187,8 @@ int run_app(std::span<const char* const> args) {
     if (!switches.hidden || switches.automation || show_when_done) shell.show_main_window();
   };
   std::thread setup_thread([&] {
-    auto outcome = std::make_shared<SetupOutcome>(run_setup_core({start, process_env, emit_changed, states, start_work_timer}));
+    auto outcome =
+        std::make_shared<SetupOutcome>(run_setup_core({start, process_env, emit_changed, states, start_work_timer}));
     run_on_main([&finish_start, outcome] { finish_start(*outcome); });
   });
   gtk_main();
