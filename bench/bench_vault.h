@@ -12,10 +12,14 @@
 namespace mor::bench {
 
 // A vault holding `thoughts` thoughts spread over 100 contexts ctx-000 to
-// ctx-099 (ids seed-000000 …), on disk or on tmpfs; made once per run.
+// ctx-099 (ids seed-000000 …), grown one commit a thought, on disk or on
+// tmpfs; made once per run.
 Vault& vault_with(int64_t thoughts, bool on_tmpfs);
 
-// Sets the counters p50_us, p95_us and p99_us from the samples (in µs).
+// Runs the idle full-text merging to its end.
+void merge_until_done(VaultShared& shared);
+
+// Sets the counters p50_us, p95_us, p99_us, p999_us and max_us from the samples (in µs).
 void report_percentiles(benchmark::State& state, std::vector<double>& micros);
 
 }  // namespace mor::bench

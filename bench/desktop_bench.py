@@ -1,9 +1,14 @@
 """Start-up and memory of the real moraine under Xvfb: time from launch to the
 main page's first painted frame (the program not running: with a new data
 folder each run, and with the data folder an earlier start left), and the
-idle memory (PSS, and USS) of the whole process tree with both windows created.
-Run: dbus-run-session -- python3 bench/desktop_bench.py build/bin/moraine
-Prints one JSON object; never fails on a target."""
+idle memory (PSS, USS and private dirty) of the whole process tree with both
+windows created; with --main-only, the program starts without the capture
+window, for a figure to set against one bare page.
+Run: python3 bench/desktop_bench.py [--main-only] build/bin/moraine
+It runs itself again inside a session bus of its own (dbus-run-session), so
+that the services the bus starts print nowhere but standard error, and prints
+one JSON object on standard output and nothing else there, also when started
+under another dbus-run-session; never fails on a target."""
 import json
 import os
 import subprocess
@@ -28,10 +33,12 @@ def process_tree(pid):
 
 
 def tree_memory_kib(pid):
-    """PSS and USS (private pages only) of the whole tree. PSS shares the
-    libraries' pages with every other process mapping them, so it drops while
-    other WebKit programs run; USS does not depend on them."""
-    pss = uss = 0
+    """PSS, USS (private pages only) and private dirty pages of the whole tree.
+    PSS shares the libraries' pages with every other process mapping them, so
+    it drops while other WebKit programs run; USS falls too once another
+    program maps a library page this one alone had; private dirty pages are
+    this program's own writes whatever else runs."""
+    pss = uss = dirty = 0
     for p in process_tree(pid):
         try:
             with open("/proc/%d/smaps_rollup" % p) as f:
@@ -40,9 +47,11 @@ def tree_memory_kib(pid):
                         pss += int(line.split()[1])
                     elif line.startswith(("Private_Clean:", "Private_Dirty:")):
                         uss += int(line.split()[1])
+                        if line.startswith("Private_Dirty:"):
+                            dirty += int(line.split()[1])
         except OSError:
             pass
-    return pss, uss
+    return pss, uss, dirty
 
 
 def other_webkit_processes(pid):
@@ -63,48 +72,77 @@ def other_webkit_processes(pid):
 def launch(moraine, env):
     """Starts moraine; gives the process and the milliseconds to its first frame."""
     began = time.monotonic()
-    proc = subprocess.Popen([moraine], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
+    proc = subprocess.Popen([moraine], env=env, stderr=subprocess.PIPE, stdout=sys.stderr, text=True)
     for line in proc.stderr:
         if "first frame" in line:
             return proc, (time.monotonic() - began) * 1000
     return proc, float("nan")
 
 
-def main(moraine, runs=5):
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+def run_in_own_session():
+    """Runs this script again under dbus-run-session with its standard output
+    on standard error; the JSON comes back through a pipe of its own."""
+    read_fd, write_fd = os.pipe()
+    env = dict(os.environ, MOR_BENCH_JSON_FD=str(write_fd))
+    child = subprocess.Popen(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                             env=env, pass_fds=(write_fd,), stdout=sys.stderr)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as f:
+        text = f.read()
+    child.wait()
+    sys.stdout.write(text)
+    return child.returncode
+
+
+def main(moraine, main_only=False, runs=5):
+    out = os.fdopen(int(os.environ["MOR_BENCH_JSON_FD"]), "w")
+    sys.stdout = sys.stderr
+    extra = {"MOR_REPORT_FIRST_FRAME": "1"}
+    if main_only:
+        extra["MOR_WITHOUT_CAPTURE_WINDOW"] = "1"
     desktop = Desktop()
-    starts, again, memory, private, others = [], [], [], [], 0
+    starts, again, memory, private, dirty, others = [], [], [], [], [], 0
     try:
         for i in range(runs):
             data = desktop.data_dir("run-%d" % i)
-            proc, ms = launch(moraine, desktop.env(data, MOR_REPORT_FIRST_FRAME="1"))
+            proc, ms = launch(moraine, desktop.env(data, **extra))
             starts.append(ms)
-            time.sleep(5)  # idle, both windows created
-            pss, uss = tree_memory_kib(proc.pid)
+            time.sleep(5)  # idle, the windows created
+            pss, uss, private_dirty = tree_memory_kib(proc.pid)
             memory.append(pss / 1024)
             private.append(uss / 1024)
+            dirty.append(private_dirty / 1024)
             others = max(others, other_webkit_processes(proc.pid))
             proc.kill()
             proc.wait()
             # The same folder again: the vault and page storage exist, as on every later start.
-            proc, ms = launch(moraine, desktop.env(data, MOR_REPORT_FIRST_FRAME="1"))
+            proc, ms = launch(moraine, desktop.env(data, **extra))
             again.append(ms)
             time.sleep(1)
             proc.kill()
             proc.wait()
     finally:
         desktop.close()
-    starts.sort()
-    again.sort()
-    print(json.dumps({
-        "cold_start_to_first_frame_ms": {"median": starts[len(starts) // 2], "all": starts},
-        "start_on_existing_data_ms": {"median": again[len(again) // 2], "all": again},
-        "idle_pss_mib": {"median": sorted(memory)[len(memory) // 2], "all": memory},
-        "idle_uss_mib": {"median": sorted(private)[len(private) // 2], "all": private},
-        # Non-zero: other WebKit programs shared the libraries' pages and lowered the PSS.
+    out.write(json.dumps({
+        "windows": "main" if main_only else "main and capture",
+        "cold_start_to_first_frame_ms": {"median": median(starts), "all": starts},
+        "start_on_existing_data_ms": {"median": median(again), "all": again},
+        "idle_pss_mib": {"median": median(memory), "all": memory},
+        "idle_uss_mib": {"median": median(private), "all": private},
+        "idle_private_dirty_mib": {"median": median(dirty), "all": dirty},
+        # Non-zero: other WebKit programs shared the libraries' pages and lowered the PSS and USS.
         "other_webkit_processes": others,
         "targets": {"cold_start_ms": 500, "idle_pss_mib": 150},
-    }, indent=2))
+    }, indent=2) + "\n")
+    out.flush()
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "build/bin/moraine")
+    if "MOR_BENCH_JSON_FD" not in os.environ:
+        sys.exit(run_in_own_session())
+    args = [a for a in sys.argv[1:] if a != "--main-only"]
+    main(args[0] if args else "build/bin/moraine", main_only="--main-only" in sys.argv[1:])

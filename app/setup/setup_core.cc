@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long the vault stays unwritten before the full-text indexes merge.
+constexpr std::chrono::milliseconds kFulltextMergeIdle{2000};
+
 std::optional<fs::path> setup_data_dir(const EnvLookup& env) {
   auto value = usable_env_text(env, "MOR_DATA_DIR");
   if (!value) return std::nullopt;
@@ -121,6 +124,7 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   state->vault = std::move(*vault);
   state->settings = std::move(*settings);
   state->tutorial = tutorial_base.has_value();
+  state->fulltext_merger = IdleFulltextMerger::start(state->vault.shared, kFulltextMergeIdle);
   if (input.states) input.states->manage(state);
   return SetupReady{std::move(state), std::move(*folders), std::move(*ai_base)};
 }

@@ -73,6 +73,7 @@ void DesktopServices::show_capture_bar_now(const std::string& mode) {
   auto states = states_.lock();
   auto state = states ? states->app_state() : nullptr;
   if (!bar || !state || state->quitting.load()) return;
+  shell_.load_page("capture");  // shown before the main page's first frame: load it now
   {
     std::lock_guard lock(state->sticky_lock);
     state->sticky = false;

@@ -1,7 +1,8 @@
 // moraine: read the switches, build the configuration on a thread with an
-// 8 MiB stack, keep one instance per data folder, create both windows hidden,
-// run setup (a fatal stop shows its dialog and ends with 1), show the main
-// window unless started with --hidden, and run the GTK main loop.
+// 8 MiB stack, keep one instance per data folder, create both windows hidden
+// and run the GTK main loop while setup runs on a thread of its own; once setup
+// is done (a fatal stop shows its dialog and ends with 1, no page served),
+// serve the pages and show the main window unless started with --hidden.
 #include <gtk/gtk.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <thread>
 
 #include "app/commands/dispatcher.h"
 #include "app/settings/app_folders.h"
@@ -127,25 +129,39 @@ int run_app(std::span<const char* const> args) {
     std::fprintf(stderr, "[moraine] could not make the page storage folder: %s\n", made.error().text().c_str());
   ShellOptions options{config, web_data, switches.tutorial, switches.automation};
   WebViewShell shell(std::move(options), dispatcher, states);
+  // The windows and the web process come up while setup runs on a thread of
+  // its own; the pages' requests wait until setup is done.
   shell.create_windows();
   auto services = std::make_shared<DesktopServices>(shell, states);
   states->manage_shell(services);
+  bool setup_done = false, show_when_done = false;  // main thread only
   if (instance) {
-    auto listening = instance->listen([&shell] { shell.show_main_window(); });
+    auto listening = instance->listen([&] {
+      run_on_main([&] {
+        if (setup_done) shell.show_main_window();
+        else show_when_done = true;  // a second start during setup: shown once there is something to show
+      });
+    });
     if (!listening) std::fprintf(stderr, "[moraine] could not listen for a second start: %s\n", listening.error().c_str());
   }
 
   ChangeCallback emit_changed = [&shell](const ChangeBatch& batch) {
     shell.emit("mor://changed", write_change_batch(batch));
   };
-  SetupOutcome outcome = run_setup_core({start, process_env, emit_changed, states, start_work_timer});
+  int exit_code = 0;
   std::unique_ptr<Tray> tray;
-  if (auto* stop = std::get_if<FatalStop>(&outcome)) {
-    show_fatal_error(*stop);
-  } else if (auto* failure = std::get_if<SetupFailure>(&outcome)) {
-    std::fprintf(stderr, "error while building Moraine: %s\n", failure->text.c_str());
-    return 1;
-  } else {
+  auto finish_start = [&](SetupOutcome& outcome) {
+    setup_done = true;
+    if (auto* stop = std::get_if<FatalStop>(&outcome)) {
+      show_fatal_error(*stop);  // no page is served: the dialog ends the program
+      return;
+    }
+    if (auto* failure = std::get_if<SetupFailure>(&outcome)) {
+      std::fprintf(stderr, "error while building Moraine: %s\n", failure->text.c_str());
+      exit_code = 1;
+      gtk_main_quit();
+      return;
+    }
     auto& state = *std::get<SetupReady>(outcome).state;
     state.single_instance = instance != nullptr;
     services->quit_sequence().set_single_instance(instance.get());
@@ -159,18 +175,27 @@ int run_app(std::span<const char* const> args) {
                             [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
     if (!built) {
       std::fprintf(stderr, "error while building Moraine: %s\n", built.error().c_str());
-      return 1;
+      exit_code = 1;
+      gtk_main_quit();
+      return;
     }
     tray = std::move(*built);
     if (state.tutorial && !set_smallest_page_size(shell.window("main"), 920, 560))
       std::fprintf(stderr, "[moraine] could not set the tutorial window's smallest size: the window has no page\n");
     drop_native_frame(shell.window("main"));
-    if (!switches.hidden || switches.automation) shell.show_main_window();
-  }
+    shell.serve_pages();
+    if (!switches.hidden || switches.automation || show_when_done) shell.show_main_window();
+  };
+  std::thread setup_thread([&] {
+    auto outcome =
+        std::make_shared<SetupOutcome>(run_setup_core({start, process_env, emit_changed, states, start_work_timer}));
+    run_on_main([&finish_start, outcome] { finish_start(*outcome); });
+  });
   gtk_main();
   // The windows go now; a command still finishing on a worker must not reach them.
   main_loop_ended();
-  return 0;
+  setup_thread.join();
+  return exit_code;
 }
 
 }  // namespace

@@ -211,6 +211,12 @@ WebViewShell::WebViewShell(ShellOptions options, std::shared_ptr<Dispatcher> dis
 }
 
 WebViewShell::~WebViewShell() {
+  for (WebKitURISchemeRequest* request : waiting_) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "Moraine is closing");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    g_object_unref(request);
+  }
   for (auto& [label, v] : views_)
     if (v.window) gtk_widget_destroy(v.window);
   if (context_) g_object_unref(context_);
@@ -272,34 +278,63 @@ WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView
   if (config.label == "capture")
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_capture_focus_out), states_.get());
 
-  views_[config.label] = View{config.label, window, view, content, std::move(token)};
+  views_[config.label] =
+      View{config.label, window, view, content, std::move(token), std::string(kPageOrigin) + "/" + config.page};
   if (config.label == "main")
     install_file_drop(view, {[this](const std::vector<std::string>& paths) { grant_paths(paths); },
                              [this](std::string payload) { emit(std::string(kDragDropEvent), std::move(payload), "main"); }});
-  std::string uri = std::string(kPageOrigin) + "/" + config.page;
-  webkit_web_view_load_uri(view, uri.c_str());
   return view;
 }
 
+void WebViewShell::load_page(std::string_view label) {
+  auto it = views_.find(label);
+  if (it == views_.end() || it->second.loading) return;
+  it->second.loading = true;
+  webkit_web_view_load_uri(it->second.web_view, it->second.uri.c_str());
+}
+
+void WebViewShell::load_waiting_pages() {
+  for (auto& [label, v] : views_) load_page(label);
+}
+
 namespace {
-// For the start-up benchmark: one line once the main page has loaded and its window painted.
-void on_first_paint(GdkFrameClock* clock, gpointer) {
-  std::fputs("[moraine] first frame\n", stderr);
-  std::fflush(stderr);
-  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(on_first_paint), nullptr);
+// After the main page's first painted frame: the one line the start-up
+// benchmark waits for, when asked, and the other pages start loading.
+void on_first_paint(GdkFrameClock* clock, gpointer data) {
+  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(on_first_paint), data);
+  if (getenv("MOR_REPORT_FIRST_FRAME")) {
+    std::fputs("[moraine] first frame\n", stderr);
+    std::fflush(stderr);
+  }
+  static_cast<WebViewShell*>(data)->load_waiting_pages();
 }
 
-void report_first_frame(GtkWidget* window) {
+void await_first_paint(GtkWidget* window, gpointer data) {
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(await_first_paint), data);
   GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-  if (clock) g_signal_connect(clock, "after-paint", G_CALLBACK(on_first_paint), nullptr);
+  if (clock) g_signal_connect(clock, "after-paint", G_CALLBACK(on_first_paint), data);
+  else static_cast<WebViewShell*>(data)->load_waiting_pages();
 }
 
-void on_main_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+// While the main window stays hidden no frame is painted: the others load once the main page has.
+gboolean load_waiting_if_hidden(gpointer data) {
+  auto* shell = static_cast<WebViewShell*>(data);
+  GtkWindow* main = shell->window("main");
+  if (!main || !gtk_widget_get_mapped(GTK_WIDGET(main))) shell->load_waiting_pages();
+  return G_SOURCE_REMOVE;
+}
+
+void on_main_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
-  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_main_load_changed), nullptr);
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_main_load_changed), data);
   GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  if (gtk_widget_get_mapped(window)) report_first_frame(window);
-  else g_signal_connect(window, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { report_first_frame(w); }), nullptr);
+  if (gtk_widget_get_mapped(window)) {
+    await_first_paint(window, data);
+    return;
+  }
+  g_signal_connect(window, "map", G_CALLBACK(await_first_paint), data);
+  // A start with the window hidden maps nothing; give a show already on its way its turn first.
+  g_idle_add(load_waiting_if_hidden, data);
 }
 }  // namespace
 
@@ -310,13 +345,16 @@ void WebViewShell::create_windows() {
     gtk_window_set_default_icon(pixbuf);
     g_object_unref(pixbuf);
   }
+  bool without_capture = getenv("MOR_WITHOUT_CAPTURE_WINDOW") != nullptr;
   WebKitWebView* first = nullptr;
   for (const auto& config : options_.config.windows) {
+    if (without_capture && config.label == "capture") continue;
     WebKitWebView* view = make_view(config, first);
     if (!first) first = view;
-    if (config.label == "main" && getenv("MOR_REPORT_FIRST_FRAME"))
-      g_signal_connect(view, "load-changed", G_CALLBACK(on_main_load_changed), nullptr);
+    if (config.label == "main") g_signal_connect(view, "load-changed", G_CALLBACK(on_main_load_changed), this);
   }
+  if (views_.contains("main")) load_page("main");
+  else load_waiting_pages();
 }
 
 GtkWindow* WebViewShell::window(std::string_view label) const {
@@ -465,7 +503,21 @@ void WebViewShell::on_window_message(WebKitWebView* view, JSCValue* message, Web
   return refuse("unknown window operation: " + op);
 }
 
+void WebViewShell::serve_pages() {
+  serving_ = true;
+  std::vector<WebKitURISchemeRequest*> waiting = std::move(waiting_);
+  waiting_.clear();
+  for (WebKitURISchemeRequest* request : waiting) {
+    on_scheme_request(request);
+    g_object_unref(request);
+  }
+}
+
 void WebViewShell::on_scheme_request(WebKitURISchemeRequest* request) {
+  if (!serving_) {
+    waiting_.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+    return;
+  }
   std::string path = webkit_uri_scheme_request_get_path(request);
   bool bytes_in = path.starts_with("/__bytes/");
   bool bytes_out = path.starts_with("/__call/");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/commands/dispatcher.h"
 #include "app/shell/app_config.h"
@@ -32,8 +33,17 @@ class WebViewShell {
   WebViewShell(const WebViewShell&) = delete;
   WebViewShell& operator=(const WebViewShell&) = delete;
 
-  // Both windows, hidden, with their pages loading.
+  // Both windows, hidden; the main page loading, the others once the main
+  // page has painted its first frame (or loaded, while its window is hidden).
+  // MOR_WITHOUT_CAPTURE_WINDOW leaves the capture window out (the start-up bench).
   void create_windows();
+  // Until this is called the pages' requests wait: none is answered before
+  // setup is done. Answers those waiting, and every later one at once.
+  void serve_pages();
+  // Starts loading the page of `label` unless it has begun already.
+  void load_page(std::string_view label);
+  // Starts loading every page still waiting.
+  void load_waiting_pages();
 
   // Sends an event to every web view, or to the one of `target`. Any thread.
   void emit(std::string event, std::string payload_json, std::optional<std::string> target = std::nullopt);
@@ -56,6 +66,8 @@ class WebViewShell {
     WebKitWebView* web_view = nullptr;
     WebKitUserContentManager* content = nullptr;
     std::string frame_token;  // see bridge_script.h
+    std::string uri;
+    bool loading = false;
   };
 
   WebKitWebView* make_view(const WindowConfig& config, WebKitWebView* related);
@@ -72,6 +84,8 @@ class WebViewShell {
   std::shared_ptr<ManagedStates> states_;
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, View, std::less<>> views_;
+  bool serving_ = false;
+  std::vector<WebKitURISchemeRequest*> waiting_;  // each holds a reference
 };
 
 }  // namespace mor::app

@@ -12,6 +12,7 @@
 
 #include "app/settings/device_settings.h"
 #include "app/state/shortcut_errors.h"
+#include "core/vault/fulltext_merge.h"
 #include "core/vault/vault.h"
 
 namespace mor::app {
@@ -56,6 +57,8 @@ struct AppState {
   std::mutex relaunch_lock;
   std::optional<std::vector<std::string>> relaunch_args;
   bool single_instance = false;
+  // Merges the full-text indexes while no one writes; stopped with the state.
+  std::shared_ptr<IdleFulltextMerger> fulltext_merger;
 };
 
 }  // namespace mor::app

@@ -128,6 +128,46 @@ TEST_F(Collect, MoreThanFortyLikeEventsBecomeOneGroup) {
                                           std::nullopt, {}, 41}));
 }
 
+TEST_F(Collect, ManyThingsAreDescribedAsFewAsOne) {
+  // More things than one lookup statement takes, in two contexts, each context
+  // holding at most forty so that no group hides an event; every other thing
+  // was already in the change log, so its first put is no creation.
+  must_exec(vault_.shared->writer,
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1199) "
+            "INSERT INTO contexts(id, parent_id, title, last_active_at, created_at, updated_at) "
+            "SELECT 'bulk' || i, CASE WHEN i % 3 = 0 THEN 'c1' END, 'T', 1, 1, 1 FROM n");
+  must_exec(vault_.shared->writer,
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1199) "
+            "INSERT INTO change_log(entity_type, entity_id, op, rev, at) SELECT 'context', 'bulk' || i, 'put', 1, 1 "
+            "FROM n WHERE i % 2 = 1");
+  std::vector<std::tuple<std::string, std::string, std::string, int64_t>> records;
+  for (int i = 0; i < 1200; ++i) records.emplace_back("context", "bulk" + std::to_string(i), "put", 1);
+  records.emplace_back("entry", "e2", "put", 2);
+  auto batch = write(records);
+  ASSERT_EQ(batch.events.size(), 3u);  // 600 created and 600 updated contexts fold into two groups; the thought
+  EXPECT_EQ(batch.events[0], (ChangeEvent{ChangeEntity::Context, ChangeOp::Created, std::nullopt, std::nullopt,
+                                          std::nullopt, {}, 600}));
+  EXPECT_EQ(batch.events[1].op, ChangeOp::Updated);
+  EXPECT_EQ(batch.events[1].count, 600u);
+  EXPECT_EQ(batch.events[2].parent_id, "e1");
+  auto since = changes_since(*vault_.shared, batch.first_seq - 1);
+  ASSERT_TRUE(since);
+  EXPECT_EQ(write_change_batch(*since), write_change_batch(batch));
+
+  // Below the group size each event stands alone: every third has c1 for parent.
+  records.clear();
+  for (int i = 0; i < 1200; i += 40) records.emplace_back("context", "bulk" + std::to_string(i), "put", 2);
+  batch = write(records);
+  ASSERT_EQ(batch.events.size(), 30u);
+  for (size_t k = 0; k < batch.events.size(); ++k) {
+    int i = static_cast<int>(k) * 40;
+    EXPECT_EQ(batch.events[k].id, "bulk" + std::to_string(i));
+    EXPECT_EQ(batch.events[k].parent_id, i % 3 == 0 ? std::optional<std::string>("c1") : std::nullopt) << i;
+  }
+  EXPECT_EQ(batch.events[0].entity, ChangeEntity::Context);
+  EXPECT_EQ(batch.events.back().context_id, "bulk1160");
+}
+
 TEST(ChangeBatchJson, ExactBytesAndMemberOrder) {
   ChangeBatch batch{{{ChangeEntity::Link, ChangeOp::Created, "l1", std::nullopt, std::nullopt,
                       {{ChangeEntity::Context, "c2", "c2"}, {ChangeEntity::Capture, "k", std::nullopt}}, 1},

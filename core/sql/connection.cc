@@ -89,26 +89,34 @@ Status Connection::set_busy_timeout(int ms) {
 }
 
 Result<int64_t> Connection::query_int(std::string_view sql) {
-  MOR_ASSIGN(Statement stmt, prepare(sql));
+  MOR_ASSIGN(Statement stmt, cached(sql));
   MOR_ASSIGN(bool row, stmt.step());
   if (!row) return fail(CoreError::db(SQLITE_DONE, fmt::format("no row from: {}", sql)));
   return stmt.integer(0);
 }
 
+namespace {
+// BEGIN, COMMIT and ROLLBACK run on every write and read; kept prepared.
+Status run_cached(Connection& conn, std::string_view sql) {
+  MOR_ASSIGN(Statement stmt, conn.cached(sql));
+  return stmt.run();
+}
+}  // namespace
+
 Result<Transaction> Transaction::begin(Connection& conn, std::string_view begin_sql) {
-  MOR_TRY(conn.exec(begin_sql));
+  MOR_TRY(run_cached(conn, begin_sql));
   return Transaction(&conn);
 }
 
 Status Transaction::commit() {
-  MOR_TRY(conn_->exec("COMMIT"));
+  MOR_TRY(run_cached(*conn_, "COMMIT"));
   conn_ = nullptr;
   return {};
 }
 
 void Transaction::rollback() {
   if (!conn_) return;
-  if (conn_->in_transaction()) (void)conn_->exec("ROLLBACK");
+  if (conn_->in_transaction()) (void)run_cached(*conn_, "ROLLBACK");
   conn_ = nullptr;
 }
 

@@ -34,7 +34,8 @@ class Connection {
   Result<Statement> cached(std::string_view sql);
 
   Status set_busy_timeout(int ms);
-  // Reads the single integer of a one-row query ("PRAGMA user_version" and the like).
+  // Reads the single integer of a one-row query ("PRAGMA user_version" and the
+  // like) through the statement cache, so its text is a fixed one.
   Result<int64_t> query_int(std::string_view sql);
 
   int64_t last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }

@@ -40,4 +40,51 @@ std::string dump_schema(sql::Connection& conn) {
   return out;
 }
 
+std::string dump_rows(sql::Connection& conn) {
+  std::string out;
+  std::vector<std::string> tables;
+  auto list = conn.prepare("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type IN ('table', 'shadow') "
+                           "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+  if (!list) return "error: " + list.error().display();
+  while (auto row = list->step()) {
+    if (!*row) break;
+    tables.push_back(column_text(list->raw(), 0));
+  }
+  for (const auto& table : tables) {
+    out += fmt::format("== rows of {}\n", table);
+    auto rows = conn.prepare(fmt::format("SELECT * FROM \"{}\" ORDER BY 1", table));
+    if (!rows) return "error: " + rows.error().display();
+    while (auto row = rows->step()) {
+      if (!*row) break;
+      sqlite3_stmt* s = rows->raw();
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        if (c) out += '|';
+        if (sqlite3_column_type(s, c) == SQLITE_BLOB) {
+          auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
+          for (int i = 0; i < sqlite3_column_bytes(s, c); ++i) out += fmt::format("{:02x}", bytes[i]);
+        } else {
+          out += column_text(s, c);
+        }
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+std::string schema_script(sql::Connection& conn) {
+  std::string out;
+  auto objects = conn.prepare(
+      "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
+      "AND name NOT IN (SELECT name FROM pragma_table_list WHERE type = 'shadow') "
+      "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 WHEN 'view' THEN 2 ELSE 3 END, rowid");
+  if (!objects) return "error: " + objects.error().display();
+  while (auto row = objects->step()) {
+    if (!*row) break;
+    out += column_text(objects->raw(), 0);
+    out += ";\n\n";
+  }
+  return out;
+}
+
 }  // namespace mor::testing

@@ -10,9 +10,11 @@ namespace mor {
 
 namespace migration_data {
 extern const std::string_view kMigrationTexts[];
+extern const std::string_view kFinalSchema[];
 }
 
 std::string_view migration_text(int64_t version) { return migration_data::kMigrationTexts[version - 1]; }
+std::string_view final_schema_text() { return migration_data::kFinalSchema[0]; }
 
 Status apply_connection_settings(sql::Connection& conn) {
   MOR_TRY(conn.exec("PRAGMA foreign_keys = ON"));
@@ -43,17 +45,36 @@ Status run_version(sql::Connection& conn, std::string_view device_id, int64_t n)
   return tx.commit();
 }
 
+Status run_versions_after(sql::Connection& conn, std::string_view device_id, int64_t current, int64_t last_version) {
+  for (int64_t n = std::max<int64_t>(current, 0) + 1; n <= last_version && n <= kSchemaVersion; ++n)
+    MOR_TRY(run_version(conn, device_id, n));
+  return {};
+}
+
 }  // namespace
 
 Status migrate_vault_to(sql::Connection& conn, std::string_view device_id, int64_t last_version) {
   MOR_TRY(apply_connection_settings(conn));
   MOR_ASSIGN(int64_t current, conn.query_int("PRAGMA user_version"));
-  for (int64_t n = std::max<int64_t>(current, 0) + 1; n <= last_version && n <= kSchemaVersion; ++n) MOR_TRY(run_version(conn, device_id, n));
-  return {};
+  return run_versions_after(conn, device_id, current, last_version);
+}
+
+Status create_final_schema(sql::Connection& conn) {
+  MOR_ASSIGN(auto tx, sql::Transaction::begin(conn, "BEGIN IMMEDIATE"));
+  MOR_TRY(conn.exec(final_schema_text()));
+  MOR_TRY(conn.exec(fmt::format("PRAGMA user_version = {}", kSchemaVersion)));
+  return tx.commit();
 }
 
 Status migrate_vault(sql::Connection& conn, std::string_view device_id) {
-  return migrate_vault_to(conn, device_id, kSchemaVersion);
+  MOR_TRY(apply_connection_settings(conn));
+  MOR_ASSIGN(int64_t current, conn.query_int("PRAGMA user_version"));
+  if (current == 0) {
+    // Only a database with nothing in it yet is new; anything else keeps the step-by-step path.
+    MOR_ASSIGN(int64_t objects, conn.query_int("SELECT COUNT(*) FROM sqlite_master"));
+    if (objects == 0) return create_final_schema(conn);
+  }
+  return run_versions_after(conn, device_id, current, kSchemaVersion);
 }
 
 }  // namespace mor

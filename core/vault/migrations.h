@@ -47,10 +47,17 @@ inline constexpr int64_t kSchemaVersion = 27;
 // The SQL text of version n at index n - 1.
 std::string_view migration_text(int64_t version);
 
-// Brings the database from its version up to kSchemaVersion.
+// The schema of kSchemaVersion as one script, the same as the migrations leave it.
+std::string_view final_schema_text();
+
+// Brings the database from its version up to kSchemaVersion: an empty database
+// gets the final schema in one transaction, an older vault runs its migrations.
 Status migrate_vault(sql::Connection& conn, std::string_view device_id);
-// Stops after `last_version`; upgrade fixtures are built with it.
+// Runs the migrations one by one and stops after `last_version`; upgrade
+// fixtures are built with it.
 Status migrate_vault_to(sql::Connection& conn, std::string_view device_id, int64_t last_version);
+// Makes the final schema in an empty database, in one transaction.
+Status create_final_schema(sql::Connection& conn);
 
 // The settings every read-write connection runs with (after journal_mode).
 Status apply_connection_settings(sql::Connection& conn);

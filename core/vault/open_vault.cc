@@ -1,8 +1,9 @@
 // Opening a vault, in order: create the folder; look at an existing file
 // without changing it (too new, or an old test build's vault, is refused);
 // make one safety copy before an upgrade from versions 1..26; open the writer
-// (WAL, then the shared settings); migrate; note the vault's first facts; open
-// the reader; create the attachment store.
+// (WAL, then the shared settings); migrate; keep full-text merges out of the
+// writes; note the vault's first facts; open the reader; create the attachment
+// store.
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "core/base/clock.h"
 #include "core/base/ids.h"
 #include "core/base/private_files.h"
+#include "core/vault/fulltext_merge.h"
 #include "core/vault/migrations.h"
 #include "core/vault/vault.h"
 
@@ -118,6 +120,7 @@ Result<Vault> open_vault(const fs::path& vault_folder, std::string_view device_i
   MOR_TRY(writer.exec("PRAGMA journal_mode = WAL"));
   MOR_TRY(apply_connection_settings(writer));
   MOR_TRY(migrate_vault(writer, device_id));
+  MOR_TRY(apply_fulltext_merge_settings(writer));
   {
     MOR_ASSIGN(auto facts, writer.prepare("INSERT OR IGNORE INTO app_meta(key, value) VALUES ('vault_id', ?1), "
                                           "('created_at', ?2)"));

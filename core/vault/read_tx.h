@@ -4,21 +4,17 @@
 #pragma once
 
 #include <type_traits>
+#include <utility>
 
 #include "core/vault/vault.h"
 
 namespace mor {
 
-// Runs `read(sql::Connection&)` (returning Result<T>) inside one read transaction.
+// Runs `read(sql::Connection&)` (returning Result<T>) inside one read
+// transaction; with_reader opens it for every read, this name says it is needed.
 template <class F>
 auto with_read_tx(VaultShared& shared, F&& read) -> std::invoke_result_t<F, sql::Connection&> {
-  return with_reader(shared, [&](sql::Connection& conn) -> std::invoke_result_t<F, sql::Connection&> {
-    MOR_ASSIGN(auto tx, sql::Transaction::begin(conn, "BEGIN DEFERRED"));
-    auto value = read(conn);
-    // Nothing was written: ending the transaction either way releases the snapshot.
-    tx.rollback();
-    return value;
-  });
+  return with_reader(shared, std::forward<F>(read));
 }
 
 }  // namespace mor

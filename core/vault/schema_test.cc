@@ -6,6 +6,7 @@
 #include "core/testing/fixture_db.h"
 #include "core/testing/schema_dump.h"
 #include "core/testing/temp_dir.h"
+#include "core/sql/connection.h"
 #include "core/vault/migrations.h"
 
 namespace mor {
@@ -13,6 +14,11 @@ namespace {
 
 // The checked-in picture of the final schema; MOR_UPDATE_GOLDEN=1 rewrites it.
 const std::filesystem::path kGolden = std::filesystem::path(MOR_SOURCE_DIR) / "core/vault/testdata/schema_v27.txt";
+// The script a new vault is made from; MOR_UPDATE_GOLDEN=1 writes it from the migrations.
+const std::filesystem::path kFinalSchema = std::filesystem::path(MOR_SOURCE_DIR) / "core/vault/final_schema.sql";
+constexpr std::string_view kFinalSchemaHeader =
+    "-- The vault's schema as its migrations leave it, made in one go for a new\n"
+    "-- vault. Written by the schema test (MOR_UPDATE_GOLDEN=1); do not edit.\n\n";
 
 TEST(Schema, AnEmptyDatabaseMigratesToTheFinalSchema) {
   testing::TempDir dir;
@@ -24,6 +30,35 @@ TEST(Schema, AnEmptyDatabaseMigratesToTheFinalSchema) {
   ASSERT_TRUE(in) << kGolden;
   std::string expected{std::istreambuf_iterator<char>(in), {}};
   EXPECT_EQ(dump, expected);
+}
+
+TEST(Schema, ANewVaultFromTheFinalSchemaEqualsAMigratedOne) {
+  testing::TempDir dir;
+  auto migrated = testing::open_at_version(dir / "migrated.db", kSchemaVersion);
+  if (getenv("MOR_UPDATE_GOLDEN"))
+    std::ofstream(kFinalSchema, std::ios::binary) << kFinalSchemaHeader << testing::schema_script(migrated);
+
+  auto made = sql::Connection::open(dir / "made.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(made->exec("PRAGMA journal_mode = WAL"));
+  auto created = migrate_vault(*made, testing::kTestDevice);
+  ASSERT_TRUE(created) << created.error().display();
+  EXPECT_EQ(testing::query_int(*made, "PRAGMA user_version"), kSchemaVersion);
+  EXPECT_EQ(testing::dump_schema(*made), testing::dump_schema(migrated));
+  // The full-text tables' own rows (structure, settings) and any rows a migration left behind.
+  EXPECT_EQ(testing::dump_rows(*made), testing::dump_rows(migrated));
+  EXPECT_EQ(testing::query_text(*made, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(testing::query_text(*made, "PRAGMA foreign_key_check"), "(no row)");
+}
+
+TEST(Schema, AnOlderVaultStillRunsItsMigrations) {
+  testing::TempDir dir;
+  auto db = testing::open_at_version(dir / "v.db", 16);
+  auto migrated = migrate_vault(db, testing::kTestDevice);
+  ASSERT_TRUE(migrated) << migrated.error().display();
+  EXPECT_EQ(testing::query_int(db, "PRAGMA user_version"), kSchemaVersion);
+  auto fresh = testing::open_at_version(dir / "fresh.db", kSchemaVersion);
+  EXPECT_EQ(testing::dump_schema(db), testing::dump_schema(fresh));
 }
 
 TEST(Schema, EveryVersionStepsTheVersionByOne) {

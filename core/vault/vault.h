@@ -13,6 +13,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/base/actor.h"
@@ -73,15 +74,34 @@ Vault with_actor(const Vault& vault, Actor actor);
 Result<std::optional<std::string>> get_app_meta(VaultShared& shared, std::string_view key);
 Status set_app_meta(const Vault& vault, std::string_view key, std::string_view value);
 
-// Runs `read` on the reader (the writer when there is none) under its lock.
+namespace detail {
+template <class T>
+inline constexpr bool kIsResult = false;
+template <class T>
+inline constexpr bool kIsResult<std::expected<T, CoreError>> = true;
+
+// Runs `read` in one read transaction, so all its statements see one snapshot.
+template <class F>
+auto in_read_transaction(sql::Connection& conn, F& read) -> std::invoke_result_t<F&, sql::Connection&> {
+  if (conn.in_transaction()) return read(conn);
+  auto tx = sql::Transaction::begin(conn, "BEGIN DEFERRED");
+  // A read that cannot fail as a value runs on regardless; its statements report their own trouble.
+  if constexpr (kIsResult<std::invoke_result_t<F&, sql::Connection&>>)
+    if (!tx) return fail(tx.error());
+  return read(conn);  // the transaction ends as `tx` goes: a read has nothing to commit
+}
+}  // namespace detail
+
+// Runs `read` on the reader (the writer when there is none) under its lock, in
+// one read transaction.
 template <class F>
 auto with_reader(VaultShared& shared, F&& read) {
   if (shared.reader) {
     std::lock_guard lock(shared.reader_mutex);
-    return read(*shared.reader);
+    return detail::in_read_transaction(*shared.reader, read);
   }
   std::lock_guard lock(shared.writer_mutex);
-  return read(shared.writer);
+  return detail::in_read_transaction(shared.writer, read);
 }
 
 }  // namespace mor

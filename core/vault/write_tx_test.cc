@@ -48,6 +48,20 @@ class WritePath : public ::testing::Test {
   std::vector<ChangeBatch> batches_;
 };
 
+TEST_F(WritePath, AReadOfSeveralStatementsSeesOneSnapshot) {
+  ASSERT_TRUE(write_tx(vault_, [&](WriteTx& tx) { return add_context(tx, "before"); }));
+  auto seen = with_reader(*vault_.shared, [&](sql::Connection& c) -> Result<std::pair<int64_t, int64_t>> {
+    MOR_ASSIGN(int64_t first, c.query_int("SELECT COUNT(*) FROM contexts"));
+    // A write commits between the read's two statements.
+    MOR_TRY(write_tx(vault_, [&](WriteTx& tx) { return add_context(tx, "between"); }));
+    MOR_ASSIGN(int64_t second, c.query_int("SELECT COUNT(*) FROM contexts"));
+    return std::pair{first, second};
+  });
+  ASSERT_TRUE(seen) << seen.error().display();
+  EXPECT_EQ(seen->first, seen->second);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM contexts"), seen->first + 1);  // the next read sees the write
+}
+
 TEST_F(WritePath, AWriteWithoutChangesAnnouncesNothing) {
   ASSERT_TRUE(set_app_meta(vault_, "k", "v"));
   EXPECT_TRUE(batches().empty());

@@ -94,10 +94,13 @@ TEST_F(ThoughtLists, ItemsCarryTheirContextsTitleAndFinish) {
 }
 
 TEST_F(ThoughtLists, TheMarkedListIsARangeOfItsIndex) {
-  // Catch the statement the list runs, then ask the database how it would run it.
+  // Catch the statement the list runs (not the read transaction around it),
+  // then ask the database how it would run it.
   std::vector<std::string> statements;
   auto trace = [](unsigned, void* sink, void* stmt, void*) {
-    static_cast<std::vector<std::string>*>(sink)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+    std::string text = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    if (!text.starts_with("BEGIN") && text != "COMMIT" && text != "ROLLBACK")
+      static_cast<std::vector<std::string>*>(sink)->push_back(std::move(text));
     return 0;
   };
   sql::Connection& reader = vault_.shared->reader ? *vault_.shared->reader : db();

@@ -1,5 +1,5 @@
 // Draws the one dialog the UI store asks for, with the component registered for its type.
-import { useEffect, useSyncExternalStore, type ComponentType } from "react";
+import { Suspense, useEffect, useSyncExternalStore, type ComponentType } from "react";
 import { useStore } from "zustand";
 import { uiStore, type UiStore } from "../ui/uiStore";
 import { dialogIdentity, type DialogRequest } from "./dialogRequest";
@@ -31,5 +31,10 @@ export function DialogHost({ store = uiStore, registry = dialogRegistry }: Dialo
   if (!request || !Component) return null;
   const { type: _type, ...fields } = request;
   const Dialog = Component as ComponentType<Omit<DialogRequest, "type">>;
-  return <Dialog key={dialogIdentity(request)} {...fields} />;
+  // A dialog whose code loads on first use draws nothing until it has come.
+  return (
+    <Suspense fallback={null}>
+      <Dialog key={dialogIdentity(request)} {...fields} />
+    </Suspense>
+  );
 }

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../dialogs/DialogHost";
 import { FakeBridge, settle, type FakeCall } from "../testing/fakeBridge";
 import { uiStore } from "../ui/uiStore";
@@ -17,9 +17,14 @@ function openSettings() {
 async function renderSettings() {
   render(<DialogHost />);
   openSettings();
+  // The dialog's code loads on first use; then its reads settle.
+  const dialog = await screen.findByRole("dialog", {}, { timeout: 10_000 });
   await act(settle);
-  return screen.getByRole("dialog");
+  return dialog;
 }
+
+// The module the dialog loads on first use, loaded once ahead so each test's wait is short.
+beforeAll(() => import("./SettingsDialog"));
 
 const sent = () => fake.calls.map((c) => c.cmd);
 const toastTexts = () => uiStore.getState().toasts.map((t) => t.text);

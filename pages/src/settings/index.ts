@@ -1,12 +1,16 @@
 // The Settings dialog and the workspace shortcut table. Importing this module
-// registers the dialog for requests of type "settings".
+// registers the dialog for requests of type "settings"; the dialog's own code
+// loads the first time it opens, so the page's first frame waits for none of it.
+import { lazy } from "react";
 import { registerDialog } from "../dialogs/dialogRegistry";
-import { SettingsDialog } from "./SettingsDialog";
 
-registerDialog("settings", SettingsDialog);
+registerDialog(
+  "settings",
+  lazy(() => import("./SettingsDialog").then((m) => ({ default: m.SettingsDialog }))),
+);
 
-export { SettingsDialog, type SettingsDialogProps } from "./SettingsDialog";
-export { TutorialSettings, type TutorialSettingsProps } from "./TutorialSettings";
+export type { SettingsDialogProps } from "./SettingsDialog";
+export type { TutorialSettingsProps } from "./TutorialSettings";
 export {
   appShortcuts,
   defaultShortcuts,
