@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -21,5 +22,17 @@ void merge_until_done(VaultShared& shared);
 
 // Sets the counters p50_us, p95_us, p99_us, p999_us and max_us from the samples (in µs).
 void report_percentiles(benchmark::State& state, std::vector<double>& micros);
+
+// Runs `once` for each iteration, timing each call, and reports the percentiles.
+template <class F>
+void timed(benchmark::State& state, F&& once) {
+  std::vector<double> micros;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    once();
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  report_percentiles(state, micros);
+}
 
 }  // namespace mor::bench

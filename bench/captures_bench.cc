@@ -11,6 +11,7 @@
 #include <chrono>
 #include <map>
 
+#include "bench/bench_vault.h"
 #include "core/services/captures/capture_operations.h"
 #include "core/services/captures/captures_read.h"
 #include "core/services/captures/inbox_count.h"
@@ -54,27 +55,9 @@ mor::Vault& inbox_vault(int64_t away) {
   return vaults.emplace(away, BenchVault{std::move(bv.dir), std::move(bv.vault)}).first->second.vault;
 }
 
-void report(benchmark::State& state, std::vector<double>& micros) {
-  if (micros.empty()) return;
-  std::sort(micros.begin(), micros.end());
-  state.counters["p50_us"] = micros[micros.size() / 2];
-  state.counters["p95_us"] = micros[std::min(micros.size() - 1, micros.size() * 95 / 100)];
-}
-
-template <class F>
-void timed(benchmark::State& state, F&& body) {
-  std::vector<double> micros;
-  for (auto _ : state) {
-    auto start = Clock::now();
-    body();
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  report(state, micros);
-}
-
 void BM_InboxList(benchmark::State& state) {
   mor::Vault& vault = inbox_vault(state.range(0));
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     auto list = mor::list_captures(vault, {mor::TriageState::Inbox, -1});
     if (!list || list->size() != 500) state.SkipWithError("the Inbox list failed");
     benchmark::DoNotOptimize(list);
@@ -85,7 +68,7 @@ BENCHMARK(BM_InboxList)->Arg(0)->Arg(9500)->ArgName("away")->Iterations(200)->Un
 // The floor: the same rows and columns read bare, without the lookups a list row carries.
 void BM_BareInboxSelect(benchmark::State& state) {
   mor::Vault& vault = inbox_vault(state.range(0));
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) {
       auto stmt = conn.cached("SELECT " + std::string(mor::kCaptureColumns) +
                               " FROM captures WHERE triage_state = 'inbox' AND deleted_at IS NULL "
@@ -100,7 +83,7 @@ BENCHMARK(BM_BareInboxSelect)->Arg(0)->Arg(9500)->ArgName("away")->Iterations(20
 
 void BM_InboxCount(benchmark::State& state) {
   mor::Vault& vault = inbox_vault(state.range(0));
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     auto n = mor::capture_inbox_count(vault);
     if (!n || *n != 50) state.SkipWithError("the Inbox count failed");
   });
@@ -111,7 +94,7 @@ BENCHMARK(BM_InboxCount)->Arg(0)->Arg(9500)->ArgName("away")->Iterations(200)->U
 void BM_NormalMove(benchmark::State& state) {
   mor::Vault& vault = inbox_vault(9500);
   int64_t round = 0;
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     const char* target = (round++ % 2) ? "top-10" : "top-40";
     auto moved = mor::move_captures(vault, {{"top-25"}, std::string(target), mor::MovePlace::Before});
     if (!moved || *moved != 1) state.SkipWithError("the move failed");
@@ -123,7 +106,7 @@ void BM_BareOneRowCommit(benchmark::State& state) {
   mor::Vault& vault = inbox_vault(9500);
   auto& w = vault.shared->writer;
   (void)w.exec("CREATE TABLE IF NOT EXISTS bench_rows(id INTEGER PRIMARY KEY, v TEXT) STRICT");
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     std::lock_guard lock(vault.shared->writer_mutex);
     (void)w.exec("BEGIN IMMEDIATE");
     (void)w.cached("INSERT INTO bench_rows(v) VALUES ('x')")->run();

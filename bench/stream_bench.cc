@@ -42,17 +42,6 @@ StreamQuery query_for(const std::string& context, int mode, int narrow) {
   return q;
 }
 
-template <class F>
-void timed(benchmark::State& state, F&& body) {
-  std::vector<double> micros;
-  for (auto _ : state) {
-    auto start = Clock::now();
-    body();
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  mor::bench::report_percentiles(state, micros);
-}
-
 void print_plans_once(mor::Vault& vault) {
   static bool printed = false;
   if (printed) return;
@@ -82,7 +71,7 @@ void BM_StreamPage(benchmark::State& state) {
   print_plans_once(vault);
   const StreamQuery q = query_for("ctx-big", static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   size_t rows = 0;
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     auto page = mor::stream_page(vault, q);
     if (!page) state.SkipWithError(page.error().display().c_str());
     else rows = page->entries.size();
@@ -103,7 +92,7 @@ void BM_BareSelectOfThePage(benchmark::State& state) {
   mor::Json ids = mor::Json::array();
   for (const mor::Entry& e : page->entries) ids.push_back(e.id);
   const std::string array = mor::dump_compact(ids);
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) {
       auto stmt = conn.cached("SELECT " + std::string(mor::kEntryColumns) +
                               " FROM entries WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY created_at, id");
@@ -118,7 +107,7 @@ BENCHMARK(BM_BareSelectOfThePage)->DenseRange(Latest, Oldest)->ArgName("mode")->
 void BM_StreamPageSmallVault(benchmark::State& state) {
   mor::Vault& vault = mor::bench::small_vault(1000);
   const StreamQuery q = query_for("ctx-small", Latest, Plain);
-  timed(state, [&] { benchmark::DoNotOptimize(mor::stream_page(vault, q)); });
+  mor::bench::timed(state, [&] { benchmark::DoNotOptimize(mor::stream_page(vault, q)); });
 }
 BENCHMARK(BM_StreamPageSmallVault)->Iterations(50)->Unit(benchmark::kMillisecond);
 
@@ -127,7 +116,7 @@ void BM_FilteredByContextSize(benchmark::State& state) {
   mor::Vault& vault = mor::bench::heavy_vault();
   const std::string context = state.range(0) == 2000 ? "ctx-mid" : "ctx-big";
   const StreamQuery q = query_for(context, Latest, static_cast<int>(state.range(1)));
-  timed(state, [&] { benchmark::DoNotOptimize(mor::stream_page(vault, q)); });
+  mor::bench::timed(state, [&] { benchmark::DoNotOptimize(mor::stream_page(vault, q)); });
 }
 BENCHMARK(BM_FilteredByContextSize)
     ->ArgsProduct({{2000, 20000}, {OpenQuestions, OpenStray, InNotebooks}})
@@ -140,7 +129,7 @@ void BM_EntryThreads500(benchmark::State& state) {
   std::vector<std::string> ids;
   for (int i = 0; i < 500; ++i) ids.push_back("ctx-big-c" + std::to_string(i * 20));
   size_t threads = 0;
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     auto reply = mor::entry_threads(vault, ids);
     if (!reply) state.SkipWithError(reply.error().display().c_str());
     else threads = reply->threads.size();
@@ -152,7 +141,7 @@ BENCHMARK(BM_EntryThreads500)->Iterations(20)->Unit(benchmark::kMillisecond);
 void BM_FilterCounts(benchmark::State& state) {
   mor::Vault& vault = mor::bench::heavy_vault();
   const std::string context = state.range(0) == 2000 ? "ctx-mid" : "ctx-big";
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) {
       auto n = mor::count_thoughts_in_notebooks(conn, context);
       auto counts = mor::stream_filter_counts(conn, context, n ? *n : 0);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/bench_vault.h"
 #include "core/services/work/work_operations.h"
 #include "core/services/work/work_totals.h"
 #include "core/testing/temp_dir.h"
@@ -46,30 +47,12 @@ std::vector<int64_t> bounds_of(int64_t first, int64_t days) {
   return b;
 }
 
-void report(benchmark::State& state, std::vector<double>& micros) {
-  if (micros.empty()) return;
-  std::sort(micros.begin(), micros.end());
-  state.counters["p50_us"] = micros[micros.size() / 2];
-  state.counters["p95_us"] = micros[std::min(micros.size() - 1, micros.size() * 95 / 100)];
-}
-
-template <class F>
-void timed(benchmark::State& state, F&& once) {
-  std::vector<double> micros;
-  for (auto _ : state) {
-    auto start = Clock::now();
-    once();
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  report(state, micros);
-}
-
 // Arg: the number of days asked, ending at the last seeded day.
 void BM_WorkTotals(benchmark::State& state) {
   mor::Vault& vault = bench_vault();
   const auto bounds = bounds_of(kFirstDay + (kDays - state.range(0)) * kDay, state.range(0));
   const int64_t now = kFirstDay + kDays * kDay;
-  timed(state, [&] { benchmark::DoNotOptimize(mor::work_totals(vault, bounds, now)); });
+  mor::bench::timed(state, [&] { benchmark::DoNotOptimize(mor::work_totals(vault, bounds, now)); });
 }
 BENCHMARK(BM_WorkTotals)->Arg(1)->Arg(400)->ArgName("days")->Iterations(200)->Unit(benchmark::kMicrosecond);
 
@@ -77,7 +60,7 @@ BENCHMARK(BM_WorkTotals)->Arg(1)->Arg(400)->ArgName("days")->Iterations(200)->Un
 void BM_BareIntervalSelect(benchmark::State& state) {
   mor::Vault& vault = bench_vault();
   const int64_t from = kFirstDay + (kDays - state.range(0)) * kDay, to = kFirstDay + kDays * kDay;
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) {
       auto stmt = conn.cached("SELECT started_at, ended_at FROM work_intervals WHERE started_at < ?2 AND "
                               "COALESCE(ended_at, started_at) > ?1");
@@ -96,7 +79,7 @@ void BM_WorkStartThenPause(benchmark::State& state) {
   mor::Vault& vault = bench_vault();
   int64_t at = kFirstDay + kDays * kDay;
   bool running = false;
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     at += 1000;
     benchmark::DoNotOptimize(running ? mor::pause_work_session(vault, at)
                                      : mor::start_work(vault, mor::WorkMode::Deep, at));
@@ -110,7 +93,7 @@ void BM_WorkHeartbeat(benchmark::State& state) {
   mor::Vault& vault = bench_vault();
   int64_t at = kFirstDay + (kDays + 1) * kDay;
   (void)mor::start_work(vault, mor::WorkMode::Shallow, at);
-  timed(state, [&] { benchmark::DoNotOptimize(mor::beat_work_heartbeat(vault, at += 30'000)); });
+  mor::bench::timed(state, [&] { benchmark::DoNotOptimize(mor::beat_work_heartbeat(vault, at += 30'000)); });
   (void)mor::stop_work(vault, at + 1000);
 }
 BENCHMARK(BM_WorkHeartbeat)->Iterations(400)->Unit(benchmark::kMicrosecond);
@@ -120,7 +103,7 @@ void BM_BareOneRowCommit(benchmark::State& state) {
   mor::Vault& vault = bench_vault();
   auto& w = vault.shared->writer;
   (void)w.exec("CREATE TABLE IF NOT EXISTS bench_rows(id INTEGER PRIMARY KEY, v TEXT) STRICT");
-  timed(state, [&] {
+  mor::bench::timed(state, [&] {
     std::lock_guard lock(vault.shared->writer_mutex);
     (void)w.exec("BEGIN IMMEDIATE");
     (void)w.cached("INSERT INTO bench_rows(v) VALUES ('x')")->run();

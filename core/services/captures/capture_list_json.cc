@@ -1,6 +1,7 @@
 #include "core/services/captures/capture_list_json.h"
 
 #include "core/records/capture_json.h"
+#include "core/records/json_array.h"
 #include "core/records/json_or_null.h"
 
 namespace mor {
@@ -16,9 +17,7 @@ OrderedJson capture_list_item_json(const CaptureListItem& item) {
 }
 
 OrderedJson capture_list_json(const std::vector<CaptureListItem>& items) {
-  OrderedJson list = OrderedJson::array();
-  for (const CaptureListItem& item : items) list.push_back(capture_list_item_json(item));
-  return list;
+  return json_array(items, capture_list_item_json);
 }
 
 }  // namespace mor
