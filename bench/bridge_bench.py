@@ -3,10 +3,16 @@ window.__morBridge.invoke from the page to the command and back, for a cheap
 command (app_environment) and for a reply of thirteen members (settings_get),
 measured in the page one call after another. The page's clock ticks in whole
 milliseconds, so each sample is the mean of a block of fifty calls in a row.
+In the same run, bare_webkit_page (beside moraine in build/bin) times a bare
+script message with reply the same way, once answered at once on the main loop
+and once after a hop to another thread and back (the path every command takes);
+the ratios set the bridge against the first. moraine runs under WebDriver here,
+so without the web process's sandbox; the bare page keeps it.
 Run: dbus-run-session -- python3 bench/bridge_bench.py build/bin/moraine
 Prints one JSON object; never fails on a target."""
 import json
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "app", "shell", "smoke"))
@@ -38,10 +44,28 @@ def percentile(sorted_times, p):
     return round(sorted_times[min(len(sorted_times) - 1, int(len(sorted_times) * p))], 1)
 
 
+def bare_round_trips(desktop, moraine, hop):
+    """Sorted mean times of a bare script message with reply, from the bare page itself."""
+    bare = os.path.join(os.path.dirname(os.path.abspath(moraine)), "bare_webkit_page")
+    env = desktop.env(desktop.data_dir("bare-hop" if hop else "bare"))
+    env.pop("BARE_HOP", None)
+    if hop:
+        env["BARE_HOP"] = "1"
+    done = subprocess.run([bare, env["MOR_DATA_DIR"], "--round-trips", str(BLOCKS)], env=env,
+                          capture_output=True, text=True, timeout=300)
+    lines = [line for line in done.stdout.splitlines() if line.startswith("[")]
+    if not lines:
+        raise RuntimeError("bare_webkit_page printed no times: %s" % done.stderr[-400:])
+    return json.loads(lines[-1])
+
+
 def main(moraine):
     desktop = Desktop()
     result = {}
     try:
+        for name, hop in (("bare_script_message", False), ("bare_script_message_through_a_thread", True)):
+            times = bare_round_trips(desktop, moraine, hop)
+            result[name] = {"p50_us": percentile(times, 0.5), "p99_us": percentile(times, 0.99), "calls": BLOCKS * BLOCK}
         driver = Driver(desktop.env(desktop.data_dir("bridge")))
         try:
             driver.start(moraine)
@@ -58,7 +82,9 @@ def main(moraine):
             driver.close()
     finally:
         desktop.close()
-    print(json.dumps({"bridge_round_trip": result}, indent=2))
+    bare = result["bare_script_message"]["p50_us"]
+    ratios = {cmd: round(result[cmd]["p50_us"] / bare, 2) for cmd in ("app_environment", "settings_get")}
+    print(json.dumps({"bridge_round_trip": result, "p50_ratio_to_bare": ratios, "target_ratio": 2.0}, indent=2))
 
 
 if __name__ == "__main__":

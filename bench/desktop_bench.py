@@ -3,7 +3,10 @@ main page's first painted frame (the program not running: with a new data
 folder each run, and with the data folder an earlier start left), and the
 idle memory (PSS, USS and private dirty) of the whole process tree with both
 windows created; with --main-only, the program starts without the capture
-window, for a figure to set against one bare page.
+window, for a figure to set against one bare page. Each run starts
+bare_webkit_page (beside moraine in build/bin) the same way too: a bare WebKitGTK
+program with the same data folder, sandbox, scheme and windows and nothing of
+ours; the ratios set moraine against it in the same run.
 Run: python3 bench/desktop_bench.py [--main-only] build/bin/moraine
 It runs itself again inside a session bus of its own (dbus-run-session), so
 that the services the bus starts print nowhere but standard error, and prints
@@ -69,10 +72,10 @@ def other_webkit_processes(pid):
     return count
 
 
-def launch(moraine, env):
-    """Starts moraine; gives the process and the milliseconds to its first frame."""
+def launch(command, env):
+    """Starts a program; gives the process and the milliseconds to its first frame."""
     began = time.monotonic()
-    proc = subprocess.Popen([moraine], env=env, stderr=subprocess.PIPE, stdout=sys.stderr, text=True)
+    proc = subprocess.Popen(command, env=env, stderr=subprocess.PIPE, stdout=sys.stderr, text=True)
     for line in proc.stderr:
         if "first frame" in line:
             return proc, (time.monotonic() - began) * 1000
@@ -104,12 +107,26 @@ def main(moraine, main_only=False, runs=5):
     extra = {"MOR_REPORT_FIRST_FRAME": "1"}
     if main_only:
         extra["MOR_WITHOUT_CAPTURE_WINDOW"] = "1"
+    bare_command = [os.path.join(os.path.dirname(os.path.abspath(moraine)), "bare_webkit_page")]
+    if main_only:
+        bare_command.append("--main-only")
     desktop = Desktop()
     starts, again, memory, private, dirty, others = [], [], [], [], [], 0
+    bare_starts, bare_memory, bare_dirty = [], [], []
     try:
         for i in range(runs):
+            bare_data = desktop.data_dir("bare-%d" % i)
+            proc, ms = launch(bare_command + [bare_data], desktop.env(bare_data))
+            bare_starts.append(ms)
+            time.sleep(5)
+            pss, _, private_dirty = tree_memory_kib(proc.pid)
+            bare_memory.append(pss / 1024)
+            bare_dirty.append(private_dirty / 1024)
+            proc.kill()
+            proc.wait()
+
             data = desktop.data_dir("run-%d" % i)
-            proc, ms = launch(moraine, desktop.env(data, **extra))
+            proc, ms = launch([moraine], desktop.env(data, **extra))
             starts.append(ms)
             time.sleep(5)  # idle, the windows created
             pss, uss, private_dirty = tree_memory_kib(proc.pid)
@@ -120,7 +137,7 @@ def main(moraine, main_only=False, runs=5):
             proc.kill()
             proc.wait()
             # The same folder again: the vault and page storage exist, as on every later start.
-            proc, ms = launch(moraine, desktop.env(data, **extra))
+            proc, ms = launch([moraine], desktop.env(data, **extra))
             again.append(ms)
             time.sleep(1)
             proc.kill()
@@ -136,7 +153,17 @@ def main(moraine, main_only=False, runs=5):
         "idle_private_dirty_mib": {"median": median(dirty), "all": dirty},
         # Non-zero: other WebKit programs shared the libraries' pages and lowered the PSS and USS.
         "other_webkit_processes": others,
-        "targets": {"cold_start_ms": 500, "idle_pss_mib": 150},
+        "bare_page": {
+            "cold_start_to_first_frame_ms": {"median": median(bare_starts), "all": bare_starts},
+            "idle_pss_mib": {"median": median(bare_memory), "all": bare_memory},
+            "idle_private_dirty_mib": {"median": median(bare_dirty), "all": bare_dirty},
+        },
+        "ratios_to_bare_page": {
+            "cold_start_to_first_frame": round(median(starts) / median(bare_starts), 2),
+            "idle_pss": round(median(memory) / median(bare_memory), 2),
+            "idle_private_dirty": round(median(dirty) / median(bare_dirty), 2),
+        },
+        "targets": {"cold_start_ms": 500, "idle_pss_mib": 150, "first_frame_ratio": 1.15, "memory_ratios": 1.2},
     }, indent=2) + "\n")
     out.flush()
 

@@ -1,13 +1,16 @@
 // The command dispatcher: the overhead of one call (name match, argument
-// decoding, task start on the worker pool, reply), and 1000 concurrent mixed
-// calls answered while a long write holds the vault's writer.
+// decoding, task start on the worker pool, reply) against a bare post to the
+// same pool and back, and 1000 concurrent mixed calls answered while a long
+// write holds the vault's writer.
 // Run: build/bin/dispatch_bench --benchmark_format=json
+#include <asio/post.hpp>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -51,19 +54,35 @@ Rig& rig() {
 
 void BM_DispatchOverhead(benchmark::State& state) {
   Rig& r = rig();
-  std::vector<double> micros;
+  std::vector<double> micros, bare_micros;
   int64_t n = 0;
   for (auto _ : state) {
+    // The arguments arrive parsed, as the shells hand them over.
+    Json args{{"n", n++}};
     std::promise<void> done;
     auto start = Clock::now();
-    r.dispatcher->dispatch_command({"bench_echo", Json{{"n", n++}}, "main", r.states, [&](CommandReply) {
+    r.dispatcher->dispatch_command({"bench_echo", std::move(args), "main", r.states, [&](CommandReply) {
                                       done.set_value();
                                     }});
     done.get_future().wait();
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+
+    // The floor in the same run: the same arguments and answer callback posted bare to the
+    // same pool and back, with no name match, decoding or reply of the dispatcher's.
+    Json bare_args{{"n", n}};
+    std::promise<void> bare_done;
+    auto bare_start = Clock::now();
+    std::function<void(Json)> answer = [&](Json) { bare_done.set_value(); };
+    asio::post(r.pool, [a = std::move(bare_args), answer = std::move(answer)]() mutable { answer(std::move(a)); });
+    bare_done.get_future().wait();
+    bare_micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - bare_start).count());
   }
   std::sort(micros.begin(), micros.end());
+  std::sort(bare_micros.begin(), bare_micros.end());
   state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["bare_post_median_us"] = bare_micros[bare_micros.size() / 2];
+  state.counters["ratio_to_bare_post"] = micros[micros.size() / 2] / bare_micros[bare_micros.size() / 2];
+  state.counters["target_ratio"] = 1.1;
 }
 BENCHMARK(BM_DispatchOverhead)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
