@@ -3,7 +3,7 @@
 import { memo, useMemo, type ComponentProps, type ReactNode } from "react";
 import type { Components } from "react-markdown";
 import type { PageHighlight } from "./highlightSegments";
-import { renderMarkdown } from "./markdownPipeline";
+import { useMarkdownPipeline } from "./markdownLoader";
 import { linkHandlers } from "./openLink";
 import { safeUrl } from "./safeUrl";
 
@@ -77,13 +77,14 @@ export interface MarkdownViewProps {
 const kNoHighlights: PageHighlight[] = [];
 
 export const MarkdownView = memo(function MarkdownView({ text, entryId, highlights, className }: MarkdownViewProps) {
-  const rendered = useMemo(
-    () =>
-      entryId === undefined
-        ? renderMarkdown(text, { components: baseComponents })
-        : renderMarkdown(text, { components: thoughtComponents, highlights: highlights ?? kNoHighlights }),
-    [text, entryId, highlights],
-  );
+  const pipeline = useMarkdownPipeline();
+  const rendered = useMemo(() => {
+    if (!pipeline) return null;
+    return entryId === undefined
+      ? pipeline.renderMarkdown(text, { components: baseComponents })
+      : pipeline.renderMarkdown(text, { components: thoughtComponents, highlights: highlights ?? kNoHighlights });
+  }, [pipeline, text, entryId, highlights]);
+  if (!rendered) return <div className={"md whitespace-pre-wrap break-words " + (className ?? "")}>{text}</div>;
   return (
     <div className={"md " + (className ?? "")} data-hl-root={entryId}>
       {rendered}

@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { cleanup, render } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { PageHighlight } from "./highlightSegments";
+import { loadMarkdownPipeline } from "./markdownLoader";
 import { MarkdownView } from "./MarkdownView";
 import { PlainBody } from "./ThoughtText";
 import { sourceOffsetAt } from "./sourceOffset";
@@ -42,6 +43,9 @@ function domPosition(root: Element, needle: string, atEnd = false): [Node, numbe
   }
   throw new Error("not rendered: " + needle);
 }
+
+// The renderer's chunk, in before the first body is drawn.
+beforeAll(() => loadMarkdownPipeline());
 
 describe("markHighlights and sourceOffsetAt", () => {
   it("wraps exact pieces in spans whose text is the very stretch of the body", () => {

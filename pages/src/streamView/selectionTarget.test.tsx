@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, render } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { loadMarkdownPipeline } from "./markdownLoader";
 import { MarkdownView } from "./MarkdownView";
 import { readSelection, toolbarPlace } from "./selectionTarget";
 
@@ -26,6 +27,9 @@ function select(a: [Node, number], b: [Node, number]): Selection {
   sel.addRange(range);
   return sel;
 }
+
+// The renderer's chunk, in before the first body is drawn.
+beforeAll(() => loadMarkdownPipeline());
 
 describe("reading a selection for the highlighter", () => {
   it("turns a selection across two paragraphs into one body span", () => {
