@@ -21,6 +21,7 @@ import {
   type ConnectItem,
   type ConnectSubject,
 } from "./connectItems";
+import { listFieldKeys, stepSelection } from "./contextPicker";
 import type { DialogFields } from "./dialogRequest";
 import { registerDialog } from "./dialogRegistry";
 
@@ -96,19 +97,12 @@ export function ConnectDialog({
     onClose();
   };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === "ArrowDown") {
-      event.preventDefault();
-      setSelected((at) => Math.max(0, Math.min(at + 1, items.length - 1)));
-    } else if (event.key === "ArrowUp") {
-      event.preventDefault();
-      setSelected((at) => Math.max(0, at - 1));
-    } else if (event.key === "Enter") {
-      if (event.nativeEvent.isComposing || event.keyCode === 229) return;
-      event.preventDefault();
-      void pick(items[selected]);
-    }
-  };
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) =>
+    listFieldKeys(
+      event,
+      (by) => setSelected((at) => stepSelection(at, by, items.length)),
+      () => void pick(items[selected]),
+    );
 
   const listId = useId();
   return (
