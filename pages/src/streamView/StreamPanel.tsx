@@ -81,7 +81,7 @@ function FilteredStream({ contextId, panelId, data, actions }: StreamBodyProps) 
   return (
     <>
       {(offered || view.signature !== "") && (
-        <div className="flex shrink-0 justify-end px-3 pt-1">
+        <div className="flex shrink-0 justify-end px-3 pt-7">
           <FilterToggle filter={view.inForce} open={barOpen} onOpenChange={setBarOpen} onClear={() => view.setFilter({})} />
         </div>
       )}
