@@ -47,6 +47,20 @@ const kIcons: Record<BarKey, (props: IconProps) => ReactNode> = {
   stray: SpeechBubbleIcon,
 };
 
+/**
+ * One fitting pass: how many of the measured buttons fit in the row's width. A row not laid
+ * out (a hidden panel) has no width to fit into and keeps every button.
+ */
+export function measureFilterFit(row: HTMLElement, copy: HTMLElement, shown: { levels: boolean; clear: boolean }): number {
+  const keys = [...copy.querySelectorAll("[data-measure-key]")];
+  if (row.clientWidth <= 0) return keys.length;
+  const width = (node: Element | null) => (node ? node.getBoundingClientRect().width : 0);
+  const fixed: number[] = [];
+  if (shown.levels) fixed.push(width(copy.querySelector("[data-measure-levels]")));
+  if (shown.clear) fixed.push(width(copy.querySelector("[data-measure-clear]")));
+  return fitFilterButtons({ widths: keys.map(width), available: row.clientWidth, fixed, more: width(copy.querySelector("[data-measure-more]")) });
+}
+
 const isChoice = (key: BarKey): key is ChoiceKey => key === "questions" || key === "actions" || key === "stray";
 
 export interface StreamFilterBarProps {
@@ -179,12 +193,7 @@ export function StreamFilterBar({ filter, counts, onChange }: StreamFilterBarPro
     const copy = measure.current;
     if (!el || !copy) return;
     const run = () => {
-      // A bar not laid out (a hidden panel) has no width to fit into: it keeps every button.
-      if (el.clientWidth <= 0) return setFit(keys.length);
-      const width = (node: Element | null) => (node ? node.getBoundingClientRect().width : 0);
-      const widths = [...copy.querySelectorAll("[data-measure-key]")].map(width);
-      const fixed = [levelsShown ? width(copy.querySelector("[data-measure-levels]")) : -1, clearShown ? width(copy.querySelector("[data-measure-clear]")) : -1].filter((w) => w >= 0);
-      const n = fitFilterButtons({ widths, available: el.clientWidth, fixed, more: width(copy.querySelector("[data-measure-more]")) });
+      const n = measureFilterFit(el, copy, { levels: levelsShown, clear: clearShown });
       setFit((at) => (at === n ? at : n));
     };
     run();
@@ -236,7 +245,7 @@ export function StreamFilterBar({ filter, counts, onChange }: StreamFilterBarPro
 
   return (
     <div className="relative px-3 py-1" data-filter-bar="">
-      <div ref={bar} className="flex min-w-0 items-center overflow-hidden" style={{ gap: kFilterGap }}>
+      <div ref={bar} className="flex min-w-0 items-center overflow-hidden" style={{ gap: kFilterGap }} data-filter-row="">
         {inRow.map(keyButton)}
         {inMore.length > 0 && (
           <DropdownMenu.Root>
@@ -309,6 +318,7 @@ export function StreamFilterBar({ filter, counts, onChange }: StreamFilterBarPro
       <div
         ref={measure}
         aria-hidden
+        data-filter-measure=""
         className="pointer-events-none invisible absolute left-0 top-0 flex items-center whitespace-nowrap"
         style={{ gap: kFilterGap }}
       >
