@@ -1,10 +1,11 @@
 // The button that opens and closes a panel's filter bar, and clears the filters while it is closed.
 import { buttonClass } from "../controls/Button";
-import { XIcon } from "../shared/icons";
-import { classNames } from "../shared/classNames";
+import { icon, XIcon } from "../shared/icons";
 import type { ViewFilter } from "./viewFilter";
 
 /** How many filters are on: every set key but the level. */
+const FunnelIcon = icon("funnel", <path d="M3 5h18l-7 8v6l-4-2v-4z" />);
+
 export function filtersOn(f: ViewFilter): number {
   return Object.keys(f).filter((k) => k !== "levels").length;
 }
@@ -38,16 +39,14 @@ export function FilterToggle({ filter, open, onOpenChange, onClear, wide = true 
         onClick={() => onOpenChange(!open)}
         data-filter-toggle=""
       >
-        <svg viewBox="0 0 24 24" className="size-3.5" fill="none" stroke="currentColor" strokeWidth={2} aria-hidden>
-          <path d="M3 5h18l-7 8v6l-4-2v-4z" />
-        </svg>
+        <FunnelIcon className="size-3.5" />
         {wide && <span>Filters</span>}
         {on > 0 && <span className="font-mono text-[11px] tabular-nums">{on}</span>}
       </button>
       {on > 0 && !open && (
         <button
           type="button"
-          className={classNames(buttonClass("ghost", "icon", "h-6 w-6"))}
+          className={buttonClass("ghost", "icon", "h-6 w-6")}
           aria-label="Clear all filters"
           title="Clear all filters"
           onClick={onClear}

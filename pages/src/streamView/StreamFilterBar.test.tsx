@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { filtersOn, filterToggleTexts } from "./FilterToggle";
 import { StreamFilterBar } from "./StreamFilterBar";
 import { kZeroLevel, type BarCounts, type LevelCounts } from "./viewFilter";
 
@@ -36,5 +37,16 @@ describe("the filter bar", () => {
     expect(screen.getByRole("button", { name: "All levels" }).title).toBe("Looking at thoughts at every level");
     fireEvent.click(screen.getByRole("button", { name: "Clear all filters" }));
     expect(onChange).toHaveBeenLastCalledWith({});
+  });
+});
+
+describe("the filter toggle", () => {
+  it("names the filters on, the level not counted", () => {
+    expect(filtersOn({ questions: "open", insights: true, levels: "top" })).toBe(2);
+    expect([0, 1, 2].map(filterToggleTexts)).toEqual([
+      { name: "Filters", tooltip: "Filter the thoughts" },
+      { name: "Filters, 1 on", tooltip: "1 filter on" },
+      { name: "Filters, 2 on", tooltip: "2 filters on" },
+    ]);
   });
 });
