@@ -2,7 +2,8 @@
 // a 300-thread window and merging an older page into it, and one burst of 500
 // `mor://changed` batches, which must end in a single plan; the context list of 2,000
 // contexts in 100 folders and the Archive of 300 contexts and 5,000 tasks, rendered; the
-// stream list of 100 and 300 roots with their threads, an older page and one refreshed thread.
+// stream list of 100 and 300 roots with their threads, an older page and one refreshed thread;
+// one fitting pass of the stream filter bar per change of its width.
 // Builds a small entry (pages_bench_entry.ts) with Vite into a temporary folder, serves
 // it the way the browser tests serve the pages (release policy), prints one JSON object.
 // Run by hand: node bench/pages_bench.mjs   (needs chromium on PATH or MOR_CHROMIUM)
@@ -25,12 +26,13 @@ const vite = await import(fromPackages("vite"));
 // The page components are JSX; the bench's own files are not.
 const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
 
-const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2 };
+const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2 };
 
 async function buildEntry(dir) {
   copyFileSync(join(here, "pages_bench_entry.ts"), join(dir, "entry.ts"));
   copyFileSync(join(here, "context_list_bench.ts"), join(dir, "context_list_bench.ts"));
   copyFileSync(join(here, "stream_view_bench.ts"), join(dir, "stream_view_bench.ts"));
+  copyFileSync(join(here, "filter_bar_bench.ts"), join(dir, "filter_bar_bench.ts"));
   writeFileSync(
     join(dir, "index.html"),
     '<!doctype html><html><head><meta charset="utf-8"><title>bench</title>' +
@@ -109,7 +111,14 @@ async function main() {
           stream_per_row_ms: { roots_100: round(results.stream.perRow100), roots_300: round(results.stream.perRow300) },
           stream_older_page_frame_ms: { value: round(results.stream.olderPageMs), target: kTargets.olderPageFrameMs },
           stream_refresh_one_thread: { ms: round(results.stream.refreshMs), rows_changed: results.stream.refreshedRows },
+          filter_bar_fitting_pass_ms: {
+            median: round(results.filterBar.median),
+            p95: round(results.filterBar.p95),
+            buttons_kept: results.filterBar.fits,
+            target: kTargets.filterFitMs,
+          },
           met: {
+            filter_bar_fitting_pass: results.filterBar.median < kTargets.filterFitMs,
             stream_first_render: results.stream.first100 < kTargets.streamFirstMs,
             stream_against_plain: results.stream.first100 <= kTargets.streamPlainRatio * results.stream.plain100,
             stream_older_page: results.stream.olderPageMs < kTargets.olderPageFrameMs,

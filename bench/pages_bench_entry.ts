@@ -11,6 +11,7 @@ import { entry, link } from "@pages/stream/fixtures";
 import { mergeOlderPage, toWindow } from "@pages/stream/streamWindow";
 import { buildThreadTree } from "@pages/stream/threadTree";
 import { archiveBench, contextListBench } from "./context_list_bench";
+import { filterBarBench } from "./filter_bar_bench";
 import { streamViewBench } from "./stream_view_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/stream/types";
 
@@ -150,6 +151,7 @@ declare global {
       contextList: contextListBench(),
       archive: archiveBench(),
       stream: await streamViewBench(),
+      filterBar: filterBarBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };

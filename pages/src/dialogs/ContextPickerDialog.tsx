@@ -9,6 +9,7 @@ import { dataStore, type DataStore } from "../store/dataStore";
 import { errorText, toast } from "../ui/toast";
 import { uiStore } from "../ui/uiStore";
 import {
+  listFieldKeys,
   pickerCandidates,
   pickerRows,
   selectionAfterTyping,
@@ -93,16 +94,12 @@ export function ContextPickerDialog({
     }
   };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === "ArrowDown" || event.key === "ArrowUp") {
-      event.preventDefault();
-      setSelected((at) => stepSelection(at, event.key === "ArrowDown" ? 1 : -1, rows.length));
-    } else if (event.key === "Enter") {
-      if (event.nativeEvent.isComposing || event.keyCode === 229) return;
-      event.preventDefault();
-      void confirm(rows[selected]);
-    }
-  };
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) =>
+    listFieldKeys(
+      event,
+      (by) => setSelected((at) => stepSelection(at, by, rows.length)),
+      () => void confirm(rows[selected]),
+    );
 
   const listId = useId();
   return (

@@ -6,6 +6,7 @@ import { dialogIdentity, type DialogRequest } from "./dialogRequest";
 import { dialogRegistry, type DialogRegistry } from "./dialogRegistry";
 // The pickers this host draws by itself.
 import "./pickerRequests";
+import "./ConnectDialog";
 
 export interface DialogHostProps {
   store?: UiStore;

@@ -62,3 +62,19 @@ export function stepSelection(selected: number, step: 1 | -1, rowCount: number):
   if (rowCount === 0) return 0;
   return Math.min(rowCount - 1, Math.max(0, selected + step));
 }
+
+/** The keys of a search field over a list: the arrows step the selection, Enter picks (not while composing). */
+export function listFieldKeys(
+  event: { key: string; keyCode: number; nativeEvent: { isComposing: boolean }; preventDefault(): void },
+  step: (by: 1 | -1) => void,
+  pick: () => void,
+): void {
+  if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+    event.preventDefault();
+    step(event.key === "ArrowDown" ? 1 : -1);
+  } else if (event.key === "Enter") {
+    if (event.nativeEvent.isComposing || event.keyCode === 229) return;
+    event.preventDefault();
+    pick();
+  }
+}

@@ -11,3 +11,4 @@ export {
 } from "./dialogRequest";
 export { ContextPickerDialog, type ContextPickerDialogProps } from "./ContextPickerDialog";
 export { FileCaptureDialog, MoveNoteDialog, registerOpenBesideDialog } from "./pickerRequests";
+export { ConnectDialog, type ConnectDialogProps } from "./ConnectDialog";

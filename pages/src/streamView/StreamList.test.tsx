@@ -41,7 +41,7 @@ describe("the stream list", () => {
     render(<StreamList contextId="c" panelId="p" data={data()} actions={actions()} />);
     expect(screen.getByText(/Nothing here yet\. Write below, or capture from anywhere with/)).toBeTruthy();
     cleanup();
-    render(<StreamList contextId="c" panelId="p" data={data({}, { filter: { kinds: ["question"] } })} actions={actions()} />);
+    render(<StreamList contextId="c" panelId="p" data={data({}, { filter: { questions: "open" } })} actions={actions()} />);
     expect(screen.getByText("Nothing here right now.")).toBeTruthy();
   });
 
@@ -76,5 +76,30 @@ describe("the stream list", () => {
     expect(act.jumpLatest).not.toHaveBeenCalled();
     window.dispatchEvent(new CustomEvent("mor:scroll-latest", { detail: { contextId: "c", panel: "p" } }));
     expect(act.jumpLatest).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the stream list under a view filter", () => {
+  it("with Files alone shows every attachment of the context and no thoughts", () => {
+    const refs = [
+      { id: "old", kind: "attachment", title: "old.png", locator: "", mime: "image/png", size: 1, created_at: now - 90 * MIN },
+      { id: "web", kind: "link", title: "a link", locator: "", mime: null, size: null, created_at: now - 80 * MIN },
+    ];
+    const win = { entries: [thought("recent", now)], older: true };
+    const { container, rerender } = render(
+      <StreamList contextId="c" panelId="p" data={data(win, { head: { references: refs, checkpoints: [] } })} actions={actions()} />,
+    );
+    // Unfiltered, the old file lies before the window's span.
+    expect([...container.querySelectorAll("[data-item-key]")].map((e) => e.getAttribute("data-item-key"))).toEqual(["thought:recent"]);
+    rerender(
+      <StreamList
+        contextId="c"
+        panelId="p"
+        data={data(win, { head: { references: refs, checkpoints: [] } })}
+        actions={actions()}
+        viewFilter={{ files: true }}
+      />,
+    );
+    expect([...container.querySelectorAll("[data-item-key]")].map((e) => e.getAttribute("data-item-key"))).toEqual(["file:old"]);
   });
 });

@@ -14,6 +14,7 @@ import { measurePlace, nearBottom, restorePlace, toBottom } from "./scrollPlace"
 import { buildStreamItems, dayLabel, groupItems, kNoItemFilter, type StreamCheckpoint, type StreamItem, type StreamRef } from "./streamItems";
 import { ThoughtRow } from "./ThoughtRow";
 import { asThought } from "./thoughtTypes";
+import { filterSignature, serverFilter, treeFilterOptions, viewFilterFromServer, type ViewFilter } from "./viewFilter";
 
 export const kLoadMargin = "1200px";
 export const kTrimAbove = 400;
@@ -27,6 +28,8 @@ export interface StreamListProps {
   panelId: string;
   data: StreamData;
   actions: StreamActions;
+  /** The panel's filter in force; the source's own filter read back when not given. */
+  viewFilter?: ViewFilter;
 }
 
 const kNoRefs: StreamRef[] = [];
@@ -47,7 +50,7 @@ function EmptyStream({ filtered }: { filtered: boolean }) {
   );
 }
 
-export function StreamList({ contextId, panelId, data, actions }: StreamListProps) {
+export function StreamList({ contextId, panelId, data, actions, viewFilter }: StreamListProps) {
   const win = data.win!;
   const head = data.head ?? {};
   const box = useRef<HTMLDivElement>(null);
@@ -57,10 +60,21 @@ export function StreamList({ contextId, panelId, data, actions }: StreamListProp
   const [newCount, setNewCount] = useState(0);
   const branchesVersion = useStore(openBranches.store, (s) => s.version);
 
-  const tree = useMemo(() => buildThreadTree(win.entries, win.links, { flat: win.flat }), [win.entries, win.links, win.flat]);
+  const shownFilter = viewFilter ?? viewFilterFromServer(data.filter);
+  const signature = filterSignature(shownFilter);
+  const filtered = signature !== "";
+  const { tree, itemFilter } = useMemo(() => {
+    const server = serverFilter(shownFilter);
+    const itemFilter = filtered
+      ? { any: true, files: !!shownFilter.files, onlyFiles: !!shownFilter.files && server === null }
+      : kNoItemFilter;
+    const tree = buildThreadTree(win.entries, win.links, { flat: win.flat, ...treeFilterOptions(server) });
+    return { tree, itemFilter };
+    // The signature stands for the filter's content.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [win.entries, win.links, win.flat, signature]);
   const references = (head.references as StreamRef[] | undefined) ?? kNoRefs;
   const checkpoints = (head.checkpoints as StreamCheckpoint[] | undefined) ?? kNoCheckpoints;
-  const filtered = data.filter !== null && data.filter !== undefined;
   const items = useMemo(
     () =>
       buildStreamItems({
@@ -69,16 +83,17 @@ export function StreamList({ contextId, panelId, data, actions }: StreamListProp
         newer: win.newer,
         references,
         checkpoints,
-        filter: filtered ? { any: true, files: false, onlyFiles: false } : kNoItemFilter,
+        filter: itemFilter,
       }),
-    [tree, win.older, win.newer, references, checkpoints, filtered],
+    [tree, win.older, win.newer, references, checkpoints, itemFilter],
   );
   const groups = useMemo(() => groupItems(items), [items]);
   const atNewestEnd = !win.newer;
 
   // What the last drawing looked like, for the rules applied after the next one.
-  const last = useRef<{ context: string; items: StreamItem[]; atEnd: boolean; place: { key: string; offset: number } | null }>({
+  const last = useRef<{ context: string; signature: string; items: StreamItem[]; atEnd: boolean; place: { key: string; offset: number } | null }>({
     context: "",
+    signature: "",
     items: [],
     atEnd: false,
     place: null,
@@ -107,6 +122,12 @@ export function StreamList({ contextId, panelId, data, actions }: StreamListProp
         sticking.current = atNewestEnd;
       }
       setNewCount(0);
+    } else if (before.signature !== signature) {
+      // Another filter: to the newest end, sticking there.
+      toBottom(el);
+      sticking.current = true;
+      setNewCount(0);
+      last.current.place = null;
     } else if (sticking.current && atNewestEnd) {
       toBottom(el);
       if (tree.roots.length > kTrimAbove) actions.trimOldest();
@@ -119,11 +140,11 @@ export function StreamList({ contextId, panelId, data, actions }: StreamListProp
         if (at >= 0 && at < items.length - 1) setNewCount((n) => n + (items.length - 1 - at));
       }
     }
-    last.current = { context: contextId, items, atEnd: atNewestEnd, place: last.current.place };
+    last.current = { context: contextId, signature, items, atEnd: atNewestEnd, place: last.current.place };
     if (before.context !== contextId) last.current.place = null;
     remember();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [items, contextId, branchesVersion]);
+  }, [items, contextId, branchesVersion, signature]);
 
   const onScroll = useCallback(() => {
     const el = box.current;

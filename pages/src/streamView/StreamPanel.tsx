@@ -1,5 +1,5 @@
 // The body of a context panel: the stream of its context and, below it, the composer's place.
-import { useSyncExternalStore } from "react";
+import { useState, useSyncExternalStore } from "react";
 import { Button } from "../controls";
 import { kComposerHiddenKey, setComposerHidden } from "../composer/composerHidden";
 import { usePanelStream } from "../sessions/usePanelStream";
@@ -7,7 +7,11 @@ import { useStreamSession } from "../sessions/useStreamSession";
 import { streamSessions, type StreamActions, type StreamData } from "../sessions/streamSessions";
 import { moveComposerTo } from "../workspace/workspaceController";
 import { useWorkspaceStore } from "../workspace/workspaceStore";
+import { FilterToggle } from "./FilterToggle";
+import { StreamFilterBar } from "./StreamFilterBar";
 import { StreamList } from "./StreamList";
+import { usePanelViewFilter } from "./usePanelViewFilter";
+import { offeredKeys } from "./viewFilter";
 import "./streamView.css";
 
 export const kShowComposer = "Show the composer";
@@ -60,10 +64,35 @@ function ComposerPlace({ panelId }: { panelId: string }) {
   );
 }
 
-function StreamBody({ contextId, panelId, data, actions }: { contextId: string; panelId: string; data: StreamData | null; actions: StreamActions }) {
+interface StreamBodyProps {
+  contextId: string;
+  panelId: string;
+  data: StreamData | null;
+  actions: StreamActions;
+}
+
+/** The panel's filters over its stream; the view filter is the panel's own for this context. */
+function FilteredStream({ contextId, panelId, data, actions }: StreamBodyProps) {
+  const view = usePanelViewFilter(data, actions);
+  const [barOpen, setBarOpen] = useState(false);
+  const offered = offeredKeys(view.inForce, view.counts).length > 0;
   if (!data || !data.head || !data.win)
     return <div className="flex flex-1 items-center justify-center text-sm text-muted-foreground">Loading…</div>;
-  return <StreamList key={contextId} contextId={contextId} panelId={panelId} data={data} actions={actions} />;
+  return (
+    <>
+      {(offered || view.signature !== "") && (
+        <div className="flex shrink-0 justify-end px-3 pt-7">
+          <FilterToggle filter={view.inForce} open={barOpen} onOpenChange={setBarOpen} onClear={() => view.setFilter({})} />
+        </div>
+      )}
+      {barOpen && <StreamFilterBar filter={view.filter} counts={view.counts} onChange={view.setFilter} />}
+      <StreamList contextId={contextId} panelId={panelId} data={data} actions={actions} viewFilter={view.inForce} />
+    </>
+  );
+}
+
+function StreamBody(props: StreamBodyProps) {
+  return <FilteredStream key={props.contextId} {...props} />;
 }
 
 function PrimaryStream({ contextId, panelId }: { contextId: string; panelId: string }) {
