@@ -1,10 +1,10 @@
 // The box at the foot of the context panel that holds the composer: a thought typed here,
 // with an optional mark, is added to the context on Enter. What is typed is kept as the
 // context's draft at every keystroke.
-import { useCallback, useEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent } from "react";
 import { attachScreenshots } from "../attachments/attachScreenshots";
 import { CommandClient } from "../commands/commandClient";
-import { Button, Textarea } from "../controls";
+import { Button, fitToContent } from "../controls";
 import { MarkChip } from "../shared/MarkChip";
 import { ArrowUpIcon, ChevronDownIcon, PaperclipIcon } from "../shared/icons";
 import { pastedImages } from "../shared/pastedImages";
@@ -146,11 +146,16 @@ export function ThoughtComposer({ contextId, panel, onAttach }: ThoughtComposerP
     void attachScreenshots(contextId, images, panel);
   };
 
+  // The box grows with its text up to its maximum height, then scrolls.
+  useLayoutEffect(() => {
+    if (area.current) fitToContent(area.current);
+  }, [draft.text]);
+
   const blank = draft.text.trim() === "";
   return (
     <div className="border-t border-border px-3 pb-2 pt-2" data-thought-composer={contextId}>
       <div className="mx-auto max-w-[760px]">
-        <div className="flex items-end gap-1.5 rounded-lg border border-border bg-surface px-2 py-1.5 focus-within:border-accent">
+        <div className="flex items-end gap-1.5 rounded-lg border border-input bg-surface px-2 py-1 focus-within:border-accent focus-within:ring-2 focus-within:ring-ring/30">
           {draft.mark && (
             <MarkChip
               mark={draft.mark}
@@ -160,10 +165,10 @@ export function ThoughtComposer({ contextId, panel, onAttach }: ThoughtComposerP
               }}
             />
           )}
-          <Textarea
+          <textarea
             ref={area}
             rows={1}
-            className="max-h-60 min-h-7 flex-1 resize-none overflow-y-auto border-0 bg-transparent px-1 py-1 focus:ring-0"
+            className="max-h-60 min-h-7 flex-1 resize-none overflow-y-auto bg-transparent px-1 py-1 text-[13.5px] leading-5 text-foreground outline-none"
             placeholder={draft.mark ? markPlaceholders[draft.mark] : kComposerPlaceholder}
             aria-label={kComposerLabel}
             spellCheck
