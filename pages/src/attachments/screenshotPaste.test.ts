@@ -20,6 +20,7 @@ function deps(over: Partial<ScreenshotPasteDeps> = {}) {
     workingView: () => true,
     focusComposer: vi.fn(() => ({ context: "c1", panel: "p1" })),
     attach: vi.fn(async () => {}),
+    readClipboard: vi.fn(async (): Promise<File[]> => []),
     ...over,
   };
 }
@@ -30,7 +31,11 @@ function paste(id: string, text: string, files: File[], prevented = false, textN
   const target = textNode ? element.firstChild! : element;
   const event = new Event("paste", { bubbles: true, cancelable: true }) as ClipboardEvent;
   Object.defineProperty(event, "clipboardData", {
-    value: { getData: (k: string) => (k === "text/plain" ? text : ""), files },
+    value: {
+      getData: (k: string) => (k === "text/plain" ? text : ""),
+      files,
+      types: [...(text ? ["text/plain"] : []), ...(files.length ? ["Files"] : [])],
+    },
   });
   if (prevented) event.preventDefault();
   target.dispatchEvent(event);
@@ -90,6 +95,26 @@ describe("a screenshot pasted into the window", () => {
     stop = installScreenshotPaste(d);
     expect(paste("words", "", [new File(["x"], "a.pdf", { type: "application/pdf" })])).toBe(false);
     expect(d.focusComposer).not.toHaveBeenCalled();
+  });
+
+  it("that shows nothing of itself takes the pictures from the clipboard, as WebKitGTK needs", async () => {
+    page();
+    const d = deps({ readClipboard: vi.fn(async () => [png]) });
+    stop = installScreenshotPaste(d);
+    expect(paste("words", "", [])).toBe(true);
+    await vi.waitFor(() => expect(d.attach).toHaveBeenCalledWith("c1", [png], "p1"));
+    expect(d.focusComposer).toHaveBeenCalledTimes(1);
+  });
+
+  it("that shows nothing and finds no picture on the clipboard changes nothing", async () => {
+    page();
+    const d = deps();
+    stop = installScreenshotPaste(d);
+    paste("words", "", []);
+    await vi.waitFor(() => expect(d.readClipboard).toHaveBeenCalled());
+    await Promise.resolve();
+    expect(d.focusComposer).not.toHaveBeenCalled();
+    expect(d.attach).not.toHaveBeenCalled();
   });
 
   it("is no longer watched once removed", () => {

@@ -1,7 +1,7 @@
 // Pasting a screenshot anywhere in the Working view while the composer is hidden: the
 // composer comes back and the images are attached to its context.
 import { isComposerHidden } from "../composer/composerHidden";
-import { pastedImages } from "../shared/pastedImages";
+import { clipboardPictures, pastedImages, pasteShowsNothing } from "../shared/pastedImages";
 import { uiStore } from "../ui/uiStore";
 import { focusComposer, type ComposerPlace } from "../workspace/workspaceController";
 import { attachScreenshots } from "./attachScreenshots";
@@ -15,6 +15,8 @@ export interface ScreenshotPasteDeps {
   workingView(): boolean;
   focusComposer(): ComposerPlace | null;
   attach(contextId: string, files: File[], panelId: string): Promise<void>;
+  /** The clipboard's pictures, for a paste that shows nothing of them. */
+  readClipboard(): Promise<File[]>;
 }
 
 const pageDeps: ScreenshotPasteDeps = {
@@ -22,6 +24,7 @@ const pageDeps: ScreenshotPasteDeps = {
   workingView: () => uiStore.getState().view === "working",
   focusComposer,
   attach: attachScreenshots,
+  readClipboard: () => clipboardPictures(),
 };
 
 /** Whether a paste aimed at this target belongs to the page's own fields or to an open dialog or menu. */
@@ -37,11 +40,19 @@ export function screenshotPasteHandler(deps: ScreenshotPasteDeps, doc: Document)
     if (event.defaultPrevented || !deps.composerHidden() || !deps.workingView()) return;
     if (pasteBelongsElsewhere(event.target, doc)) return;
     const images = pastedImages(event);
-    if (images.length === 0) return;
-    const place = deps.focusComposer();
-    if (!place) return;
-    event.preventDefault();
-    void deps.attach(place.context, images, place.panel);
+    if (images.length > 0) {
+      const place = deps.focusComposer();
+      if (!place) return;
+      event.preventDefault();
+      void deps.attach(place.context, images, place.panel);
+    } else if (pasteShowsNothing(event)) {
+      // Nothing would be pasted here anyway; the pictures, if any, come from the clipboard.
+      event.preventDefault();
+      void deps.readClipboard().then((files) => {
+        const place = files.length > 0 ? deps.focusComposer() : null;
+        if (place) void deps.attach(place.context, files, place.panel);
+      });
+    }
   };
 }
 

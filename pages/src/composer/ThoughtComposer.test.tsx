@@ -164,7 +164,11 @@ describe("restoreAfterFailure", () => {
 
 describe("pasting into the composer", () => {
   const png = new File([new Uint8Array([1, 2])], "image.png", { type: "image/png" });
-  const clipboard = (text: string, files: File[]) => ({ getData: (k: string) => (k === "text/plain" ? text : ""), files });
+  const clipboard = (text: string, files: File[]) => ({
+    getData: (k: string) => (k === "text/plain" ? text : ""),
+    files,
+    types: [...(text ? ["text/plain"] : []), ...(files.length ? ["Files"] : [])],
+  });
 
   it("attaches pasted images when the clipboard holds no text, leaving the text as it was", async () => {
     answers.blob_put = () => ({ sha256: "abc", size: 2 });

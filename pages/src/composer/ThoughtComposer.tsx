@@ -7,7 +7,7 @@ import { CommandClient } from "../commands/commandClient";
 import { Button, fitToContent } from "../controls";
 import { MarkChip } from "../shared/MarkChip";
 import { ArrowUpIcon, ChevronDownIcon, PaperclipIcon } from "../shared/icons";
-import { pastedImages } from "../shared/pastedImages";
+import { clipboardPictures, pastedImages, pasteShowsNothing } from "../shared/pastedImages";
 import { kScrollLatestEvent } from "../streamView/streamEvents";
 import { readDraft, writeDraft } from "../ui/drafts";
 import { applyMarkTyping, backspaceRemovesMark, markPlaceholders, type MarkedText } from "../ui/marks";
@@ -141,9 +141,16 @@ export function ThoughtComposer({ contextId, panel, onAttach }: ThoughtComposerP
 
   const onPaste = (e: ClipboardEvent<HTMLTextAreaElement>) => {
     const images = pastedImages(e.nativeEvent);
-    if (images.length === 0) return;
-    e.preventDefault();
-    void attachScreenshots(contextId, images, panel);
+    if (images.length > 0) {
+      e.preventDefault();
+      void attachScreenshots(contextId, images, panel);
+    } else if (pasteShowsNothing(e.nativeEvent)) {
+      // A copied picture the paste does not show is read from the clipboard.
+      e.preventDefault();
+      void clipboardPictures().then((files) => {
+        if (files.length > 0) void attachScreenshots(contextId, files, panel);
+      });
+    }
   };
 
   // The box grows with its text up to its maximum height, then scrolls.
