@@ -4,6 +4,8 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { FakeBridge, settle, type FakeCall } from "../testing/fakeBridge";
 import { markPlaceholders, type MarkedText } from "../ui/marks";
 import { uiStore } from "../ui/uiStore";
+import { ctx, panel as panelOf, workspaceOf } from "../workspace/workspaceFixtures";
+import { workspaceStore } from "../workspace/workspaceStore";
 import { restoreAfterFailure } from "./composerSend";
 import { kAddTitle, kComposerLabel, kComposerPlaceholder, ThoughtComposer } from "./ThoughtComposer";
 
@@ -11,6 +13,7 @@ let fake: FakeBridge;
 let answers: Record<string, (call: FakeCall) => unknown>;
 
 beforeEach(() => {
+  workspaceStore.setState({ ws: workspaceOf([panelOf("p1", "context", ctx("c1"))], { primary: "p1", composer: "p1" }) });
   fake = new FakeBridge();
   answers = {};
   fake.handler = (call) => answers[call.cmd]?.(call) ?? null;
@@ -189,5 +192,50 @@ describe("pasting into the composer", () => {
     const { area } = mount();
     expect(fireEvent.paste(area, { clipboardData: clipboard("words", [png]) })).toBe(true);
     expect(fake.calls).toEqual([]);
+  });
+});
+
+describe("the composer's focus", () => {
+  const reader = (on: boolean) =>
+    workspaceStore.setState({
+      ws: workspaceOf([panelOf("p1", "context", ctx("c1"), { reader: on })], { primary: "p1", composer: "p1" }),
+    });
+  const ask = (detail?: { auto: boolean }) =>
+    act(() => void window.dispatchEvent(new CustomEvent("mor:focus-composer", detail ? { detail } : undefined)));
+
+  it("is taken on appearing with the caret at the end, but not in Reader mode", () => {
+    localStorage.setItem("mor.note.c1", JSON.stringify({ mor: 1, text: "half a thought", mark: null }));
+    const { area } = mount();
+    expect(document.activeElement).toBe(area);
+    expect(area.selectionStart).toBe("half a thought".length);
+    cleanup();
+    reader(true);
+    const again = mount();
+    expect(document.activeElement).not.toBe(again.area);
+  });
+
+  it("in Reader mode follows the user's shortcut but not the program's own context switch", () => {
+    reader(true);
+    const { area } = mount();
+    ask({ auto: true });
+    expect(document.activeElement).not.toBe(area);
+    ask();
+    expect(document.activeElement).toBe(area);
+  });
+
+  it("comes back with the window only when nothing else has it and no dialog is open", () => {
+    const { area } = mount();
+    const other = document.body.appendChild(document.createElement("button"));
+    other.focus();
+    act(() => void window.dispatchEvent(new Event("focus")));
+    expect(document.activeElement).toBe(other);
+    other.remove();
+    const dialog = document.body.appendChild(document.createElement("div"));
+    dialog.setAttribute("role", "dialog");
+    act(() => void window.dispatchEvent(new Event("focus")));
+    expect(document.activeElement).not.toBe(area);
+    dialog.remove();
+    act(() => void window.dispatchEvent(new Event("focus")));
+    expect(document.activeElement).toBe(area);
   });
 });
