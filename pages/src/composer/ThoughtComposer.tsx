@@ -130,7 +130,7 @@ export function ThoughtComposer({ contextId, panel, onAttach }: ThoughtComposerP
 
   const onKeyDown = (e: KeyboardEvent<HTMLTextAreaElement>) => {
     if (e.nativeEvent.isComposing) return;
-    if (backspaceRemovesMark(e.key, e.currentTarget, draft.mark)) {
+    if (backspaceRemovesMark(e.key, e.currentTarget, latest.current.draft.mark)) {
       e.preventDefault();
       keep({ ...latest.current.draft, mark: null });
     } else if (e.key === "Enter" && !e.shiftKey) {
