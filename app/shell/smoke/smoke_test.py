@@ -7,11 +7,13 @@ import os
 import re
 import sqlite3
 import stat
+import struct
 import subprocess
 import sys
 import threading
 import time
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import Desktop  # noqa: E402
@@ -41,6 +43,16 @@ def host_replies(data_dir, calls):
         if "id" in reply:
             replies[reply["id"]] = reply
     return [replies[i]["ok"] for i in range(len(calls))]
+
+
+def write_png(path, width, height, rgb):
+    """A small opaque PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    rows = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def member_order(value):
@@ -345,30 +357,13 @@ class Smoke(unittest.TestCase):
         dropped = os.path.join(data, "field notes.txt")
         with open(dropped, "w") as f:
             f.write("notes from the survey\n")
-        env = {"DISPLAY": self.desktop.display}
         driver = Driver(self.desktop.env(data))
-        source = None
         try:
             main = next(iter(self.start_main_window(driver)))
             driver.script("window.__drops = [];"
                           "window.__morBridge.listen('mor://drag-drop', (e) => window.__drops.push(e));")
-            source = subprocess.Popen([DRAG_SOURCE, dropped, "1200", "20"], env=self.desktop.env(data))
-            self.assertTrue(self.desktop.wait_for_window("^Drag source$"), "the drag source shows")
-            time.sleep(0.5)
-            geo = self.geometry(main)
-            tx, ty = int(geo["X"]) + int(geo["WIDTH"]) // 2, int(geo["Y"]) + int(geo["HEIGHT"]) // 2
-            # Press on the file, move in steps (a drag starts after a few pixels), let go over the page.
-            subprocess.run(["xdotool", "mousemove", "1280", "100", "mousedown", "1"], env=env, check=True)
-            steps = 12
-            for i in range(1, steps + 1):
-                x = 1280 + (tx - 1280) * i // steps
-                y = 100 + (ty - 100) * i // steps
-                subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=env, check=True)
-                time.sleep(0.08)
-            subprocess.run(["xdotool", "mousemove", str(tx + 3), str(ty + 3)], env=env, check=True)
-            time.sleep(0.3)
-            subprocess.run(["xdotool", "mouseup", "1"], env=env, check=True)
-            drops = driver.wait_for("return window.__drops.some((e) => e.type === 'drop') && window.__drops")
+            drops = self.drag_file_onto(data, dropped, main, lambda: driver.wait_for(
+                "return window.__drops.some((e) => e.type === 'drop') && window.__drops"))
             kinds = [e["type"] for e in drops]
             self.assertEqual(kinds[0], "enter", kinds)
             self.assertEqual(kinds[-1], "drop", kinds)
@@ -390,9 +385,82 @@ class Smoke(unittest.TestCase):
             self.assertEqual(attached["refused"]["code"], "invalid")
             driver.stop()
         finally:
-            if source:
-                source.kill()
-                source.wait()
+            driver.close()
+
+    def drag_file_onto(self, data, path, window, until):
+        """Drags `path` from a desktop's file icon, lets go over the middle of `window` and gives what
+        `until()` gives; the icon stays until then, as the files are fetched from it after the drop."""
+        env = {"DISPLAY": self.desktop.display}
+        source = subprocess.Popen([DRAG_SOURCE, path, "1200", "20"], env=self.desktop.env(data))
+        try:
+            self.assertTrue(self.desktop.wait_for_window("^Drag source$"), "the drag source shows")
+            time.sleep(0.5)
+            geo = self.geometry(window)
+            tx, ty = int(geo["X"]) + int(geo["WIDTH"]) // 2, int(geo["Y"]) + int(geo["HEIGHT"]) // 2
+            # Press on the file, move in steps (a drag starts after a few pixels), let go over the page.
+            subprocess.run(["xdotool", "mousemove", "1280", "100", "mousedown", "1"], env=env, check=True)
+            steps = 12
+            for i in range(1, steps + 1):
+                subprocess.run(["xdotool", "mousemove", str(1280 + (tx - 1280) * i // steps),
+                                str(100 + (ty - 100) * i // steps)], env=env, check=True)
+                time.sleep(0.08)
+            subprocess.run(["xdotool", "mousemove", str(tx + 3), str(ty + 3)], env=env, check=True)
+            time.sleep(0.3)
+            subprocess.run(["xdotool", "mouseup", "1"], env=env, check=True)
+            return until()
+        finally:
+            source.kill()
+            source.wait()
+
+    def test_an_image_pasted_from_the_clipboard_and_a_file_dropped_on_the_panel_are_attached(self):
+        data = self.desktop.data_dir("attach")
+        make_vault(data)
+        context = host_replies(data, [("context_create", {"input": {"title": "Kiln photos"}})])[0]
+        host_replies(data, [("context_switch", {"to": context["id"]})])
+        image = os.path.join(data, "glaze test.png")
+        write_png(image, 48, 32, (196, 112, 52))
+        dropped = os.path.join(data, "firing log.txt")
+        with open(dropped, "w") as f:
+            f.write("cone 6, held 20 minutes\n")
+        env = {"DISPLAY": self.desktop.display}
+        driver = Driver(self.desktop.env(data))
+        clipboard = None
+        toast = "return [...document.querySelectorAll('[data-toast]')].some((t) => t.textContent === %s)"
+        titles = ("const done = arguments[arguments.length - 1];"
+                  "window.__morBridge.invoke('context_head', {id: %s})"
+                  ".then((h) => done(h.references.map((r) => r.title)), (e) => done({error: e}));"
+                  % json.dumps(context["id"]))
+        try:
+            main = next(iter(self.start_main_window(driver)))
+            driver.wait_for("return document.activeElement?.getAttribute('aria-label') === 'Write a thought'")
+            # The X clipboard holds only the picture, as after a screenshot tool copied it.
+            clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", image],
+                                         env=self.desktop.env(data), stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "windowfocus", "--sync", main], env=env, capture_output=True)
+            subprocess.run(["xdotool", "key", "ctrl+v"], env=env, check=True)
+            driver.wait_for(toast % json.dumps("Screenshot added"))
+            names = driver.async_script(titles)
+            self.assertEqual(len(names), 1, names)
+            self.assertRegex(names[0], r"^Screenshot \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.png$")
+            self.assertEqual(driver.script("return document.querySelector('[aria-label=\"Write a thought\"]').value"), "")
+
+            self.drag_file_onto(data, dropped, main,
+                                lambda: driver.wait_for(toast % json.dumps("Attached 1 file. Copied into your vault.")))
+            names = driver.async_script(titles)
+            self.assertEqual(len(names), 2, names)
+            self.assertIn("firing log.txt", names)
+            driver.wait_for("return document.querySelectorAll('[data-stream-list] [data-item-key]').length === 2")
+            try:
+                driver.screenshot(os.path.join(ARTIFACTS, "moraine-attached.png"), timeout=45)
+            except OSError as e:
+                print("no screenshot: %s" % e, file=sys.stderr)
+            driver.stop()
+        finally:
+            if clipboard:
+                clipboard.kill()
+                clipboard.wait()
             driver.close()
 
     def geometry(self, window):

@@ -1,4 +1,8 @@
 // The dock with the strip of collapsed panels below it; nothing until the workspace is loaded.
+// While it is mounted, files dropped on the window and screenshots pasted into it are attached.
+import { useEffect } from "react";
+import { installFileDropTarget } from "../attachments/fileDropTarget";
+import { installScreenshotPaste } from "../attachments/screenshotPaste";
 import { drawsWindowButtons } from "../root/windowChrome";
 import { classNames } from "../shared/classNames";
 import { useWorkspaceStore } from "../workspace/workspaceStore";
@@ -8,6 +12,14 @@ import { PanelDock } from "./PanelDock";
 export function DockArea() {
   const loaded = useWorkspaceStore((s) => s.loaded);
   const multi = useWorkspaceStore((s) => Object.keys(s.ws.instances).length > 1);
+  useEffect(() => {
+    const stopDrops = installFileDropTarget();
+    const stopPastes = installScreenshotPaste();
+    return () => {
+      stopDrops();
+      stopPastes();
+    };
+  }, []);
   if (!loaded) return null;
   return (
     <section

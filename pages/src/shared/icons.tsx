@@ -62,3 +62,25 @@ export const FileTextIcon = icon("file-text", (
 ));
 
 export const XIcon = icon("x", <path d="M18 6 6 18M6 6l12 12" />);
+
+export const GlobeIcon = icon("globe", (
+  <>
+    <circle cx="12" cy="12" r="9" />
+    <path d="M3 12h18M12 3a14 14 0 0 1 0 18M12 3a14 14 0 0 0 0 18" />
+  </>
+));
+
+export const PaperclipIcon = icon("paperclip", (
+  <path d="m21 11-8.6 8.6a5.3 5.3 0 0 1-7.5-7.5l8.6-8.6a3.5 3.5 0 0 1 5 5l-8.6 8.6a1.8 1.8 0 0 1-2.5-2.5L15 7" />
+));
+
+export const StickyNoteIcon = icon("sticky-note", (
+  <>
+    <path d="M15 21H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2h14a2 2 0 0 1 2 2v10Z" />
+    <path d="M15 21v-6h6" />
+  </>
+));
+
+export const ArrowUpIcon = icon("arrow-up", <path d="M12 19V5M5 12l7-7 7 7" />);
+
+export const ChevronDownIcon = icon("chevron-down", <path d="m6 9 6 6 6-6" />);

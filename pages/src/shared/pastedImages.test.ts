@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PageCommandError } from "../commands/pageCommandError";
 import { FakeBridge, type FakeCall } from "../testing/fakeBridge";
-import { attachPastedImages, pastedImages, screenshotName } from "./pastedImages";
+import { attachPastedImages, clipboardPictures, pastedImages, pasteShowsNothing, screenshotName } from "./pastedImages";
 
 function paste(text: string, files: File[] | null) {
   if (files === null) return { clipboardData: null };
@@ -23,6 +23,35 @@ describe("pastedImages", () => {
     ["nothing", paste("", []), []],
   ])("%s", (_name, event, files) => {
     expect(pastedImages(event)).toEqual(files);
+  });
+});
+
+describe("a paste that shows nothing and the clipboard behind it", () => {
+  const shows = (types: string[], files: File[] = []) => ({ clipboardData: { types, files } as unknown as DataTransfer });
+  it.each([
+    ["nothing at all", shows([]), true],
+    ["text", shows(["text/plain"]), false],
+    ["files", shows(["Files"], [png]), false],
+    ["no clipboard data", { clipboardData: null }, false],
+  ])("%s", (_name, event, nothing) => {
+    expect(pasteShowsNothing(event)).toBe(nothing);
+  });
+
+  const item = (types: Record<string, Blob>) => ({ types: Object.keys(types), getType: async (t: string) => types[t] });
+  const reader = (items: unknown[]) => ({ read: async () => items as ClipboardItems });
+
+  it("reads the clipboard's pictures as unnamed files of their type", async () => {
+    const files = await clipboardPictures(reader([item({ "image/png": new Blob([new Uint8Array([1, 2])]) })]));
+    expect(files.map((f) => [f.name, f.type, f.size])).toEqual([["", "image/png", 2]]);
+  });
+
+  it.each([
+    ["a picture with text", reader([item({ "text/plain": new Blob(["x"]), "image/png": new Blob(["y"]) })])],
+    ["no picture", reader([item({ "text/html": new Blob(["<b>"]) })])],
+    ["a refused read", { read: () => Promise.reject(new Error("not allowed")) }],
+    ["no clipboard", undefined],
+  ])("gives nothing for %s", async (_name, clipboard) => {
+    expect(await clipboardPictures(clipboard)).toEqual([]);
   });
 });
 

@@ -17,6 +17,36 @@ export function pastedImages(event: Pick<ClipboardEvent, "clipboardData">): File
   return Array.from(data.files).filter((file) => file.type.startsWith("image/"));
 }
 
+/**
+ * Whether a paste shows nothing at all: no text, no types, no files. A web view that keeps a
+ * copied picture out of the paste event (WebKitGTK does) gives it only through the clipboard.
+ */
+export function pasteShowsNothing(event: Pick<ClipboardEvent, "clipboardData">): boolean {
+  const data = event.clipboardData;
+  return !!data && data.types.length === 0 && data.files.length === 0;
+}
+
+type ClipboardReader = Pick<Clipboard, "read">;
+
+const pageClipboard = (): ClipboardReader | undefined =>
+  typeof navigator === "undefined" ? undefined : (navigator.clipboard as ClipboardReader | undefined);
+
+/** The clipboard's pictures, read while the user's paste lasts; none with text, or when it cannot be read. */
+export async function clipboardPictures(clipboard: ClipboardReader | undefined = pageClipboard()): Promise<File[]> {
+  if (!clipboard?.read) return [];
+  try {
+    const files: File[] = [];
+    for (const item of await clipboard.read()) {
+      if (item.types.includes("text/plain")) return [];
+      const type = item.types.find((t) => t.startsWith("image/"));
+      if (type) files.push(new File([await item.getType(type)], "", { type }));
+    }
+    return files;
+  } catch {
+    return [];
+  }
+}
+
 const two = (n: number) => String(n).padStart(2, "0");
 
 export function screenshotName(type: string, date: Date = new Date()): string {

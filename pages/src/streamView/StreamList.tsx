@@ -11,6 +11,7 @@ import { useStore } from "zustand";
 import { CheckpointRow } from "./CheckpointRow";
 import { FileRow } from "./FileRow";
 import { measurePlace, nearBottom, restorePlace, toBottom } from "./scrollPlace";
+import { kScrollLatestEvent } from "./streamEvents";
 import { buildStreamItems, dayLabel, groupItems, kNoItemFilter, type StreamCheckpoint, type StreamItem, type StreamRef } from "./streamItems";
 import { ThoughtRow } from "./ThoughtRow";
 import { asThought } from "./thoughtTypes";
@@ -18,7 +19,7 @@ import { filterSignature, serverFilter, treeFilterOptions, viewFilterFromServer,
 
 export const kLoadMargin = "1200px";
 export const kTrimAbove = 400;
-export const kScrollLatestEvent = "mor:scroll-latest";
+export { kScrollLatestEvent };
 export const kJumpLatest = "Jump to latest";
 export const kLoadingOlder = "Loading earlier notes…";
 export const kLoadingNewer = "Loading newer notes…";

@@ -1,11 +1,15 @@
 // The body of a context panel: the stream of its context and, below it, the composer's place.
-import { useState, useSyncExternalStore } from "react";
+import { useMemo, useState } from "react";
+import { filePicker } from "../attachments/attachFiles";
+import { isPanelDropTarget, useDropTarget } from "../attachments/fileDropTarget";
 import { Button } from "../controls";
-import { kComposerHiddenKey, setComposerHidden } from "../composer/composerHidden";
+import { setComposerHidden, useComposerHidden } from "../composer/composerHidden";
+import { ThoughtComposer } from "../composer/ThoughtComposer";
 import { usePanelStream } from "../sessions/usePanelStream";
 import { useStreamSession } from "../sessions/useStreamSession";
 import { streamSessions, type StreamActions, type StreamData } from "../sessions/streamSessions";
 import { moveComposerTo } from "../workspace/workspaceController";
+import { useDataStore } from "../store/dataStore";
 import { useWorkspaceStore } from "../workspace/workspaceStore";
 import { FilterToggle } from "./FilterToggle";
 import { StreamFilterBar } from "./StreamFilterBar";
@@ -17,42 +21,20 @@ import "./streamView.css";
 export const kShowComposer = "Show the composer";
 export const kMoveComposerHere = "Write in this context (move the composer here)";
 
-// The composer-hidden flag lives in page storage; this page is the only one that changes it.
-const hiddenListeners = new Set<() => void>();
-function readHidden(): boolean {
-  try {
-    return localStorage.getItem(kComposerHiddenKey) === "yes";
-  } catch {
-    return false;
-  }
-}
-export function setComposerHiddenAndTell(hidden: boolean): void {
-  setComposerHidden(hidden);
-  for (const l of hiddenListeners) l();
-}
-function useComposerHidden(): boolean {
-  return useSyncExternalStore(
-    (l) => {
-      hiddenListeners.add(l);
-      window.addEventListener("storage", l);
-      return () => {
-        hiddenListeners.delete(l);
-        window.removeEventListener("storage", l);
-      };
-    },
-    readHidden,
-    () => false,
-  );
-}
-
-function ComposerPlace({ panelId }: { panelId: string }) {
+function ComposerPlace({ contextId, panelId }: { contextId: string; panelId: string }) {
   const holds = useWorkspaceStore((s) => s.ws.roles.composer === panelId);
   const hidden = useComposerHidden();
-  if (holds && !hidden) return <div data-composer-slot={panelId} />;
+  const pick = useMemo(() => filePicker(contextId), [contextId]);
+  if (holds && !hidden)
+    return (
+      <div data-composer-slot={panelId}>
+        <ThoughtComposer contextId={contextId} panel={panelId} onAttach={() => void pick()} />
+      </div>
+    );
   return (
     <div className="flex justify-center border-t border-border p-2">
       {holds ? (
-        <Button size="sm" variant="ghost" onClick={() => setComposerHiddenAndTell(false)}>
+        <Button size="sm" variant="ghost" onClick={() => setComposerHidden(false)}>
           {kShowComposer}
         </Button>
       ) : (
@@ -105,16 +87,34 @@ function SecondaryStream({ contextId, panelId }: { contextId: string; panelId: s
   return <StreamBody contextId={contextId} panelId={panelId} data={stream} actions={actions} />;
 }
 
+export const dropOverlayText = (title: string) => `Drop to attach to “${title}”`;
+
+/** The frame laid over a panel while dragged files would be attached to its context. */
+function DropOverlay({ contextId, panelId, primary }: { contextId: string; panelId: string; primary: boolean }) {
+  const shown = useDropTarget((s) => isPanelDropTarget(s, contextId, panelId, primary));
+  const title = useDataStore((s) => s.contexts.find((c) => c.id === contextId)?.title);
+  if (!shown) return null;
+  return (
+    <div
+      className="pointer-events-none absolute inset-1 z-20 flex items-center justify-center rounded-lg border-2 border-dashed border-accent bg-accent/5 text-sm font-medium text-accent"
+      data-drop-target={contextId}
+    >
+      {dropOverlayText(typeof title === "string" ? title : "")}
+    </div>
+  );
+}
+
 export function StreamPanel({ contextId, panelId }: { contextId: string; panelId: string }) {
   const primary = useWorkspaceStore((s) => s.ws.roles.primary === panelId);
   return (
-    <div className="flex h-full min-h-0 flex-col" data-stream-panel={contextId}>
+    <div className="relative flex h-full min-h-0 flex-col" data-stream-panel={contextId}>
       {primary ? (
         <PrimaryStream contextId={contextId} panelId={panelId} />
       ) : (
         <SecondaryStream contextId={contextId} panelId={panelId} />
       )}
-      <ComposerPlace panelId={panelId} />
+      <ComposerPlace contextId={contextId} panelId={panelId} />
+      <DropOverlay contextId={contextId} panelId={panelId} primary={primary} />
     </div>
   );
 }
