@@ -1,12 +1,10 @@
 // Deleting a context, after saying that nothing is destroyed and where it comes back from.
 import { useState } from "react";
-import { Button, DialogBody, DialogFooter, DialogFrame } from "../controls";
+import { Button, DialogBody, DialogFrame } from "../controls";
 import type { DialogFields } from "../dialogs/dialogRequest";
+import { ClosingFooter, closeDialog } from "../folderDialogs/closingFooter";
 import { removeContext } from "../root/actions";
 import { toast } from "../ui/toast";
-import { uiStore } from "../ui/uiStore";
-
-const closeDialog = () => uiStore.getState().closeDialog();
 
 export function DeleteContextDialog({ contextId, title }: DialogFields<"delete-context">) {
   const [busy, setBusy] = useState(false);
@@ -27,14 +25,11 @@ export function DeleteContextDialog({ contextId, title }: DialogFields<"delete-c
           back from <span className="text-foreground">Settings → Recently deleted</span>.
         </p>
       </DialogBody>
-      <DialogFooter>
-        <Button variant="ghost" onClick={closeDialog}>
-          Cancel
-        </Button>
+      <ClosingFooter>
         <Button variant="default" className="bg-danger text-white hover:bg-danger/90" disabled={busy} onClick={() => void remove()}>
           Delete
         </Button>
-      </DialogFooter>
+      </ClosingFooter>
     </DialogFrame>
   );
 }

@@ -3,15 +3,13 @@ import { useEffect, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
 import { Button, DialogFooter, DialogFrame } from "../controls";
 import type { DialogFields } from "../dialogs/dialogRequest";
+import { closeDialog } from "../folderDialogs/closingFooter";
 import { withErrorToast } from "../root/actions";
 import { classNames } from "../shared/classNames";
 import { fullDateTimeLabel, relativeTime } from "../shared/format";
 import { flushAll } from "../store/flushRegistry";
 import { toast } from "../ui/toast";
-import { uiStore } from "../ui/uiStore";
 import { changedFields, fieldChip, savedVersions, shownFields, type Revision } from "./historyModel";
-
-const closeDialog = () => uiStore.getState().closeDialog();
 
 export function EditHistoryDialog({ contextId }: DialogFields<"history">) {
   const [versions, setVersions] = useState<Revision[]>([]);

@@ -1,22 +1,20 @@
 // Completing or abandoning a context with what came of it (saved with a checkpoint), or reopening it.
 import { useState } from "react";
 import { CommandClient } from "../commands/commandClient";
-import { Button, DialogBody, DialogFooter, DialogFrame, FieldLabel, Textarea } from "../controls";
+import { Button, DialogBody, DialogFrame, FieldLabel, Textarea } from "../controls";
 import type { DialogFields } from "../dialogs/dialogRequest";
+import { ClosingFooter, closeDialog } from "../folderDialogs/closingFooter";
 import { withErrorToast } from "../root/actions";
 import { finishLabels, type FinishValue } from "../root/vocabulary";
 import { classNames } from "../shared/classNames";
 import { useDataStore } from "../store/dataStore";
 import { flushAll } from "../store/flushRegistry";
 import { toast } from "../ui/toast";
-import { uiStore } from "../ui/uiStore";
 
 export const finishPrompts: Readonly<Record<FinishValue, string>> = {
   completed: "What came of it? What did you learn?",
   abandoned: "Why are you dropping it? Anything worth remembering?",
 };
-
-const closeDialog = () => uiStore.getState().closeDialog();
 
 /** What `context_finish` is sent: the one trimmed text is both the outcome and the checkpoint's note. */
 export function finishInput(how: FinishValue, text: string) {
@@ -95,14 +93,11 @@ export function FinishContextDialog({ contextId, how }: DialogFields<"finish">) 
           </>
         )}
       </DialogBody>
-      <DialogFooter>
-        <Button variant="ghost" onClick={closeDialog}>
-          Cancel
-        </Button>
+      <ClosingFooter>
         <Button variant="default" disabled={busy} onClick={() => void confirm()}>
           {reopen ? "Reopen" : choice === "completed" ? "Complete" : "Abandon"}
         </Button>
-      </DialogFooter>
+      </ClosingFooter>
     </DialogFrame>
   );
 }
