@@ -16,7 +16,7 @@ import type { PanelHead } from "./panelHead";
 
 let bridge: FakeBridge;
 let refuse: string | null;
-const autosaves = () => bridge.calls.filter((c) => c.cmd === "context_autosave").map((c) => c.args);
+const autosaves = () => bridge.calls.filter((c) => c.cmd === "context_autosave").map((c) => c.args as Record<string, unknown>);
 
 function head(id: string, fields: Partial<PanelHead["context"]> = {}, rest: Partial<PanelHead> = {}): PanelHead {
   return {
