@@ -4,7 +4,6 @@ import { CommandClient } from "../commands/commandClient";
 import { openLinkedItem, switchContext, withErrorToast } from "../root/actions";
 import { finishLabel, relationLabels, type Relation } from "../root/vocabulary";
 import { classNames } from "../shared/classNames";
-import { XIcon } from "../shared/icons";
 import type { HeadLink, HeadSummary } from "./panelHead";
 
 export const kFromCaptureLabel = "Started from a capture";
@@ -62,7 +61,8 @@ export const ConnectionsList = memo(function ConnectionsList({ contextId, childr
               className="inline-flex h-4 w-4 shrink-0 items-center justify-center rounded text-muted-foreground opacity-0 hover:text-foreground focus:opacity-100 group-hover:opacity-100"
               onClick={() => void withErrorToast(() => CommandClient.link.remove(view.link.id))}
             >
-              <XIcon size={11} />
+              {/* A glyph, not an icon: hundreds of chips would each lay out an SVG. */}
+              <span aria-hidden="true">×</span>
             </button>
           </span>
         );
