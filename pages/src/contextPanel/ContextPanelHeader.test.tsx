@@ -11,6 +11,8 @@ import { layoutPanelIds } from "../workspace/validateWorkspace";
 import { panel, workspaceOf } from "../workspace/workspaceFixtures";
 import { workspaceStore } from "../workspace/workspaceStore";
 import { ContextPanelHeader } from "./ContextPanelHeader";
+import { PanelHeaderPlace } from "./PanelHeaderPlace";
+import type { StreamActions, StreamData } from "../sessions/streamSessions";
 import { registerHeaderMenuItems } from "./headerSlots";
 import type { PanelHead } from "./panelHead";
 
@@ -157,5 +159,31 @@ describe("the context menu", () => {
     expect(screen.getByRole("menuitem", { name: /Show details/ }).textContent).toBe("Show details2");
     fireEvent.click(screen.getByRole("menuitem", { name: "Connect to…" }));
     expect(uiStore.getState().dialog).toEqual({ type: "link", subject: { type: "context", id: "c", label: "Title of c" } });
+  });
+});
+
+describe("the card in a panel", () => {
+  const data = (of: PanelHead): StreamData =>
+    ({ head: of, win: null, filter: null, status: "ready", loadingOlder: false, loadingNewer: false }) as unknown as StreamData;
+  const actions = { setFilter: () => undefined } as unknown as StreamActions;
+  const resume = (note: string | null, newNotes: number) => ({
+    resume: { checkpoint: { id: "k", kind: "auto" as const, note, created_at: Date.now() - 5000 }, planned: "", new_notes: newNotes },
+  });
+  const card = () => document.querySelector('section[aria-label="Where you left off"]');
+
+  it("shows only while it has something to say, hides on Hide, and shows again for the context shown anew", () => {
+    const place = (of: PanelHead) => <PanelHeaderPlace key={of.context.id} panelId="p" data={data(of)} actions={actions} />;
+    const { rerender } = render(place(head("a", {}, resume(null, 0))));
+    expect(card()).toBeNull();
+    rerender(place(head("a", {}, resume("left at the pier", 1))));
+    expect(card()?.textContent).toContain("Where you left off · Left here · just now");
+    expect(card()?.textContent).toContain("“left at the pier”");
+    expect(card()?.querySelector("[data-resume-last]")?.textContent).toBe("1 note since");
+    fireEvent.click(screen.getByRole("button", { name: "Hide" }));
+    expect(card()).toBeNull();
+    rerender(place(head("b", {}, resume("elsewhere", 0))));
+    expect(card()).not.toBeNull();
+    rerender(place(head("a", {}, resume("left at the pier", 1))));
+    expect(card()).not.toBeNull();
   });
 });
