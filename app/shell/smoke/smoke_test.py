@@ -833,6 +833,9 @@ class Smoke(unittest.TestCase):
             ("context_autosave", {"id": context["id"], "patch": {"next_action": "check the harbour clock"},
                                   "settle": True}),
             ("checkpoint_create", {"context_id": context["id"], "kind": "manual", "note": "Stopped at the pier"}),
+        ])
+        time.sleep(0.01)  # the thought comes after the checkpoint, not in its millisecond
+        host_replies(data, [
             ("entry_add", {"input": {"context_id": context["id"], "kind": "thought", "body": "High water at six",
                                      "parent_id": None}}),
             ("context_switch", {"to": context["id"]}),
@@ -843,8 +846,8 @@ class Smoke(unittest.TestCase):
             card = "[data-context-header] section[aria-label='Where you left off']"
             self.assertTrue(driver.wait_for("return !!document.querySelector(%s)" % json.dumps(card)),
                             "the header shows the card")
-            self.assertEqual(driver.script("return document.querySelector(arguments[0]).textContent", card + " [data-resume-last]"),
-                             "You planned: check the harbour clock · 1 note since")
+            last = driver.script("return document.querySelector(arguments[0]).textContent", card + " [data-resume-last]")
+            self.assertEqual(last, "You planned: check the harbour clock · 1 note since")
             # Typed as the page sees typing: the value set, an input event, then the field left.
             driver.script(
                 "const input = document.querySelector('[data-context-header] input[aria-label=\"Context title\"]');"
