@@ -136,3 +136,39 @@ test("the edit history restores an earlier version, which comes back into the he
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("the header shows where the context sits, and its details list sub-contexts and connections, one removed", async () => {
+  const folder = await ask("folder_create", { input: { name: "Boatyard" } });
+  const hull = await ask("context_create", { input: { title: "Hull repair", folder_id: folder.id } });
+  const { id } = await ask("context_create", { input: { title: "Keel planks", parent_id: hull.id, folder_id: folder.id } });
+  const sub = await ask("context_create", { input: { title: "Caulking", parent_id: id } });
+  const sails = await ask("context_create", { input: { title: "Sail loft" } });
+  const outgoing = await ask("link_add", { input: { from_type: "context", from_id: id, to_type: "context", to_id: sails.id, relation: "evolved_from" } });
+  await ask("link_add", { input: { from_type: "context", from_id: hull.id, to_type: "context", to_id: id, relation: "evolved_from" } });
+  const { page, problems, context } = await openContext(id);
+
+  const identity = header(page).locator("[data-identity]");
+  await identity.getByLabel("Folder: Boatyard").waitFor();
+  await identity.getByRole("button", { name: "Hull repair" }).waitFor();
+  assert.equal(await identity.getByRole("button", { name: "Hull repair" }).getAttribute("title"), "Part of Hull repair");
+
+  await pick(page, /Show details/);
+  const chips = header(page).locator("[data-connections]");
+  await chips.getByRole("button", { name: "Caulking" }).waitFor();
+  const linkChip = (linkId) => chips.locator(`[data-connection="${linkId}"]`);
+  assert.match(await linkChip(outgoing.id).textContent(), /^Evolved fromSail loft/);
+  assert.match(await chips.locator("[data-connection]").filter({ hasText: "Evolved into" }).textContent(), /Hull repair/);
+  await header(page).screenshot({ path: artifactPath("context-header-connections.png") });
+
+  await linkChip(outgoing.id).hover();
+  await linkChip(outgoing.id).getByRole("button", { name: "Remove connection" }).click();
+  await linkChip(outgoing.id).waitFor({ state: "detached" });
+  const left = await ask("link_list_for_context", { context_id: id });
+  assert.deepEqual(left.map((l) => l.link.relation), ["evolved_from"]);
+
+  // The parent's button goes to the parent.
+  await identity.getByRole("button", { name: "Hull repair" }).click();
+  await page.locator(`[data-context-header="${hull.id}"]`).waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
