@@ -1,5 +1,5 @@
 // The details' sub-contexts and connections, as chips; a connection can be removed here.
-import { memo } from "react";
+import { memo, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
 import { openLinkedItem, switchContext, withErrorToast } from "../root/actions";
 import { finishLabel, relationLabels, type Relation } from "../root/vocabulary";
@@ -27,6 +27,36 @@ export function otherEnd(contextId: string, view: HeadLink) {
 
 const kChip = "inline-flex max-w-full items-center gap-1.5 rounded-full border border-border bg-surface px-2 py-0.5 text-[12px]";
 
+/**
+ * One connection. Its remove button is made once the pointer or the focus reaches the chip:
+ * a context may have hundreds of connections, and most are never removed.
+ */
+const LinkChip = memo(function LinkChip({ contextId, view }: { contextId: string; view: HeadLink }) {
+  const [armed, setArmed] = useState(false);
+  const other = otherEnd(contextId, view);
+  const arm = armed ? undefined : () => setArmed(true);
+  return (
+    <span className={classNames(kChip, "group")} data-connection={view.link.id} onPointerEnter={arm} onFocus={arm}>
+      <span className="shrink-0 text-muted-foreground">{connectionLabel(contextId, view)}</span>
+      <button type="button" className="truncate hover:underline" onClick={() => openLinkedItem(other)}>
+        {other.label}
+      </button>
+      {armed && (
+        <button
+          type="button"
+          title="Remove"
+          aria-label="Remove connection"
+          className="inline-flex h-4 w-4 shrink-0 items-center justify-center rounded text-muted-foreground opacity-0 hover:text-foreground focus:opacity-100 group-hover:opacity-100"
+          onClick={() => void withErrorToast(() => CommandClient.link.remove(view.link.id))}
+        >
+          {/* A glyph, not an icon: a context may show hundreds of these. */}
+          <span aria-hidden="true">×</span>
+        </button>
+      )}
+    </span>
+  );
+});
+
 export interface ConnectionsListProps {
   contextId: string;
   children: readonly HeadSummary[];
@@ -46,27 +76,9 @@ export const ConnectionsList = memo(function ConnectionsList({ contextId, childr
           </button>
         );
       })}
-      {links.map((view) => {
-        const other = otherEnd(contextId, view);
-        return (
-          <span key={view.link.id} className={classNames(kChip, "group")} data-connection={view.link.id}>
-            <span className="shrink-0 text-muted-foreground">{connectionLabel(contextId, view)}</span>
-            <button type="button" className="truncate hover:underline" onClick={() => openLinkedItem(other)}>
-              {other.label}
-            </button>
-            <button
-              type="button"
-              title="Remove"
-              aria-label="Remove connection"
-              className="inline-flex h-4 w-4 shrink-0 items-center justify-center rounded text-muted-foreground opacity-0 hover:text-foreground focus:opacity-100 group-hover:opacity-100"
-              onClick={() => void withErrorToast(() => CommandClient.link.remove(view.link.id))}
-            >
-              {/* A glyph, not an icon: hundreds of chips would each lay out an SVG. */}
-              <span aria-hidden="true">×</span>
-            </button>
-          </span>
-        );
-      })}
+      {links.map((view) => (
+        <LinkChip key={view.link.id} contextId={contextId} view={view} />
+      ))}
     </div>
   );
 });
