@@ -12,7 +12,7 @@ import { panel, workspaceOf } from "../workspace/workspaceFixtures";
 import { workspaceStore } from "../workspace/workspaceStore";
 import { ContextPanelHeader } from "./ContextPanelHeader";
 import { PanelHeaderPlace } from "./PanelHeaderPlace";
-import type { StreamActions, StreamData } from "../sessions/streamSessions";
+import type { StreamData } from "../sessions/streamSessions";
 import { registerHeaderMenuItems } from "./headerSlots";
 import type { PanelHead } from "./panelHead";
 
@@ -33,7 +33,7 @@ function head(id: string, fields: Partial<PanelHead["context"]> = {}, rest: Part
 }
 
 function Header({ of }: { of: PanelHead }) {
-  return <ContextPanelHeader head={of as never} panelId="p" filter={null} onFilter={() => {}} />;
+  return <ContextPanelHeader head={of as never} panelId="p" filter={{}} onFilter={() => {}} />;
 }
 
 beforeAll(() => {
@@ -165,14 +165,13 @@ describe("the context menu", () => {
 describe("the card in a panel", () => {
   const data = (of: PanelHead): StreamData =>
     ({ head: of, win: null, filter: null, status: "ready", loadingOlder: false, loadingNewer: false }) as unknown as StreamData;
-  const actions = { setFilter: () => undefined } as unknown as StreamActions;
   const resume = (note: string | null, newNotes: number) => ({
     resume: { checkpoint: { id: "k", kind: "auto" as const, note, created_at: Date.now() - 5000 }, planned: "", new_notes: newNotes },
   });
   const card = () => document.querySelector('section[aria-label="Where you left off"]');
 
   it("shows only while it has something to say, hides on Hide, and shows again for the context shown anew", () => {
-    const place = (of: PanelHead) => <PanelHeaderPlace key={of.context.id} panelId="p" data={data(of)} actions={actions} />;
+    const place = (of: PanelHead) => <PanelHeaderPlace key={of.context.id} panelId="p" data={data(of)} filter={{}} onFilter={() => {}} />;
     const { rerender } = render(place(head("a", {}, resume(null, 0))));
     expect(card()).toBeNull();
     rerender(place(head("a", {}, resume("left at the pier", 1))));

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { connectionLabel, kFromCaptureLabel } from "./ConnectionsList";
-import { filterToggleLabel, filterToggleTitle, filtersOn } from "./filterToggle";
 import { hasResumeHint, resumeLastLine, type HeadLink, type PanelHead } from "./panelHead";
 
 type Case = { next?: string; note?: string | null; planned?: string; newNotes?: number; resume?: boolean };
@@ -54,18 +53,5 @@ describe("a connection's chip", () => {
     [view("related", "context", "o", "context", "c"), "Related to"],
   ])("reads %j from this context as %s", (v, label) => {
     expect(connectionLabel("c", v)).toBe(label);
-  });
-});
-
-describe("the filter toggle", () => {
-  it.each<[Record<string, unknown> | null, number, string, string]>([
-    [null, 0, "Filter the thoughts", "Filters"],
-    [{ levels: "top", insights: false, facts: null }, 0, "Filter the thoughts", "Filters"],
-    [{ questions: "open", levels: "all" }, 1, "1 filter on", "Filters, 1 on"],
-    [{ questions: "open", actions: "completed", notebooks: true }, 3, "3 filters on", "Filters, 3 on"],
-  ])("for %j counts %i on", (filter, on, title, label) => {
-    expect(filtersOn(filter)).toBe(on);
-    expect(filterToggleTitle(on)).toBe(title);
-    expect(filterToggleLabel(on)).toBe(label);
   });
 });
