@@ -166,6 +166,13 @@ test("the header shows where the context sits, and its details list sub-contexts
   const left = await ask("link_list_for_context", { context_id: id });
   assert.deepEqual(left.map((l) => l.link.relation), ["evolved_from"]);
 
+  // Connect opens the one Connect dialog with this context as its subject.
+  await pick(page, "Connect to…");
+  const connect = page.getByRole("dialog", { name: "Connect" });
+  await connect.getByText("Keel planks").first().waitFor();
+  await page.keyboard.press("Escape");
+  await connect.waitFor({ state: "detached" });
+
   // The parent's button goes to the parent.
   await identity.getByRole("button", { name: "Hull repair" }).click();
   await page.locator(`[data-context-header="${hull.id}"]`).waitFor();
