@@ -1,6 +1,6 @@
 // The top of a context panel: where the context sits, its title, badges and buttons, the
 // "Next" and "State" fields, the filter bar, the indicators, the card and the details.
-import { memo, type ReactNode } from "react";
+import { memo, useMemo, type ReactNode } from "react";
 import { FolderIcon } from "../contextList/listIcons";
 import { folderPath } from "../root/folderRules";
 import { switchContext } from "../root/actions";
@@ -62,7 +62,7 @@ const IdentityRow = memo(function IdentityRow({ folderId, parent }: { folderId: 
 });
 
 export function ContextPanelHeader({ head: rawHead, panelId, filter, onFilter, filterToggle, filterBar, resume }: ContextPanelHeaderProps) {
-  const head = panelHead(rawHead);
+  const head = useMemo(() => panelHead(rawHead), [rawHead]);
   const { context } = head;
   const slots = useHeaderSlots();
   const details = useWorkspaceStore((s) => s.ws.instances[panelId]?.state.details === true);
