@@ -3,7 +3,8 @@
 // `mor://changed` batches, which must end in a single plan; the context list of 2,000
 // contexts in 100 folders and the Archive of 300 contexts and 5,000 tasks, rendered; the
 // stream list of 100 and 300 roots with their threads, an older page and one refreshed thread;
-// one fitting pass of the stream filter bar per change of its width.
+// one fitting pass of the stream filter bar per change of its width; the context panel header
+// of a context with many references, connections and sub-contexts.
 // Builds a small entry (pages_bench_entry.ts) with Vite into a temporary folder, serves
 // it the way the browser tests serve the pages (release policy), prints one JSON object.
 // Run by hand: node bench/pages_bench.mjs   (needs chromium on PATH or MOR_CHROMIUM)
@@ -26,13 +27,14 @@ const vite = await import(fromPackages("vite"));
 // The page components are JSX; the bench's own files are not.
 const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
 
-const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2 };
+const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1 };
 
 async function buildEntry(dir) {
   copyFileSync(join(here, "pages_bench_entry.ts"), join(dir, "entry.ts"));
   copyFileSync(join(here, "context_list_bench.ts"), join(dir, "context_list_bench.ts"));
   copyFileSync(join(here, "stream_view_bench.ts"), join(dir, "stream_view_bench.ts"));
   copyFileSync(join(here, "filter_bar_bench.ts"), join(dir, "filter_bar_bench.ts"));
+  copyFileSync(join(here, "context_header_bench.ts"), join(dir, "context_header_bench.ts"));
   writeFileSync(
     join(dir, "index.html"),
     '<!doctype html><html><head><meta charset="utf-8"><title>bench</title>' +
@@ -117,6 +119,13 @@ async function main() {
             buttons_kept: results.filterBar.fits,
             target: kTargets.filterFitMs,
           },
+          context_header_300_refs_200_links_100_children: {
+            first_render_ms: round(results.header.firstRenderMs),
+            equal_head_inputs_redrawn: `${results.header.redrawnInputs} of ${results.header.inputs}`,
+            title_keystroke_ms: round(results.header.keystrokeMs),
+            plain_input_keystroke_ms: round(results.header.plainKeystrokeMs),
+            targets: { first_render: kTargets.headerMs, keystroke: kTargets.keystrokeMs },
+          },
           met: {
             filter_bar_fitting_pass: results.filterBar.median < kTargets.filterFitMs,
             stream_first_render: results.stream.first100 < kTargets.streamFirstMs,
@@ -134,6 +143,9 @@ async function main() {
             context_list_summary: results.contextList.change.median < kTargets.summaryMs,
             context_list_drag_frame: results.contextList.dragFrame.median < kTargets.dragFrameMs,
             archive_render: results.archive.render.median < kTargets.archiveMs,
+            context_header_render: results.header.firstRenderMs < kTargets.headerMs,
+            context_header_equal_head: results.header.redrawnInputs === 0,
+            context_header_keystroke: results.header.keystrokeMs < kTargets.keystrokeMs,
           },
         },
         null,

@@ -13,6 +13,7 @@ import { buildThreadTree } from "@pages/stream/threadTree";
 import { archiveBench, contextListBench } from "./context_list_bench";
 import { filterBarBench } from "./filter_bar_bench";
 import { streamViewBench } from "./stream_view_bench";
+import { contextHeaderBench } from "./context_header_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/stream/types";
 
 interface Timing {
@@ -152,6 +153,7 @@ declare global {
       archive: archiveBench(),
       stream: await streamViewBench(),
       filterBar: filterBarBench(),
+      header: await contextHeaderBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };

@@ -893,6 +893,47 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_the_context_header_saves_a_typed_title_and_shows_where_the_user_left_off(self):
+        data = self.desktop.data_dir("context-header")
+        make_vault(data)
+        context = host_replies(data, [("context_create", {"input": {"title": "Tide tables"}})])[0]
+        host_replies(data, [
+            ("context_autosave", {"id": context["id"], "patch": {"next_action": "check the harbour clock"},
+                                  "settle": True}),
+            ("checkpoint_create", {"context_id": context["id"], "kind": "manual", "note": "Stopped at the pier"}),
+        ])
+        time.sleep(0.01)  # the thought comes after the checkpoint, not in its millisecond
+        host_replies(data, [
+            ("entry_add", {"input": {"context_id": context["id"], "kind": "thought", "body": "High water at six",
+                                     "parent_id": None}}),
+            ("context_switch", {"to": context["id"]}),
+        ])
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            card = "[data-context-header] section[aria-label='Where you left off']"
+            self.assertTrue(driver.wait_for("return !!document.querySelector(%s)" % json.dumps(card)),
+                            "the header shows the card")
+            last = driver.script("return document.querySelector(arguments[0]).textContent", card + " [data-resume-last]")
+            self.assertEqual(last, "You planned: check the harbour clock · 1 note since")
+            # Typed as the page sees typing: the value set, an input event, then the field left.
+            driver.script(
+                "const input = document.querySelector('[data-context-header] input[aria-label=\"Context title\"]');"
+                "input.focus();"
+                "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, 'Tide tables for May');"
+                "input.dispatchEvent(new Event('input', {bubbles: true})); input.blur(); return true;")
+            deadline = time.time() + 20
+            while time.time() < deadline and driver.first_answer("context_get", {"id": context["id"]})["title"] != "Tide tables for May":
+                time.sleep(0.2)
+            self.assertEqual(driver.first_answer("context_get", {"id": context["id"]})["title"], "Tide tables for May")
+            try:
+                driver.screenshot(os.path.join(ARTIFACTS, "moraine-context-header.png"), timeout=30)
+            except OSError as e:
+                print("no screenshot: %s" % e, file=sys.stderr)
+            driver.stop()
+        finally:
+            driver.close()
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -2,6 +2,9 @@
 import { useAppEvents } from "../app/useAppEvents";
 // The Settings dialog registers itself with the dialog host.
 import "../settings";
+// So do the context panel's dialogs.
+import "../contextPanel";
+import "../attachments/headerParts";
 import { ArchiveView } from "../archive/ArchiveView";
 import { DockDropPreview, DragGhost } from "../controls";
 import { DialogHost } from "../dialogs";

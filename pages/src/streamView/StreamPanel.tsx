@@ -5,6 +5,7 @@ import { isPanelDropTarget, useDropTarget } from "../attachments/fileDropTarget"
 import { Button } from "../controls";
 import { setComposerHidden, useComposerHidden } from "../composer/composerHidden";
 import { ThoughtComposer } from "../composer/ThoughtComposer";
+import { PanelHeaderPlace } from "../contextPanel/PanelHeaderPlace";
 import { usePanelStream } from "../sessions/usePanelStream";
 import { useStreamSession } from "../sessions/useStreamSession";
 import { streamSessions, type StreamActions, type StreamData } from "../sessions/streamSessions";
@@ -53,22 +54,23 @@ interface StreamBodyProps {
   actions: StreamActions;
 }
 
-/** The panel's filters over its stream; the view filter is the panel's own for this context. */
+/** The panel's header and its filters over its stream; the view filter is the panel's own for this context. */
 function FilteredStream({ contextId, panelId, data, actions }: StreamBodyProps) {
   const view = usePanelViewFilter(data, actions);
   const [barOpen, setBarOpen] = useState(false);
   const offered = offeredKeys(view.inForce, view.counts).length > 0;
-  if (!data || !data.head || !data.win)
-    return <div className="flex flex-1 items-center justify-center text-sm text-muted-foreground">Loading…</div>;
+  const toggle = (offered || view.signature !== "") && (
+    <FilterToggle filter={view.inForce} open={barOpen} onOpenChange={setBarOpen} onClear={() => view.setFilter({})} />
+  );
+  const bar = barOpen && <StreamFilterBar filter={view.filter} counts={view.counts} onChange={view.setFilter} />;
   return (
     <>
-      {(offered || view.signature !== "") && (
-        <div className="flex shrink-0 justify-end px-3 pt-7">
-          <FilterToggle filter={view.inForce} open={barOpen} onOpenChange={setBarOpen} onClear={() => view.setFilter({})} />
-        </div>
+      <PanelHeaderPlace panelId={panelId} data={data} filter={view.inForce} onFilter={view.setFilter} filterToggle={toggle} filterBar={bar} />
+      {!data || !data.head || !data.win ? (
+        <div className="flex flex-1 items-center justify-center text-sm text-muted-foreground">Loading…</div>
+      ) : (
+        <StreamList contextId={contextId} panelId={panelId} data={data} actions={actions} viewFilter={view.inForce} />
       )}
-      {barOpen && <StreamFilterBar filter={view.filter} counts={view.counts} onChange={view.setFilter} />}
-      <StreamList contextId={contextId} panelId={panelId} data={data} actions={actions} viewFilter={view.inForce} />
     </>
   );
 }

@@ -1,6 +1,7 @@
 // The context panel type, the one the frame registers itself. Its view shows the context's
 // stream; the header and composer join it from the context panel's own module.
 import { useEffect, useRef } from "react";
+import { StartView } from "../contextList/StartView";
 import { useDataStore } from "../store/dataStore";
 import { readingMark, setReadingMark, type ReadingMark } from "../reader/readingMarks";
 import { rememberSpot, panelSpot } from "../sessions/spots";
@@ -51,7 +52,6 @@ function useScrollSaves(onScroll: () => void) {
 function ContextPanelView({ panel }: PanelViewProps) {
   const shown = useShownContext(panel);
   const primary = useWorkspaceStore((s) => s.ws.roles.primary === panel.id);
-  const title = useContextPanelTitle(panel);
   const block = useScrollSaves(scheduleWorkspaceSave);
   const empty = shown === null;
   return (
@@ -62,7 +62,7 @@ function ContextPanelView({ panel }: PanelViewProps) {
       data-panel-view={panel.id}
       data-primary={primary ? "" : undefined}
     >
-      {empty ? (primary ? title : kNothingOpenText) : <StreamPanel contextId={shown} panelId={panel.id} />}
+      {empty ? (primary ? <StartView /> : kNothingOpenText) : <StreamPanel contextId={shown} panelId={panel.id} />}
     </div>
   );
 }
