@@ -1,11 +1,13 @@
-import { describe, expect, it } from "vitest";
-import { createTypeQueue } from "./typeQueue";
+import { describe, expect, it, vi } from "vitest";
+import { createTypeQueue, kShapeKeepMs, shapeStands } from "./typeQueue";
 import type { Shape, TypeOp } from "./typeSteps";
 
 const shape = (kind: string): Shape => ({ kind, state: "open", in_progress: false, considered: false, moved_to: null });
+const kind: TypeOp = { op: "kind", kind: "action" };
+const state: TypeOp = { op: "state", state: "open" };
 
 describe("the type queue", () => {
-  it("runs presses one after another, stops a press at its first failure and then drops the expected shapes", async () => {
+  it("runs presses one after another and stops a press at its first failure, whose shape goes", async () => {
     const ran: string[] = [];
     let release!: () => void;
     const gate = new Promise<void>((r) => (release = r));
@@ -14,15 +16,27 @@ describe("the type queue", () => {
       ran.push(`${id} ${op.op}`);
       return op.op !== "state";
     });
-    const kind: TypeOp = { op: "kind", kind: "action" };
-    const state: TypeOp = { op: "state", state: "open" };
-    void queue.push("a", [kind, state, { op: "progress", inProgress: true }], shape("action"));
-    void queue.push("b", [kind], shape("action"));
-    expect(queue.expected("a")?.kind).toBe("action");
-    expect(queue.expected("b")?.kind).toBe("action");
+    void queue.push("a", 1, [kind, state, { op: "progress", inProgress: true }], shape("action"));
+    void queue.push("b", 3, [kind], shape("action"));
+    expect(shapeStands(queue.store.getState(), "a", 7)?.kind).toBe("action");
     release();
     await queue.idle();
     expect(ran).toEqual(["a kind", "a state", "b kind"]);
+    expect(queue.store.getState().shapes.a).toBeUndefined();
+  });
+
+  it("keeps a shape over the stored thought until the window shows every command stored", async () => {
+    vi.useFakeTimers();
+    const queue = createTypeQueue(async () => true);
+    await queue.push("a", 4, [kind], shape("action"));
+    // Planned while the window still showed revision 4: it builds on the first press.
+    await queue.push("a", 4, [state, kind], shape("insight"));
+    const s = queue.store.getState();
+    expect(s.busy).toBe(false);
+    expect(shapeStands(s, "a", 5)?.kind).toBe("insight");
+    expect(shapeStands(s, "a", 7)).toBeUndefined();
+    vi.advanceTimersByTime(kShapeKeepMs);
     expect(queue.store.getState().shapes).toEqual({});
+    vi.useRealTimers();
   });
 });

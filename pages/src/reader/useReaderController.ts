@@ -23,7 +23,7 @@ import "./DeleteThoughtDialog";
 import { clearReadingMark, readingMark, readingMarks, setReadingMark } from "./readingMarks";
 import { buildReadingOrder, resolveFocus, rootCursor, type OrderItem, type ReadingOrder } from "./readingOrder";
 import { comfortablyVisible, kTopMargin, scrollToShow } from "./scrollMargins";
-import { createTypeQueue } from "./typeQueue";
+import { createTypeQueue, shapeStands, type ExpectedShapes } from "./typeQueue";
 import { planTypeStep, type TypeOp } from "./typeSteps";
 
 export const kFocusClass = "mor-reader-focus";
@@ -50,11 +50,13 @@ function runTypeOp(id: string, op: TypeOp): Promise<boolean> {
 /** One queue for the page: presses on any panel run in the order they were made. */
 export const typeQueue = createTypeQueue(runTypeOp);
 
-/** The window's thoughts with the shapes pending type changes expect. */
-export function withExpectedShapes(entries: Entry[], shapes: Readonly<Record<string, Partial<Entry>>>): Entry[] {
-  const ids = Object.keys(shapes);
-  if (ids.length === 0) return entries;
-  return entries.map((e) => (shapes[e.id] ? { ...e, ...shapes[e.id] } : e));
+/** The window's thoughts with the shapes that type changes not yet shown expect. */
+export function withExpectedShapes(entries: Entry[], state: ExpectedShapes): Entry[] {
+  if (Object.keys(state.shapes).length === 0) return entries;
+  return entries.map((e) => {
+    const shape = shapeStands(state, e.id, e.rev);
+    return shape ? { ...e, ...shape } : e;
+  });
 }
 
 export function useReaderOn(panelId: string): boolean {
@@ -317,7 +319,7 @@ export function useReaderController(p: ReaderControllerProps): void {
     if (!item) return;
     const plan = planTypeStep(item.entry, item.answerOf !== null, step);
     if ("refused" in plan) toast.info(plan.refused);
-    else if (plan.ops.length > 0) void typeQueue.push(item.entry.id, plan.ops, plan.shape);
+    else if (plan.ops.length > 0) void typeQueue.push(item.entry.id, item.entry.rev, plan.ops, plan.shape);
   }
 
   function addBelow(): void {

@@ -69,7 +69,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
   const signature = filterSignature(shownFilter);
   const filtered = signature !== "";
   // Type changes still running show the shape they expect.
-  const shapes = useStore(typeQueue.store, (s) => s.shapes);
+  const shapes = useStore(typeQueue.store);
   const entries = useMemo(() => withExpectedShapes(win.entries, shapes), [win.entries, shapes]);
   const { tree, itemFilter } = useMemo(() => {
     const server = serverFilter(shownFilter);
