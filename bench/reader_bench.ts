@@ -14,6 +14,7 @@ import { entry, link } from "@pages/stream/fixtures";
 import { buildThreadTree } from "@pages/stream/threadTree";
 import type { Entry, LinkView } from "@pages/stream/types";
 import { StreamList } from "@pages/streamView/StreamList";
+import { longestFrameWhile } from "./stream_view_bench";
 import { emptyWorkspace, workspaceStore } from "@pages/workspace/workspaceStore";
 
 // Each root: a question with one answer and two thoughts below it.
@@ -43,19 +44,6 @@ const noActions = {
 
 const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined)));
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-async function longestTaskWhile(work: () => Promise<void>): Promise<number> {
-  await new Promise((resolve) => setTimeout(resolve, 50));
-  let longest = 0;
-  const observer = new PerformanceObserver((list) => {
-    for (const e of list.getEntries()) longest = Math.max(longest, e.duration);
-  });
-  observer.observe({ type: "longtask" });
-  await work();
-  for (const e of observer.takeRecords()) longest = Math.max(longest, e.duration);
-  observer.disconnect();
-  return longest;
-}
 
 function orderRebuild(roots: number) {
   const win = readerWindow(roots);
@@ -136,7 +124,7 @@ export async function readerBench() {
     }
     shape = plan.shape;
   }
-  const typeFrameMs = await longestTaskWhile(async () => {
+  const typeFrameMs = await longestFrameWhile(async () => {
     for (let i = 0; i < 10; i++) {
       press("nextType");
       await new Promise((resolve) => setTimeout(resolve, 20));

@@ -934,6 +934,41 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_reader_mode_walks_the_stream_and_keeps_the_focused_row_in_view(self):
+        data = self.desktop.data_dir("reader")
+        make_vault(data)
+        context = host_replies(data, [("context_create", {"input": {"title": "Outwash plain survey"}})])[0]
+        calls = [("context_switch", {"to": context["id"]})]
+        for i in range(40):
+            kind = "question" if i % 7 == 3 else "thought"
+            calls.append(("entry_add", {"input": {"context_id": context["id"], "kind": kind,
+                                                  "body": "Braided channel reading %d" % (i + 1), "parent_id": None}}))
+        host_replies(data, calls)
+        alt, arrow_up = "\ue00a", "\ue013"
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            self.assertTrue(driver.wait_for("return document.querySelectorAll('[data-stream-list] [data-entry]')"
+                                            ".length === 40"), "the stream shows its thoughts")
+            driver.press_keys((alt, "r"))
+            self.assertTrue(driver.wait_for("return !!document.querySelector('.mor-reader-focus')"),
+                            "Alt+R puts the focus on a thought")
+            first = driver.script("return document.querySelector('.mor-reader-focus').getAttribute('data-entry')")
+            driver.press_keys(*[(arrow_up,)] * 25)
+            moved = driver.wait_for("const box = document.querySelector('[data-stream-list]').getBoundingClientRect();"
+                                    "const row = document.querySelector('.mor-reader-focus');"
+                                    "if (!row || row.getAttribute('data-entry') === '%s') return false;"
+                                    "const line = row.firstElementChild.getBoundingClientRect();"
+                                    "return line.top >= box.top && line.bottom <= box.bottom;" % first, timeout=20)
+            self.assertTrue(moved, "the focus moved up and its row is in view")
+            try:
+                driver.screenshot(os.path.join(ARTIFACTS, "moraine-reader.png"), timeout=45)
+            except OSError as e:
+                print("no screenshot: %s" % e, file=sys.stderr)
+            driver.stop()
+        finally:
+            driver.close()
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
