@@ -96,6 +96,14 @@ def wait_for_line(path, text, timeout=30):
     return False
 
 
+def snapshot(driver, name, timeout=45):
+    """A picture for people to look at: one that a loaded machine is slow to draw fails nothing."""
+    try:
+        driver.screenshot(os.path.join(ARTIFACTS, name), timeout=timeout)
+    except OSError as e:
+        print("no screenshot: %s" % e, file=sys.stderr)
+
+
 class Smoke(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -961,10 +969,7 @@ class Smoke(unittest.TestCase):
                                     "const line = row.firstElementChild.getBoundingClientRect();"
                                     "return line.top >= box.top && line.bottom <= box.bottom;" % first, timeout=20)
             self.assertTrue(moved, "the focus moved up and its row is in view")
-            try:
-                driver.screenshot(os.path.join(ARTIFACTS, "moraine-reader.png"), timeout=45)
-            except OSError as e:
-                print("no screenshot: %s" % e, file=sys.stderr)
+            snapshot(driver, "moraine-reader.png")
             driver.stop()
         finally:
             driver.close()
