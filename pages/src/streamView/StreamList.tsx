@@ -3,8 +3,9 @@
 // changes and panel switches, and the button back to the newest thought.
 import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { ShortcutKeys } from "../controls";
+import { ReaderModeContext } from "../reader/readerModeContext";
 import { clearReveal, revealRequests } from "../reader/revealRequests";
-import { typeQueue, useReaderController, withExpectedShapes } from "../reader/useReaderController";
+import { typeQueue, useReaderController, useReaderOn, withExpectedShapes } from "../reader/useReaderController";
 import type { StreamActions, StreamData } from "../sessions/streamSessions";
 import { rememberSpot, spotFor } from "../sessions/spots";
 import { openBranches } from "../stream/openBranches";
@@ -198,6 +199,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
     // A new window may leave a marker inside the margin: observe afresh so it is seen again.
   }, [win, data.loadingOlder, data.loadingNewer]);
 
+  const readerOn = useReaderOn(panelId);
   useReaderController({
     panelId,
     contextId,
@@ -263,6 +265,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
   return (
     <div className="relative min-h-0 flex-1">
       <div ref={box} className="h-full overflow-y-auto px-3" onScroll={onScroll} data-stream-list={contextId}>
+        <ReaderModeContext.Provider value={readerOn}>
         <div ref={topMarker} data-load-marker="older" />
         {data.loadingOlder && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingOlder}</p>}
         {empty && <EmptyStream filtered={filtered} />}
@@ -290,6 +293,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
         })}
         {data.loadingNewer && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingNewer}</p>}
         <div ref={bottomMarker} data-load-marker="newer" className="h-2" />
+        </ReaderModeContext.Provider>
       </div>
       {button && (
         <button
