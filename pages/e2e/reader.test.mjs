@@ -140,7 +140,8 @@ test("D asks before a branch goes, deletes a leaf at once, and Ctrl+Z brings bac
   assert.equal(await focused(page), ids.plan);
 
   await page.keyboard.press("Control+z");
-  await page.locator(`[data-entry="${ids.north}"]`).waitFor();
+  // The restored thought is brought into view and flashed.
+  await page.locator(`[data-entry="${ids.north}"].mor-flash`).waitFor();
   await page.waitForFunction((id) => document.querySelector(".mor-reader-focus")?.getAttribute("data-entry") === id, ids.north);
   await page.keyboard.press("Control+z");
   await page.waitForTimeout(500);
@@ -164,6 +165,12 @@ test("a key typed into a box stays in the box", async () => {
   assert.equal(await focused(page), ids.q1);
   assert.equal(await page.locator("[data-delete-thought]").count(), 0);
   assert.notEqual(await stored(ids.q1), null);
+
+  // Deleted elsewhere, the focused thought hands the focus to the next one that remains.
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("Escape");
+  await ask("entry_delete", { id: ids.q1 });
+  await page.waitForFunction((id) => document.querySelector(".mor-reader-focus")?.getAttribute("data-entry") === id, ids.a1);
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -248,11 +248,15 @@ export function useReaderController(p: ReaderControllerProps): void {
   useEffect(
     () =>
       onChanges((events) => {
+        let seen = false;
         for (const e of events) {
           if (e.entity !== "entry" || e.op !== "deleted") continue;
+          seen = true;
           if (e.id === null) st.current.anyDeleted = true;
           else st.current.deleted.add(e.id);
         }
+        // The window may already have been redrawn without the thought.
+        if (seen) refresh();
       }),
     [],
   );
