@@ -16,6 +16,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
+import host_calls  # noqa: E402
 from desktop import Desktop  # noqa: E402
 from webdriver import Driver  # noqa: E402
 
@@ -26,23 +27,11 @@ ARTIFACTS = os.environ.get("MOR_SMOKE_ARTIFACTS", "build/test-artifacts")
 
 
 def make_vault(data_dir):
-    """A migrated vault made by the command host, so tests can edit it with SQL."""
-    subprocess.run([HOST, "--data-dir", data_dir], input="", text=True, check=True,
-                   env={"PATH": os.environ.get("PATH", ""), "HOME": data_dir}, capture_output=True)
-    return os.path.join(data_dir, "vault", "moraine.db")
+    return host_calls.make_vault(HOST, data_dir)
 
 
 def host_replies(data_dir, calls):
-    """The command host's reply to each (command, arguments) call, as it wrote them, in call order."""
-    lines = "".join(json.dumps({"id": i, "cmd": cmd, "args": args}) + "\n" for i, (cmd, args) in enumerate(calls))
-    out = subprocess.run([HOST, "--data-dir", data_dir], input=lines, text=True, check=True, capture_output=True,
-                         env={"PATH": os.environ.get("PATH", ""), "HOME": data_dir}).stdout
-    replies = {}
-    for line in out.splitlines():
-        reply = json.loads(line)
-        if "id" in reply:
-            replies[reply["id"]] = reply
-    return [replies[i]["ok"] for i in range(len(calls))]
+    return host_calls.host_replies(HOST, data_dir, calls)
 
 
 def write_png(path, width, height, rgb):
