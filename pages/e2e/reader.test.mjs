@@ -152,9 +152,22 @@ test("D asks before a branch goes, deletes a leaf at once, and Ctrl+Z brings bac
   await context.close();
 });
 
-test("a key typed into a box stays in the box", async () => {
+test("a key typed into the composer or an answer box stays there", async () => {
   const { page, problems, context } = await openReader();
   await focusOn(page, ids.q1);
+  // The composer: the arrows and D are the caret's and the text's, not the Reader's.
+  const composer = page.getByRole("textbox", { name: "Write a thought" });
+  await composer.click();
+  await page.keyboard.type("d");
+  await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("ArrowRight");
+  assert.equal(await composer.inputValue(), "d");
+  assert.equal(await focused(page), ids.q1);
+  assert.equal(await page.locator("[data-delete-thought]").count(), 0);
+  await composer.fill("");
+  await page.locator(`[data-entry="${ids.q1}"]`).getByText("Which stones moved first?").click();
+  assert.equal(await focused(page), ids.q1);
+
   await page.keyboard.press("a");
   const box = page.locator(`[data-entry="${ids.q1}"] textarea`).first();
   await box.waitFor();
