@@ -154,8 +154,9 @@ declare global {
       archive: archiveBench(),
       stream: await streamViewBench(),
       filterBar: filterBarBench(),
-      header: await contextHeaderBench(),
+      // Before the header: it sets up the stand-in bridge the header finds.
       reader: await readerBench(),
+      header: await contextHeaderBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };
