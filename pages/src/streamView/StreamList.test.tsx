@@ -1,9 +1,10 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { StreamActions, StreamData } from "../sessions/streamSessions";
 import { entry } from "../stream/fixtures";
-import { kJumpLatest, kLoadingOlder, StreamList } from "./StreamList";
+import { requestReveal, revealRequests } from "../reader/revealRequests";
+import { kFlashClass, kJumpLatest, kLoadingOlder, StreamList } from "./StreamList";
 
 afterEach(cleanup);
 
@@ -101,5 +102,27 @@ describe("the stream list under a view filter", () => {
       />,
     );
     expect([...container.querySelectorAll("[data-item-key]")].map((e) => e.getAttribute("data-item-key"))).toEqual(["file:old"]);
+  });
+
+  it("flashes a revealed thought that is shown, and loads the window around one that is not, once", () => {
+    vi.useFakeTimers();
+    const act0 = actions();
+    const entries = [thought("one", now - 30 * MIN), thought("two", now - 5 * MIN)];
+    const { container } = render(<StreamList contextId="c" panelId="p" data={data({ entries })} actions={act0} />);
+    act(() => void requestReveal("p", "c", "one", `${now - 30 * MIN}:one`));
+    expect(container.querySelector('[data-entry="one"]')!.classList.contains(kFlashClass)).toBe(true);
+    expect(revealRequests.getState().requests.p).toBeUndefined();
+    act(() => void vi.advanceTimersByTime(1800));
+    expect(container.querySelector('[data-entry="one"]')!.classList.contains(kFlashClass)).toBe(false);
+
+    act(() => void requestReveal("p", "c", "gone", "5:root", 600));
+    act(() => void vi.advanceTimersByTime(599));
+    expect(act0.jumpAround).not.toHaveBeenCalled();
+    act(() => void vi.advanceTimersByTime(1));
+    expect(act0.jumpAround).toHaveBeenCalledWith("5:root");
+    // Another panel's request is not this list's.
+    act(() => void requestReveal("q", "c", "one", null));
+    expect(revealRequests.getState().requests.q).toBeDefined();
+    vi.useRealTimers();
   });
 });

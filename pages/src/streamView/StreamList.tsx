@@ -218,7 +218,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
   const revealTried = useRef(0);
   useEffect(() => {
     const el = box.current;
-    if (!reveal || reveal.contextId !== contextId || !el) return;
+    if (!reveal || reveal.contextId !== contextId || !el || filtered) return;
     const row = el.querySelector<HTMLElement>(`[data-entry="${CSS.escape(reveal.id)}"]`);
     if (row) {
       sticking.current = false;
@@ -239,7 +239,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
       void loadState.current.actions.jumpAround(cursor);
     }, reveal.waitMs);
     return () => clearTimeout(timer);
-  }, [reveal, items, contextId, panelId, branchesVersion]);
+  }, [reveal, items, contextId, panelId, branchesVersion, filtered]);
 
   const jumpLatest = useCallback(() => {
     sticking.current = true;
