@@ -8,10 +8,11 @@ import { createRoot } from "react-dom/client";
 import { buildReadingOrder } from "@pages/reader/readingOrder";
 import { planTypeStep, type Shape } from "@pages/reader/typeSteps";
 import { typeQueue } from "@pages/reader/useReaderController";
-import type { StreamActions, StreamData } from "@pages/sessions/streamSessions";
+import type { StreamData } from "@pages/sessions/streamSessions";
 import { shortcutHandlerOf } from "@pages/settings/shortcutDispatch";
 import { entry, link } from "@pages/stream/fixtures";
 import { buildThreadTree } from "@pages/stream/threadTree";
+import { streamActionsOf } from "@pages/testing/streamActions";
 import type { Entry, LinkView } from "@pages/stream/types";
 import { StreamList } from "@pages/streamView/StreamList";
 import { longestFrameWhile } from "./stream_view_bench";
@@ -33,14 +34,7 @@ function readerWindow(roots: number) {
   return { entries, links, older: false, newer: false, flat: false };
 }
 
-const noActions = {
-  setFilter: () => {},
-  loadOlder: () => {},
-  loadNewer: () => {},
-  jumpLatest: () => {},
-  trimOldest: () => {},
-  jumpAround: () => {},
-} as unknown as StreamActions;
+const noActions = streamActionsOf(() => () => {});
 
 const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined)));
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];

@@ -1,13 +1,14 @@
 // @vitest-environment happy-dom
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { StreamActions, StreamData } from "../sessions/streamSessions";
+import type { StreamData } from "../sessions/streamSessions";
 import { shortcutHandlerOf } from "../settings/shortcutDispatch";
 import { entry, link } from "../stream/fixtures";
 import { openBranches } from "../stream/openBranches";
 import { editDrafts } from "../streamView/editDrafts";
 import { StreamList } from "../streamView/StreamList";
 import { FakeBridge } from "../testing/fakeBridge";
+import { streamActionsOf } from "../testing/streamActions";
 import { uiStore } from "../ui/uiStore";
 import { emptyWorkspace, workspaceStore } from "../workspace/workspaceStore";
 import { readingMark, readingMarks, setReadingMark } from "./readingMarks";
@@ -37,14 +38,7 @@ function streamData(flat = false): StreamData {
   };
 }
 
-const actions = {
-  setFilter: vi.fn(),
-  loadOlder: vi.fn(),
-  loadNewer: vi.fn(),
-  jumpLatest: vi.fn(),
-  trimOldest: vi.fn(),
-  jumpAround: vi.fn(),
-} as unknown as StreamActions;
+const actions = streamActionsOf(() => vi.fn());
 
 beforeEach(() => {
   Object.defineProperty(window, "__morBridge", { value: new FakeBridge().object, configurable: true });

@@ -1,8 +1,9 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { StreamActions, StreamData } from "../sessions/streamSessions";
+import type { StreamData } from "../sessions/streamSessions";
 import { entry } from "../stream/fixtures";
+import { streamActionsOf } from "../testing/streamActions";
 import { requestReveal, revealRequests } from "../reader/revealRequests";
 import { kFlashClass, kJumpLatest, kLoadingOlder, StreamList } from "./StreamList";
 
@@ -12,16 +13,7 @@ const MIN = 60_000;
 // Noon today, so every item lies on the same day whenever the test runs.
 const now = new Date().setHours(12, 0, 0, 0);
 
-function actions(): StreamActions {
-  return {
-    setFilter: vi.fn(),
-    loadOlder: vi.fn(),
-    loadNewer: vi.fn(),
-    jumpLatest: vi.fn(),
-    trimOldest: vi.fn(),
-    jumpAround: vi.fn(),
-  } as unknown as StreamActions;
-}
+const actions = () => streamActionsOf(() => vi.fn());
 
 function data(over: Partial<StreamData["win"] & object> = {}, more: Partial<StreamData> = {}): StreamData {
   return {
