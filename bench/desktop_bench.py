@@ -86,12 +86,12 @@ def median(values):
     return sorted(values)[len(values) // 2]
 
 
-def run_in_own_session():
-    """Runs this script again under dbus-run-session with its standard output
+def run_in_own_session(script=__file__):
+    """Runs `script` (this one unless told) again under dbus-run-session with its standard output
     on standard error; the JSON comes back through a pipe of its own."""
     read_fd, write_fd = os.pipe()
     env = dict(os.environ, MOR_BENCH_JSON_FD=str(write_fd))
-    child = subprocess.Popen(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+    child = subprocess.Popen(["dbus-run-session", "--", sys.executable, os.path.abspath(script), *sys.argv[1:]],
                              env=env, pass_fds=(write_fd,), stdout=sys.stderr)
     os.close(write_fd)
     with os.fdopen(read_fd) as f:

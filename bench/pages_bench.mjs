@@ -4,7 +4,8 @@
 // contexts in 100 folders and the Archive of 300 contexts and 5,000 tasks, rendered; the
 // stream list of 100 and 300 roots with their threads, an older page and one refreshed thread;
 // one fitting pass of the stream filter bar per change of its width; the context panel header
-// of a context with many references, connections and sub-contexts.
+// of a context with many references, connections and sub-contexts; Reader mode on a
+// 300-root window (reader_bench.ts).
 // Builds a small entry (pages_bench_entry.ts) with Vite into a temporary folder, serves
 // it the way the browser tests serve the pages (release policy), prints one JSON object.
 // Run by hand: node bench/pages_bench.mjs   (needs chromium on PATH or MOR_CHROMIUM)
@@ -27,7 +28,7 @@ const vite = await import(fromPackages("vite"));
 // The page components are JSX; the bench's own files are not.
 const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
 
-const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1 };
+const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5 };
 
 async function buildEntry(dir) {
   copyFileSync(join(here, "pages_bench_entry.ts"), join(dir, "entry.ts"));
@@ -35,6 +36,7 @@ async function buildEntry(dir) {
   copyFileSync(join(here, "stream_view_bench.ts"), join(dir, "stream_view_bench.ts"));
   copyFileSync(join(here, "filter_bar_bench.ts"), join(dir, "filter_bar_bench.ts"));
   copyFileSync(join(here, "context_header_bench.ts"), join(dir, "context_header_bench.ts"));
+  copyFileSync(join(here, "reader_bench.ts"), join(dir, "reader_bench.ts"));
   writeFileSync(
     join(dir, "index.html"),
     '<!doctype html><html><head><meta charset="utf-8"><title>bench</title>' +
@@ -126,8 +128,21 @@ async function main() {
             plain_input_keystroke_ms: round(results.header.plainKeystrokeMs),
             targets: { first_render: kTargets.headerMs, keystroke: kTargets.keystrokeMs },
           },
+          reader_arrow_to_focus_ms: { median: round(results.reader.arrowMs), p95: round(results.reader.arrowP95), target: kTargets.readerArrowMs },
+          reader_order_rebuild_300_roots_ms: { value: round(results.reader.orderRebuildMs), target: kTargets.readerOrderMs },
+          reader_order_per_row_us: { roots_100: round(results.reader.orderPerRow100), roots_300: round(results.reader.orderPerRow300) },
+          reader_ten_arrow_right: {
+            longest_frame_ms: round(results.reader.typeFrameMs),
+            commands: results.reader.typeCommands,
+            in_order: results.reader.typeInOrder,
+            target_frame_ms: kTargets.readerTypeFrameMs,
+          },
           met: {
             filter_bar_fitting_pass: results.filterBar.median < kTargets.filterFitMs,
+            reader_arrow: results.reader.arrowMs < kTargets.readerArrowMs && results.reader.focusedAfter !== null,
+            reader_order_rebuild: results.reader.orderRebuildMs < kTargets.readerOrderMs,
+            reader_order_linear: results.reader.orderPerRow300 <= kTargets.readerOrderLinear * results.reader.orderPerRow100,
+            reader_ten_presses: results.reader.typeInOrder && results.reader.typeFrameMs < kTargets.readerTypeFrameMs,
             stream_first_render: results.stream.first100 < kTargets.streamFirstMs,
             stream_against_plain: results.stream.first100 <= kTargets.streamPlainRatio * results.stream.plain100,
             stream_older_page: results.stream.olderPageMs < kTargets.olderPageFrameMs,

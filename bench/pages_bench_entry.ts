@@ -12,6 +12,7 @@ import { mergeOlderPage, toWindow } from "@pages/stream/streamWindow";
 import { buildThreadTree } from "@pages/stream/threadTree";
 import { archiveBench, contextListBench } from "./context_list_bench";
 import { filterBarBench } from "./filter_bar_bench";
+import { readerBench } from "./reader_bench";
 import { streamViewBench } from "./stream_view_bench";
 import { contextHeaderBench } from "./context_header_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/stream/types";
@@ -153,6 +154,8 @@ declare global {
       archive: archiveBench(),
       stream: await streamViewBench(),
       filterBar: filterBarBench(),
+      // Before the header: it sets up the stand-in bridge the header finds.
+      reader: await readerBench(),
       header: await contextHeaderBench(),
     };
   } catch (e) {

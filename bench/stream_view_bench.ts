@@ -86,7 +86,7 @@ function medianOf(runs: number, work: () => number): number {
 }
 
 /** The longest task the page ran while `work` went on, in milliseconds (0 when none passed 50 ms). */
-async function longestFrameWhile(work: () => Promise<void>): Promise<number> {
+export async function longestFrameWhile(work: () => Promise<void>): Promise<number> {
   // Let the task that called this end first: it would count as one long task itself.
   await new Promise((resolve) => setTimeout(resolve, 50));
   let longest = 0;

@@ -16,6 +16,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
+import host_calls  # noqa: E402
 from desktop import Desktop  # noqa: E402
 from webdriver import Driver  # noqa: E402
 
@@ -26,23 +27,11 @@ ARTIFACTS = os.environ.get("MOR_SMOKE_ARTIFACTS", "build/test-artifacts")
 
 
 def make_vault(data_dir):
-    """A migrated vault made by the command host, so tests can edit it with SQL."""
-    subprocess.run([HOST, "--data-dir", data_dir], input="", text=True, check=True,
-                   env={"PATH": os.environ.get("PATH", ""), "HOME": data_dir}, capture_output=True)
-    return os.path.join(data_dir, "vault", "moraine.db")
+    return host_calls.make_vault(HOST, data_dir)
 
 
 def host_replies(data_dir, calls):
-    """The command host's reply to each (command, arguments) call, as it wrote them, in call order."""
-    lines = "".join(json.dumps({"id": i, "cmd": cmd, "args": args}) + "\n" for i, (cmd, args) in enumerate(calls))
-    out = subprocess.run([HOST, "--data-dir", data_dir], input=lines, text=True, check=True, capture_output=True,
-                         env={"PATH": os.environ.get("PATH", ""), "HOME": data_dir}).stdout
-    replies = {}
-    for line in out.splitlines():
-        reply = json.loads(line)
-        if "id" in reply:
-            replies[reply["id"]] = reply
-    return [replies[i]["ok"] for i in range(len(calls))]
+    return host_calls.host_replies(HOST, data_dir, calls)
 
 
 def write_png(path, width, height, rgb):
@@ -94,6 +83,14 @@ def wait_for_line(path, text, timeout=30):
                 return True
         time.sleep(0.2)
     return False
+
+
+def snapshot(driver, name, timeout=45):
+    """A picture for people to look at: one that a loaded machine is slow to draw fails nothing."""
+    try:
+        driver.screenshot(os.path.join(ARTIFACTS, name), timeout=timeout)
+    except OSError as e:
+        print("no screenshot: %s" % e, file=sys.stderr)
 
 
 class Smoke(unittest.TestCase):
@@ -930,6 +927,38 @@ class Smoke(unittest.TestCase):
                 driver.screenshot(os.path.join(ARTIFACTS, "moraine-context-header.png"), timeout=30)
             except OSError as e:
                 print("no screenshot: %s" % e, file=sys.stderr)
+            driver.stop()
+        finally:
+            driver.close()
+
+    def test_reader_mode_walks_the_stream_and_keeps_the_focused_row_in_view(self):
+        data = self.desktop.data_dir("reader")
+        make_vault(data)
+        context = host_replies(data, [("context_create", {"input": {"title": "Outwash plain survey"}})])[0]
+        calls = [("context_switch", {"to": context["id"]})]
+        for i in range(40):
+            kind = "question" if i % 7 == 3 else "thought"
+            calls.append(("entry_add", {"input": {"context_id": context["id"], "kind": kind,
+                                                  "body": "Braided channel reading %d" % (i + 1), "parent_id": None}}))
+        host_replies(data, calls)
+        alt, arrow_up = "\ue00a", "\ue013"
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            self.assertTrue(driver.wait_for("return document.querySelectorAll('[data-stream-list] [data-entry]')"
+                                            ".length === 40"), "the stream shows its thoughts")
+            driver.press_keys((alt, "r"))
+            self.assertTrue(driver.wait_for("return !!document.querySelector('.mor-reader-focus')"),
+                            "Alt+R puts the focus on a thought")
+            first = driver.script("return document.querySelector('.mor-reader-focus').getAttribute('data-entry')")
+            driver.press_keys(*[(arrow_up,)] * 25)
+            moved = driver.wait_for("const box = document.querySelector('[data-stream-list]').getBoundingClientRect();"
+                                    "const row = document.querySelector('.mor-reader-focus');"
+                                    "if (!row || row.getAttribute('data-entry') === '%s') return false;"
+                                    "const line = row.firstElementChild.getBoundingClientRect();"
+                                    "return line.top >= box.top && line.bottom <= box.bottom;" % first, timeout=20)
+            self.assertTrue(moved, "the focus moved up and its row is in view")
+            snapshot(driver, "moraine-reader.png")
             driver.stop()
         finally:
             driver.close()

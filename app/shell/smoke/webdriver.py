@@ -91,6 +91,15 @@ class Driver:
         mouse = {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}
         self._call("POST", "/session/%s/actions" % self.session, {"actions": [mouse]})
 
+    def press_keys(self, *chords):
+        """Types each chord (a tuple of WebDriver key values held together) as real key presses."""
+        steps = []
+        for chord in chords:
+            steps += [{"type": "keyDown", "value": k} for k in chord]
+            steps += [{"type": "keyUp", "value": k} for k in reversed(chord)]
+        keyboard = {"type": "key", "id": "keyboard", "actions": steps}
+        self._call("POST", "/session/%s/actions" % self.session, {"actions": [keyboard]})
+
     def screenshot(self, path, timeout=60):
         png = self._call("GET", "/session/%s/screenshot" % self.session, timeout=timeout)["value"]
         with open(path, "wb") as f:

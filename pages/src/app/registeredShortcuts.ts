@@ -6,6 +6,33 @@ import type { AppShortcutContext } from "./appEvents";
 import { isTypingField } from "./typingField";
 
 const kReaderKeys = new Set(appShortcuts.filter((s) => s.scope === "reader").map((s) => s.id));
+const kPopupRoles = new Set(["menu", "listbox", "dialog", "alertdialog", "combobox"]);
+const kPressableTags = new Set(["button", "a", "summary", "select", "option"]);
+const kPressableRoles = new Set(["button", "link", "menuitem", "checkbox", "radio", "switch", "tab", "option"]);
+
+/** Inside a menu, listbox, dialog, combobox or popover. */
+export function inPopup(el: Element | null): boolean {
+  for (let at = el; at; at = at.parentElement) {
+    if (kPopupRoles.has(at.getAttribute("role") ?? "")) return true;
+    if (at.getAttribute("popover") !== null) return true;
+  }
+  return false;
+}
+
+function pressable(el: Element | null): boolean {
+  if (!el) return false;
+  return kPressableTags.has(el.tagName.toLowerCase()) || kPressableRoles.has(el.getAttribute("role") ?? "");
+}
+
+/** The panel an element sits in; "" outside every panel; null in the sidebar. */
+function panelAround(el: Element | null): string | null {
+  for (let at = el; at; at = at.parentElement) {
+    const panel = at.getAttribute("data-panel");
+    if (panel !== null) return panel;
+    if (at.getAttribute("data-sidebar") !== null) return null;
+  }
+  return "";
+}
 
 export interface ShortcutLookups {
   handlerOf(panelId: string): ShortcutHandler | undefined;
@@ -34,12 +61,21 @@ export function dispatchRegisteredShortcut(
     return true;
   }
   if (id === "readerToggle") {
-    if (!panel || !context.canRead(panel)) return false;
+    if (!panel || !context.canRead(panel) || inPopup(lookups.activeElement())) return false;
+    // A held key toggles once.
+    if (e.repeat) return true;
     context.setReader(panel, !context.readerOn(panel));
     return true;
   }
   if (!kReaderKeys.has(id) || !panel || !context.readerOn(panel)) return false;
-  if (isTypingField(lookups.activeElement())) return false;
+  const focused = lookups.activeElement();
+  if (isTypingField(focused) || inPopup(focused)) return false;
+  // Keys from the sidebar or another panel are not this panel's.
+  const from = panelAround(focused);
+  if (from === null || (from !== "" && from !== panel)) return false;
+  if ((id === "editThought" || id === "toggleBranch") && pressable(focused)) return false;
+  // Only moving repeats while the key is held; the rest are swallowed.
+  if (e.repeat && id !== "prevThought" && id !== "nextThought") return true;
   // A panel's handler declines a key by answering false.
   const handler = lookups.handlerOf(panel);
   return handler ? handler(id) !== false : false;

@@ -10,6 +10,8 @@ interface ReadingMarksState {
   marks: Readonly<Record<string, ReadingMark>>;
 }
 
+export const kReadingMarksKept = 400;
+
 const markKey = (panelId: string, contextId: string) => panelId + "|" + contextId;
 
 /** The marks of every panel; observe it to follow changes. */
@@ -24,5 +26,19 @@ export function setReadingMark(panelId: string, contextId: string, mark: Reading
   const key = markKey(panelId, contextId);
   const old = readingMarks.getState().marks[key];
   if (old && old.id === mark.id && old.cursor === mark.cursor) return;
-  readingMarks.setState({ marks: { ...readingMarks.getState().marks, [key]: { id: mark.id, cursor: mark.cursor } } });
+  // Insertion order is the age: a rewritten mark moves to the end, the oldest go first.
+  const marks: Record<string, ReadingMark> = { ...readingMarks.getState().marks };
+  delete marks[key];
+  marks[key] = { id: mark.id, cursor: mark.cursor };
+  const keys = Object.keys(marks);
+  for (let i = 0; i < keys.length - kReadingMarksKept; i++) delete marks[keys[i]];
+  readingMarks.setState({ marks });
+}
+
+export function clearReadingMark(panelId: string, contextId: string): void {
+  const key = markKey(panelId, contextId);
+  if (!(key in readingMarks.getState().marks)) return;
+  const marks: Record<string, ReadingMark> = { ...readingMarks.getState().marks };
+  delete marks[key];
+  readingMarks.setState({ marks });
 }

@@ -78,6 +78,8 @@ export function createOpenBranches(storage: () => PageStorage | undefined = brow
     openFromOutside: (list: readonly string[]) => {
       for (const id of list) set(id, true, true);
     },
+    /** Opens or closes one branch on behalf of something other than the row itself. */
+    setFromOutside: (id: string, isOpen: boolean) => set(id, isOpen, true),
     list: () => [...ids()],
     flush,
   };

@@ -1,6 +1,7 @@
 // The one-line box under a question for an answer, or under a thought for a thought below.
 import { useEffect, useRef, useState } from "react";
 import { Textarea } from "../controls";
+import { kUnsentTextNotice, useEscapeTwice } from "../reader/readerModeContext";
 import { MarkChip } from "../shared/MarkChip";
 import { applyMarkTyping, backspaceRemovesMark, kMarkHint, markPlaceholders, type MarkedText } from "../ui/marks";
 
@@ -18,6 +19,7 @@ export function AnswerComposer({ marks = false, onSend, onCancel }: AnswerCompos
   const [draft, setDraft] = useState<MarkedText>({ text: "", mark: null });
   const [sending, setSending] = useState(false);
   const area = useRef<HTMLTextAreaElement>(null);
+  const esc = useEscapeTwice(draft.text !== "" || draft.mark !== null);
   useEffect(() => area.current?.focus(), []);
   const send = async () => {
     const text = draft.text.trim();
@@ -52,12 +54,16 @@ export function AnswerComposer({ marks = false, onSend, onCancel }: AnswerCompos
             } else if (e.key === "Escape") {
               e.preventDefault();
               e.stopPropagation();
-              onCancel();
+              if (esc.escape()) onCancel();
+              return;
             }
+            esc.reset();
           }}
         />
       </div>
-      <p className="mt-0.5 text-[11px] text-muted-foreground">{marks ? kBelowHint : kAnswerHint}</p>
+      <p className="mt-0.5 text-[11px] text-muted-foreground" role={esc.warning ? "status" : undefined}>
+        {esc.warning ? kUnsentTextNotice : marks ? kBelowHint : kAnswerHint}
+      </p>
     </div>
   );
 }

@@ -1,9 +1,11 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { StreamActions, StreamData } from "../sessions/streamSessions";
+import type { StreamData } from "../sessions/streamSessions";
 import { entry } from "../stream/fixtures";
-import { kJumpLatest, kLoadingOlder, StreamList } from "./StreamList";
+import { streamActionsOf } from "../testing/streamActions";
+import { requestReveal, revealRequests } from "../reader/revealRequests";
+import { kFlashClass, kJumpLatest, kLoadingOlder, StreamList } from "./StreamList";
 
 afterEach(cleanup);
 
@@ -11,16 +13,7 @@ const MIN = 60_000;
 // Noon today, so every item lies on the same day whenever the test runs.
 const now = new Date().setHours(12, 0, 0, 0);
 
-function actions(): StreamActions {
-  return {
-    setFilter: vi.fn(),
-    loadOlder: vi.fn(),
-    loadNewer: vi.fn(),
-    jumpLatest: vi.fn(),
-    trimOldest: vi.fn(),
-    jumpAround: vi.fn(),
-  } as unknown as StreamActions;
-}
+const actions = () => streamActionsOf(() => vi.fn());
 
 function data(over: Partial<StreamData["win"] & object> = {}, more: Partial<StreamData> = {}): StreamData {
   return {
@@ -101,5 +94,27 @@ describe("the stream list under a view filter", () => {
       />,
     );
     expect([...container.querySelectorAll("[data-item-key]")].map((e) => e.getAttribute("data-item-key"))).toEqual(["file:old"]);
+  });
+
+  it("flashes a revealed thought that is shown, and loads the window around one that is not, once", () => {
+    vi.useFakeTimers();
+    const act0 = actions();
+    const entries = [thought("one", now - 30 * MIN), thought("two", now - 5 * MIN)];
+    const { container } = render(<StreamList contextId="c" panelId="p" data={data({ entries })} actions={act0} />);
+    act(() => void requestReveal("p", "c", "one", `${now - 30 * MIN}:one`));
+    expect(container.querySelector('[data-entry="one"]')!.classList.contains(kFlashClass)).toBe(true);
+    expect(revealRequests.getState().requests.p).toBeUndefined();
+    act(() => void vi.advanceTimersByTime(1800));
+    expect(container.querySelector('[data-entry="one"]')!.classList.contains(kFlashClass)).toBe(false);
+
+    act(() => void requestReveal("p", "c", "gone", "5:root", 600));
+    act(() => void vi.advanceTimersByTime(599));
+    expect(act0.jumpAround).not.toHaveBeenCalled();
+    act(() => void vi.advanceTimersByTime(1));
+    expect(act0.jumpAround).toHaveBeenCalledWith("5:root");
+    // Another panel's request is not this list's.
+    act(() => void requestReveal("q", "c", "one", null));
+    expect(revealRequests.getState().requests.q).toBeDefined();
+    vi.useRealTimers();
   });
 });

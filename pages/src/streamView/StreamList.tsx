@@ -3,6 +3,9 @@
 // changes and panel switches, and the button back to the newest thought.
 import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { ShortcutKeys } from "../controls";
+import { ReaderModeContext } from "../reader/readerModeContext";
+import { clearReveal, revealRequests } from "../reader/revealRequests";
+import { typeQueue, useReaderController, useReaderOn, withExpectedShapes } from "../reader/useReaderController";
 import type { StreamActions, StreamData } from "../sessions/streamSessions";
 import { rememberSpot, spotFor } from "../sessions/spots";
 import { openBranches } from "../stream/openBranches";
@@ -23,6 +26,8 @@ export { kScrollLatestEvent };
 export const kJumpLatest = "Jump to latest";
 export const kLoadingOlder = "Loading earlier notes…";
 export const kLoadingNewer = "Loading newer notes…";
+export const kFlashClass = "mor-flash";
+export const kFlashMs = 1800;
 
 export interface StreamListProps {
   contextId: string;
@@ -64,16 +69,19 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
   const shownFilter = viewFilter ?? viewFilterFromServer(data.filter);
   const signature = filterSignature(shownFilter);
   const filtered = signature !== "";
+  // Type changes still running show the shape they expect.
+  const shapes = useStore(typeQueue.store);
+  const entries = useMemo(() => withExpectedShapes(win.entries, shapes), [win.entries, shapes]);
   const { tree, itemFilter } = useMemo(() => {
     const server = serverFilter(shownFilter);
     const itemFilter = filtered
       ? { any: true, files: !!shownFilter.files, onlyFiles: !!shownFilter.files && server === null }
       : kNoItemFilter;
-    const tree = buildThreadTree(win.entries, win.links, { flat: win.flat, ...treeFilterOptions(server) });
+    const tree = buildThreadTree(entries, win.links, { flat: win.flat, ...treeFilterOptions(server) });
     return { tree, itemFilter };
     // The signature stands for the filter's content.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [win.entries, win.links, win.flat, signature]);
+  }, [entries, win.links, win.flat, signature]);
   const references = (head.references as StreamRef[] | undefined) ?? kNoRefs;
   const checkpoints = (head.checkpoints as StreamCheckpoint[] | undefined) ?? kNoCheckpoints;
   const items = useMemo(
@@ -191,6 +199,48 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
     // A new window may leave a marker inside the margin: observe afresh so it is seen again.
   }, [win, data.loadingOlder, data.loadingNewer]);
 
+  const readerOn = useReaderOn(panelId);
+  useReaderController({
+    panelId,
+    contextId,
+    box,
+    tree,
+    entries,
+    win,
+    actions,
+    filtered,
+    branchesVersion,
+  });
+
+  // A thought someone asked to see: to the middle and flashed once its row exists, else the
+  // window is loaded around its root (once per request).
+  const reveal = useStore(revealRequests, (s) => s.requests[panelId]);
+  const revealTried = useRef(0);
+  useEffect(() => {
+    const el = box.current;
+    if (!reveal || reveal.contextId !== contextId || !el || filtered) return;
+    const row = el.querySelector<HTMLElement>(`[data-entry="${CSS.escape(reveal.id)}"]`);
+    if (row) {
+      sticking.current = false;
+      const r = row.getBoundingClientRect();
+      const b = el.getBoundingClientRect();
+      el.scrollTop += r.top + r.height / 2 - (b.top + b.height / 2);
+      row.classList.add(kFlashClass);
+      setTimeout(() => row.classList.remove(kFlashClass), kFlashMs);
+      clearReveal(panelId, reveal.n);
+      return;
+    }
+    if (revealTried.current === reveal.n || !reveal.cursor) return;
+    const cursor = reveal.cursor;
+    const n = reveal.n;
+    const timer = setTimeout(() => {
+      revealTried.current = n;
+      sticking.current = false;
+      void loadState.current.actions.jumpAround(cursor);
+    }, reveal.waitMs);
+    return () => clearTimeout(timer);
+  }, [reveal, items, contextId, panelId, branchesVersion, filtered]);
+
   const jumpLatest = useCallback(() => {
     sticking.current = true;
     setNewCount(0);
@@ -215,6 +265,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
   return (
     <div className="relative min-h-0 flex-1">
       <div ref={box} className="h-full overflow-y-auto px-3" onScroll={onScroll} data-stream-list={contextId}>
+        <ReaderModeContext.Provider value={readerOn}>
         <div ref={topMarker} data-load-marker="older" />
         {data.loadingOlder && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingOlder}</p>}
         {empty && <EmptyStream filtered={filtered} />}
@@ -242,6 +293,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
         })}
         {data.loadingNewer && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingNewer}</p>}
         <div ref={bottomMarker} data-load-marker="newer" className="h-2" />
+        </ReaderModeContext.Provider>
       </div>
       {button && (
         <button

@@ -1,11 +1,13 @@
 // The body of a context panel: the stream of its context and, below it, the composer's place.
-import { useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
+import { useStore } from "zustand";
 import { filePicker } from "../attachments/attachFiles";
 import { isPanelDropTarget, useDropTarget } from "../attachments/fileDropTarget";
 import { Button } from "../controls";
 import { setComposerHidden, useComposerHidden } from "../composer/composerHidden";
 import { ThoughtComposer } from "../composer/ThoughtComposer";
 import { PanelHeaderPlace } from "../contextPanel/PanelHeaderPlace";
+import { revealRequests } from "../reader/revealRequests";
 import { usePanelStream } from "../sessions/usePanelStream";
 import { useStreamSession } from "../sessions/useStreamSession";
 import { streamSessions, type StreamActions, type StreamData } from "../sessions/streamSessions";
@@ -58,6 +60,12 @@ interface StreamBodyProps {
 function FilteredStream({ contextId, panelId, data, actions }: StreamBodyProps) {
   const view = usePanelViewFilter(data, actions);
   const [barOpen, setBarOpen] = useState(false);
+  // A thought someone asked to see shows only without a filter.
+  const reveal = useStore(revealRequests, (s) => s.requests[panelId]);
+  const clearFilter = view.setFilter;
+  useEffect(() => {
+    if (reveal && reveal.contextId === contextId) clearFilter({});
+  }, [reveal, contextId, clearFilter]);
   const offered = offeredKeys(view.inForce, view.counts).length > 0;
   const toggle = (offered || view.signature !== "") && (
     <FilterToggle filter={view.inForce} open={barOpen} onOpenChange={setBarOpen} onClear={() => view.setFilter({})} />

@@ -2,6 +2,7 @@
 import { useEffect, useRef } from "react";
 import { useStore } from "zustand";
 import { Button, Textarea } from "../controls";
+import { kUnsavedEditNotice, useEscapeTwice } from "../reader/readerModeContext";
 import { editDrafts, kConflictNotice, type EditDrafts } from "./editDrafts";
 
 export interface ThoughtEditorProps {
@@ -15,6 +16,7 @@ export function ThoughtEditor({ id, body, drafts = editDrafts }: ThoughtEditorPr
   const draft = useStore(drafts.store, (s) => s[id]);
   const box = useRef<HTMLDivElement>(null);
   const area = useRef<HTMLTextAreaElement>(null);
+  const esc = useEscapeTwice(draft !== undefined && draft.text !== body);
   useEffect(() => {
     const el = area.current;
     if (!el) return;
@@ -37,14 +39,21 @@ export function ThoughtEditor({ id, body, drafts = editDrafts }: ThoughtEditorPr
           } else if (e.key === "Escape") {
             e.preventDefault();
             e.stopPropagation();
-            drafts.end(id);
+            if (esc.escape()) drafts.end(id);
+            return;
           }
+          esc.reset();
         }}
         onBlur={(e) => {
           if (box.current?.contains(e.relatedTarget as Node | null)) return;
           void drafts.save(id, body);
         }}
       />
+      {esc.warning && (
+        <p role="status" className="mt-0.5 text-[11px] text-muted-foreground">
+          {kUnsavedEditNotice}
+        </p>
+      )}
       {draft.conflict && (
         <div role="alert" className="mt-1 rounded-md border border-border bg-muted/50 p-2 text-xs">
           <p>{kConflictNotice}</p>

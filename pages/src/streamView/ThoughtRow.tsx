@@ -1,8 +1,10 @@
 // One thought of the stream with everything that hangs from it: marker, text or editor,
 // answers, the branch of thoughts below, link chips and the actions on it.
-import { memo, useState, type ReactNode } from "react";
+import { memo, useRef, useState, type ReactNode } from "react";
 import { useStore } from "zustand";
 import { Button } from "../controls";
+import { useAddRequest } from "../reader/addRequests";
+import { setReadingMark } from "../reader/readingMarks";
 import { openLinkedItem } from "../root/actions";
 import { kindLabels, type ThoughtKind } from "../root/vocabulary";
 import { fullDateTimeLabel, plural, timeLabel } from "../shared/format";
@@ -140,6 +142,18 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
     setBranchOpen(true);
     setAddingBelow(true);
   };
+  // A box Reader mode opened: what is added there takes that panel's focus.
+  const readerPanel = useRef<string | null>(null);
+  useAddRequest(e.id, (mode, panel) => {
+    readerPanel.current = panel;
+    if (mode === "answer") setAnswering(true);
+    else openBelow();
+  });
+  const focusAdded = (reply: unknown) => {
+    const id = (reply as { id?: unknown } | null)?.id;
+    if (readerPanel.current && typeof id === "string") setReadingMark(readerPanel.current, contextId, { id, cursor: null });
+    readerPanel.current = null;
+  };
   const toggleBranch = () => {
     if (branchOpen) setAddingBelow(false);
     setBranchOpen(!branchOpen);
@@ -153,7 +167,10 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
           onCancel={() => setAnswering(false)}
           onSend={async (text) => {
             const done = await thoughtActions.answer(e.id, text);
-            if (done) setAnswering(false);
+            if (done) {
+              setAnswering(false);
+              focusAdded(done.value);
+            }
             return !!done;
           }}
         />
@@ -277,6 +294,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
                 const added = await thoughtActions.addBelow(contextId, e.id, kind, text);
                 if (!added) return false;
                 setAddingBelow(false);
+                focusAdded(added.value);
                 if (!tree.wouldShow({ ...e, kind, parent_id: e.id }, e.id)) toast.info(kAddedHiddenNotice);
                 return true;
               }}
