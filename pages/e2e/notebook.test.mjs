@@ -254,9 +254,9 @@ test("read mode renders the note's Markdown, with raw HTML as text", async () =>
   assert.equal(await reader.locator("strong", { hasText: "12 mm" }).count(), 1);
   assert.equal(await reader.locator("b").count(), 0);
   assert.match(await reader.textContent(), /<b>not bold<\/b>/);
+  await page.screenshot({ path: artifactPath("notebook-read.png") });
   await reader.dblclick();
   await view.getByRole("textbox", { name: "Note text" }).waitFor();
-  await page.screenshot({ path: artifactPath("notebook-read.png") });
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -1,9 +1,10 @@
 // The contexts a notebook was made from, with how many of their thoughts changed since.
+import { memo } from "react";
 import { CommandClient } from "../commands/commandClient";
 import { dialogRegistry } from "../dialogs/dialogRegistry";
+import { showContextPanel } from "../notebooks/openNotebook";
 import { toast } from "../ui/toast";
 import { uiStore } from "../ui/uiStore";
-import { openPanel, panelShowingContext, revealPanel } from "../workspace/workspaceController";
 import { useHiddenOnFailure } from "./useHiddenOnFailure";
 
 export interface SourceContextRow {
@@ -40,13 +41,10 @@ function openSourceContext(row: SourceContextRow): void {
     toast.info(`“${row.title}” is in the Archive. Restore it to use it again.`);
     return;
   }
-  uiStore.setState({ view: "working" });
-  const shown = panelShowingContext(row.context_id);
-  if (shown) revealPanel(shown.id);
-  else openPanel("context", { kind: "context", id: row.context_id });
+  showContextPanel(row.context_id);
 }
 
-export function FedByBar({ notebookId }: { notebookId: string }) {
+export const FedByBar = memo(function FedByBar({ notebookId }: { notebookId: string }) {
   const rows = useHiddenOnFailure(
     () => CommandClient.exploration.sourceContexts(notebookId) as Promise<SourceContextRow[]>,
     notebookId,
@@ -81,4 +79,4 @@ export function FedByBar({ notebookId }: { notebookId: string }) {
       )}
     </div>
   );
-}
+});

@@ -1,13 +1,13 @@
 // The thoughts a notebook is linked to: folded to a count and the first one, or listed with their places.
+import { memo } from "react";
 import { Button } from "../controls";
 import { firstLine } from "../notebooks/noteList";
-import type { LinkedThought, NotebookState } from "../notebooks/notebookRecords";
+import type { LinkedThought } from "../notebooks/notebookRecords";
 import { revealLinkedThought } from "../notebooks/openNotebook";
 import { unlinkThoughtFromNotebook } from "../notebooks/pageNotebooks";
 import { toast } from "../ui/toast";
 import { uiStore } from "../ui/uiStore";
 import { ChevronIcon, LinkIcon, UnlinkIcon } from "./notebookIcons";
-import { shownNotebookTitle } from "./panelState";
 
 export const kNoLinkedThoughts = "No linked thoughts. Link one to keep this notebook beside where the idea came from.";
 export const kUnlinkedNotice = "Unlinked. The thought is unchanged.";
@@ -29,20 +29,21 @@ export function linkedThoughtPlace(thought: LinkedThought): string {
 
 const unavailable = (t: LinkedThought) => t.deleted || t.context_deleted || t.context_archived;
 
-export function LinkedThoughtsSection({
+export const LinkedThoughtsSection = memo(function LinkedThoughtsSection({
   notebookId,
-  state,
+  thoughts,
+  title,
   open,
   onOpenChange,
 }: {
   notebookId: string;
-  state: NotebookState;
+  thoughts: LinkedThought[];
+  /** The notebook's name as shown. */
+  title: string;
   open: boolean;
   onOpenChange(open: boolean): void;
 }) {
-  const thoughts = state.thoughts;
-  const link = () =>
-    uiStore.getState().openDialog({ type: "link-thought", notebookId, title: shownNotebookTitle(state.title, state.titleDraft) });
+  const link = () => uiStore.getState().openDialog({ type: "link-thought", notebookId, title });
   const linkButton = (
     <Button variant="ghost" size="sm" onClick={link}>
       <LinkIcon size={13} />
@@ -104,4 +105,4 @@ export function LinkedThoughtsSection({
       )}
     </section>
   );
-}
+});

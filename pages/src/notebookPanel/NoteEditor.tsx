@@ -1,5 +1,5 @@
 // The selected note: a Markdown text area that saves as the user types, or the note as it renders.
-import { useEffect, useLayoutEffect, useRef, type KeyboardEvent, type MutableRefObject } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type MutableRefObject } from "react";
 import { Button } from "../controls";
 import { editorFocus } from "../notebooks/focusRequests";
 import { focusWhenReady } from "../notebooks/focusWhenReady";
@@ -39,6 +39,46 @@ function ConflictBar({ notebookId, noteId }: { notebookId: string; noteId: strin
   );
 }
 
+interface NoteTextAreaProps {
+  noteId: string;
+  notebookId: string;
+  firstBody: string;
+  wrap: boolean;
+  setArea(node: HTMLTextAreaElement | null): void;
+  onInput(body: string): void;
+  onScroll(): void;
+}
+
+function onEditingKey(event: KeyboardEvent<HTMLTextAreaElement>): void {
+  if (event.nativeEvent.isComposing) return;
+  const area = event.currentTarget;
+  const edit = editForKey(event, area.value, area.selectionStart, area.selectionEnd);
+  if (!edit) return;
+  event.preventDefault();
+  applyTextEdit(area, edit);
+}
+
+// Drawn once per note and mode: drawing a text area again makes the page write its whole text anew.
+const NoteTextArea = memo(function NoteTextArea({ noteId, notebookId, firstBody, wrap, setArea, onInput, onScroll }: NoteTextAreaProps) {
+  return (
+    <textarea
+      ref={setArea}
+      className="min-h-0 flex-1 resize-none bg-transparent px-4 py-3 font-mono text-[13.5px] leading-6 text-foreground outline-none"
+      style={wrap ? undefined : { whiteSpace: "pre", overflowX: "auto" }}
+      wrap={wrap ? "soft" : "off"}
+      spellCheck
+      defaultValue={firstBody}
+      aria-label="Note text"
+      placeholder={kNotePlaceholder}
+      data-note-editor={noteId}
+      onInput={(e) => onInput(e.currentTarget.value)}
+      onBlur={() => void saveNoteDraft(notebookId, noteId, true)}
+      onKeyDown={onEditingKey}
+      onScroll={onScroll}
+    />
+  );
+});
+
 export function NoteEditor({ panelId, notebookId, note, mode, actions, editor }: NoteEditorProps) {
   const wrap = useWrap();
   const scroller = useRef<HTMLElement | null>(null);
@@ -57,41 +97,51 @@ export function NoteEditor({ panelId, notebookId, note, mode, actions, editor }:
     return focusWhenReady(area, () => undefined);
   }, [mode, notebookId, editor]);
 
-  const onScroll = () => {
+  // The text area holds its own value: a long note is not read back and compared on every keystroke.
+  // What the store holds is put in only when it is not what the user last typed (a reload, a choice).
+  const typed = useRef<string | null>(null);
+  // A changing default would make the page rewrite the whole text on every keystroke.
+  const [firstBody] = useState(note.body);
+  useLayoutEffect(() => {
+    const area = editor.current;
+    if (mode !== "write" || !area || typed.current === note.body) return;
+    typed.current = note.body;
+    if (area.value !== note.body) area.value = note.body;
+  }, [mode, note.body, editor]);
+
+  const onScroll = useCallback(() => {
     if (!scroller.current) return;
     rememberScroll(panelId, key, scroller.current.scrollTop);
     scheduleWorkspaceSave();
-  };
+  }, [panelId, key]);
 
-  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.nativeEvent.isComposing) return;
-    const area = event.currentTarget;
-    const edit = editForKey(event, area.value, area.selectionStart, area.selectionEnd);
-    if (!edit) return;
-    event.preventDefault();
-    applyTextEdit(area, edit);
-  };
+  const setArea = useCallback(
+    (node: HTMLTextAreaElement | null) => {
+      editor.current = node;
+      scroller.current = node;
+    },
+    [editor],
+  );
+  const noteId = note.id;
+  const onInput = useCallback(
+    (body: string) => {
+      typed.current = body;
+      editNoteDraft(notebookId, noteId, { body });
+    },
+    [notebookId, noteId],
+  );
 
   return (
     <>
       {note.conflict && <ConflictBar notebookId={notebookId} noteId={note.id} />}
       {mode === "write" ? (
-        <textarea
-          ref={(node) => {
-            editor.current = node;
-            scroller.current = node;
-          }}
-          className="min-h-0 flex-1 resize-none bg-transparent px-4 py-3 font-mono text-[13.5px] leading-6 text-foreground outline-none"
-          style={wrap ? undefined : { whiteSpace: "pre", overflowX: "auto" }}
-          wrap={wrap ? "soft" : "off"}
-          spellCheck
-          value={note.body}
-          aria-label="Note text"
-          placeholder={kNotePlaceholder}
-          data-note-editor={note.id}
-          onChange={(e) => editNoteDraft(notebookId, note.id, { body: e.target.value })}
-          onBlur={() => void saveNoteDraft(notebookId, note.id, true)}
-          onKeyDown={onKeyDown}
+        <NoteTextArea
+          noteId={note.id}
+          notebookId={notebookId}
+          firstBody={firstBody}
+          wrap={wrap}
+          setArea={setArea}
+          onInput={onInput}
           onScroll={onScroll}
         />
       ) : (

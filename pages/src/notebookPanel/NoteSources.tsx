@@ -1,10 +1,8 @@
 // Where the selected note's text came from, when a draft was approved into it.
-import { useState } from "react";
+import { memo, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
-import { openNotebook } from "../notebooks/openNotebook";
+import { openNotebook, showContextPanel } from "../notebooks/openNotebook";
 import { toast } from "../ui/toast";
-import { uiStore } from "../ui/uiStore";
-import { openPanel, panelShowingContext, revealPanel } from "../workspace/workspaceController";
 import { ChevronIcon } from "./notebookIcons";
 import { useHiddenOnFailure } from "./useHiddenOnFailure";
 
@@ -77,13 +75,10 @@ function openSource(source: SourceView): void {
     return;
   }
   if (source.context_id === null) return;
-  uiStore.setState({ view: "working" });
-  const shown = panelShowingContext(source.context_id);
-  if (shown) revealPanel(shown.id);
-  else openPanel("context", { kind: "context", id: source.context_id });
+  showContextPanel(source.context_id);
 }
 
-export function NoteSources({ noteId, rev }: { noteId: string; rev: number }) {
+export const NoteSources = memo(function NoteSources({ noteId, rev }: { noteId: string; rev: number }) {
   const [open, setOpen] = useState(false);
   const provenance = useHiddenOnFailure(
     () => CommandClient.exploration.noteSources(noteId) as Promise<NoteProvenance>,
@@ -111,4 +106,4 @@ export function NoteSources({ noteId, rev }: { noteId: string; rev: number }) {
       )}
     </div>
   );
-}
+});

@@ -1,5 +1,5 @@
 // Above the note: its title, whether it is saved, write or read, and the note's menu.
-import type { RefObject } from "react";
+import { memo, useCallback, useRef, type RefObject } from "react";
 import { Button, Menu, MenuItem, MenuSeparator } from "../controls";
 import {
   moveAmongSiblings,
@@ -32,6 +32,45 @@ interface NoteToolbarProps {
   editor: RefObject<HTMLTextAreaElement | null>;
 }
 
+type MoveKind = "up" | "down" | "into" | "out";
+
+interface NoteMenuProps {
+  id: string;
+  up: boolean;
+  down: boolean;
+  into: boolean;
+  out: boolean;
+  moveTo: boolean;
+  actions: NotebookActions;
+  onMove(how: MoveKind): void;
+}
+
+// Its items change with the tree, not with the text: typing does not draw it again.
+const NoteMenu = memo(function NoteMenu({ id, up, down, into, out, moveTo, actions, onMove }: NoteMenuProps) {
+  return (
+    <Menu
+      aria-label="Note menu"
+      trigger={
+        <Button variant="ghost" size="icon" aria-label="Note menu" title="Note menu">
+          <DotsIcon />
+        </Button>
+      }
+    >
+      <MenuItem onSelect={() => actions.createNote(id)}>New note inside this one</MenuItem>
+      <MenuSeparator />
+      {up && <MenuItem onSelect={() => onMove("up")}>Move up</MenuItem>}
+      {down && <MenuItem onSelect={() => onMove("down")}>Move down</MenuItem>}
+      {into && <MenuItem onSelect={() => onMove("into")}>Move inside the note above</MenuItem>}
+      {out && <MenuItem onSelect={() => onMove("out")}>Move out a level</MenuItem>}
+      {moveTo && <MenuItem onSelect={() => actions.askMove(id)}>Move to…</MenuItem>}
+      <MenuSeparator />
+      <MenuItem danger onSelect={() => actions.askDelete(id)}>
+        Delete note…
+      </MenuItem>
+    </Menu>
+  );
+});
+
 export function NoteToolbar({ notebookId, note, notes, rows, mode, narrow, actions, editor }: NoteToolbarProps) {
   const id = note.id;
   const up = moveAmongSiblings(notes, id, -1);
@@ -40,6 +79,23 @@ export function NoteToolbar({ notebookId, note, notes, rows, mode, narrow, actio
   const out = moveOutALevel(notes, id);
   const canMoveTo = moveTargets(notes, id).length > 0 || out !== null;
   const at = rows.findIndex((r) => r.note.id === id);
+  const latest = useRef(notes);
+  latest.current = notes;
+  const onMove = useCallback(
+    (how: MoveKind) => {
+      const all = latest.current;
+      const target =
+        how === "up"
+          ? moveAmongSiblings(all, id, -1)
+          : how === "down"
+            ? moveAmongSiblings(all, id, 1)
+            : how === "into"
+              ? moveIntoNoteAbove(all, id)
+              : moveOutALevel(all, id);
+      if (target) actions.move(id, target);
+    },
+    [actions, id],
+  );
 
   return (
     <div className="flex shrink-0 items-center gap-2 border-b border-border px-3 py-1.5" data-note-toolbar="">
@@ -105,26 +161,16 @@ export function NoteToolbar({ notebookId, note, notes, rows, mode, narrow, actio
           New note
         </Button>
       )}
-      <Menu
-        aria-label="Note menu"
-        trigger={
-          <Button variant="ghost" size="icon" aria-label="Note menu" title="Note menu">
-            <DotsIcon />
-          </Button>
-        }
-      >
-        <MenuItem onSelect={() => actions.createNote(id)}>New note inside this one</MenuItem>
-        <MenuSeparator />
-        {up && <MenuItem onSelect={() => actions.move(id, up)}>Move up</MenuItem>}
-        {down && <MenuItem onSelect={() => actions.move(id, down)}>Move down</MenuItem>}
-        {into && <MenuItem onSelect={() => actions.move(id, into)}>Move inside the note above</MenuItem>}
-        {out && <MenuItem onSelect={() => actions.move(id, out)}>Move out a level</MenuItem>}
-        {canMoveTo && <MenuItem onSelect={() => actions.askMove(id)}>Move to…</MenuItem>}
-        <MenuSeparator />
-        <MenuItem danger onSelect={() => actions.askDelete(id)}>
-          Delete note…
-        </MenuItem>
-      </Menu>
+      <NoteMenu
+        id={id}
+        up={up !== null}
+        down={down !== null}
+        into={into !== null}
+        out={out !== null}
+        moveTo={canMoveTo}
+        actions={actions}
+        onMove={onMove}
+      />
     </div>
   );
 }

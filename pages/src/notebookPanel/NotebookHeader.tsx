@@ -1,11 +1,10 @@
 // The notebook's title field and its menu.
-import { useEffect, useRef, useSyncExternalStore } from "react";
+import { memo, useEffect, useRef, useSyncExternalStore } from "react";
 import { Button, Menu, MenuItem, MenuSeparator } from "../controls";
 import { dialogRegistry } from "../dialogs/dialogRegistry";
 import { titleFocus } from "../notebooks/focusRequests";
 import { focusWhenReady } from "../notebooks/focusWhenReady";
 import { kUntitledNotebook } from "../notebooks/noteList";
-import type { NotebookState } from "../notebooks/notebookRecords";
 import { editNotebookTitle, saveNotebookTitle } from "../notebooks/pageNotebooks";
 import { uiStore } from "../ui/uiStore";
 import { DotsIcon } from "./notebookIcons";
@@ -16,19 +15,22 @@ const kRenameFocusMs = 60;
 
 const hasConvertDialog = () => dialogRegistry.lookup("convert") !== undefined;
 
-export function NotebookHeader({
+// Kept from drawing again while the user types in a note.
+export const NotebookHeader = memo(function NotebookHeader({
   notebookId,
-  state,
+  title,
+  titleDraft,
   onDelete,
 }: {
   notebookId: string;
-  state: NotebookState;
+  title: string;
+  titleDraft: string | null;
   onDelete(): void;
 }) {
   const input = useRef<HTMLInputElement>(null);
   // The update item appears once the conversion pages have registered their dialog.
   const canConvert = useSyncExternalStore(dialogRegistry.subscribe, hasConvertDialog, hasConvertDialog);
-  const value = state.titleDraft ?? state.title;
+  const value = titleDraft ?? title;
 
   useEffect(() => {
     const field = input.current;
@@ -76,7 +78,7 @@ export function NotebookHeader({
             uiStore.getState().openDialog({
               type: "link-thought",
               notebookId,
-              title: shownNotebookTitle(state.title, state.titleDraft),
+              title: shownNotebookTitle(title, titleDraft),
             })
           }
         >
@@ -95,4 +97,4 @@ export function NotebookHeader({
       </Menu>
     </div>
   );
-}
+});

@@ -26,7 +26,7 @@ import { NoteSources } from "./NoteSources";
 import { NotesTree } from "./NotesTree";
 import { NoteToolbar } from "./NoteToolbar";
 import { NotebookHeader } from "./NotebookHeader";
-import { readPanelState, type NoteMode } from "./panelState";
+import { readPanelState, shownNotebookTitle, type NoteMode } from "./panelState";
 import { useNarrowPanel } from "./useNarrowPanel";
 
 export const kNoNotesText = "This notebook has no notes.";
@@ -137,6 +137,9 @@ export function NotebookView({ panel, notebookId, state }: NotebookViewProps) {
     [notebookId, panel.id, unfold, focusRow],
   );
 
+  const askDeleteNotebook = useCallback(() => setAsking({ kind: "notebook" }), []);
+  const setLinkedOpen = useCallback((linked: boolean) => patchPanelState(panel.id, { linked }), [panel.id]);
+
   const deleteNotebook = async () => {
     const failure = await flushNotebook(notebookId);
     if (failure !== null) {
@@ -164,13 +167,14 @@ export function NotebookView({ panel, notebookId, state }: NotebookViewProps) {
 
   return (
     <div ref={root} className="flex h-full min-h-0 flex-col" data-notebook-view={notebookId} onKeyDown={onKeyDown}>
-      <NotebookHeader notebookId={notebookId} state={state} onDelete={() => setAsking({ kind: "notebook" })} />
+      <NotebookHeader notebookId={notebookId} title={state.title} titleDraft={state.titleDraft} onDelete={askDeleteNotebook} />
       <FedByBar notebookId={notebookId} />
       <LinkedThoughtsSection
         notebookId={notebookId}
-        state={state}
+        thoughts={state.thoughts}
+        title={shownNotebookTitle(state.title, state.titleDraft)}
         open={shown.linked}
-        onOpenChange={(linked) => patchPanelState(panel.id, { linked })}
+        onOpenChange={setLinkedOpen}
       />
       <div className="flex min-h-0 flex-1 border-t border-border">
         {!narrow && notes.length > 0 && (

@@ -173,9 +173,15 @@ const kInlineMarks = /[*_`~]/g;
 export function noteTitleOf(note: Pick<ListedNote, "title" | "body">): string {
   const title = note.title.trim();
   if (title !== "") return cut(title, kNoteTitleLimit);
-  for (const line of note.body.split("\n")) {
+  // Line by line: a long body is not split whole for the one line it gives.
+  const body = note.body;
+  for (let start = 0; start <= body.length; ) {
+    const end = body.indexOf("\n", start);
+    const line = body.slice(start, end < 0 ? body.length : end);
     const text = line.trim().replace(kLeadingMarker, "").replace(kInlineMarks, "").trim();
     if (text !== "") return cut(text, kNoteTitleLimit);
+    if (end < 0) break;
+    start = end + 1;
   }
   return kUntitledNote;
 }

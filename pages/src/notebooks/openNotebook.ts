@@ -55,8 +55,13 @@ export function revealLinkedThought(thought: ThoughtPlace): void {
     toast.info(thoughtArchivedNotice(thought.context_title));
     return;
   }
+  showContextPanel(thought.context_id);
+}
+
+/** The Working view with the panel that shows the context, revealed, or a new one for it. */
+export function showContextPanel(contextId: string): void {
   uiStore.setState({ view: "working" });
-  const shown = panelShowingContext(thought.context_id);
+  const shown = panelShowingContext(contextId);
   if (shown) revealPanel(shown.id);
-  else openPanel("context", { kind: "context", id: thought.context_id });
+  else openPanel("context", { kind: "context", id: contextId });
 }
