@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { LinkedThought, NoteDraft } from "../notebooks/notebookRecords";
+import { linkedThought } from "../notebooks/notebookFixtures";
+import type { NoteDraft } from "../notebooks/notebookRecords";
 import { changedSince, sourceContextLabel, type SourceContextRow } from "./FedByBar";
 import { linkedThoughtPlace } from "./LinkedThoughtsSection";
 import { deleteNoteText, deleteNotebookText } from "./NoteDialogs";
@@ -58,19 +59,6 @@ describe("the delete questions", () => {
 });
 
 describe("linked thoughts", () => {
-  const thought = (fields: Partial<LinkedThought>): LinkedThought => ({
-    id: "t",
-    context_id: "c",
-    context_title: "Allotment",
-    context_archived: false,
-    context_deleted: false,
-    kind: "thought",
-    body: "compost",
-    created_at: 1,
-    deleted: false,
-    linked_at: 1,
-    ...fields,
-  });
 
   it.each([
     [{}, "Allotment"],
@@ -79,7 +67,7 @@ describe("linked thoughts", () => {
     [{ deleted: true, context_archived: true }, "Allotment · deleted"],
     [{ deleted: true, context_deleted: true, kind: "fact" }, "Allotment · fact · its context was deleted"],
   ])("%j stands at %j", (fields, place) => {
-    expect(linkedThoughtPlace(thought(fields))).toBe(place);
+    expect(linkedThoughtPlace(linkedThought(fields))).toBe(place);
   });
 });
 

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ChangeEvent } from "../changes/changeTypes";
 import { PageCommandError } from "../commands/pageCommandError";
+import { linkedThought } from "./notebookFixtures";
 import type { NotebookDetail, StoredNote } from "./notebookRecords";
 import { createNotebookStore, kNoteConflictText, kRenamedElsewhere, type NotebookCommands } from "./notebookStore";
 
@@ -292,20 +293,7 @@ describe("following changes", () => {
   });
 
   it("reloads once, 40 ms after the first of a burst of events", async () => {
-    program.thoughts = [
-      {
-        id: "t1",
-        context_id: "c1",
-        context_title: "Allotment",
-        context_archived: false,
-        context_deleted: false,
-        kind: "thought",
-        body: "compost",
-        created_at: 1,
-        deleted: false,
-        linked_at: 1,
-      },
-    ];
+    program.thoughts = [linkedThought()];
     await opened();
     for (let i = 0; i < 5; i++) listeners[0]([event("entry", "t1")], false);
     listeners[0]([event("exploration_note", "n1", "nb"), event("entry", "someone else")], false);
@@ -325,7 +313,7 @@ describe("following changes", () => {
     [[event("entry", "t2")], false, []],
     [[event("ref", "r")], true, ["nb"]],
   ])("%j (overflow %s) reloads %j", async (events, overflow, reloaded) => {
-    program.thoughts = [{ ...(program.detail().thoughts[0] ?? {}), id: "t1", context_id: "c1" } as NotebookDetail["thoughts"][0]];
+    program.thoughts = [linkedThought()];
     await opened();
     expect([...notebooks.notebooksToReload(events, overflow)]).toEqual(reloaded);
   });
