@@ -1000,7 +1000,7 @@ class Smoke(unittest.TestCase):
             self.assertEqual(shown["heading"], "Spring inspection")
             self.assertEqual(shown["bold"], 1)
             try:
-                driver.screenshot(os.path.join(ARTIFACTS, "moraine-notebook.png"), timeout=45)
+                driver.screenshot(os.path.join(ARTIFACTS, "moraine-notebook.png"), timeout=120)
             except OSError as e:
                 print("no screenshot: %s" % e, file=sys.stderr)
             driver.stop()
