@@ -260,3 +260,27 @@ test("read mode renders the note's Markdown, with raw HTML as text", async () =>
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("deleting the notebook asks first, saves what is typed, closes its panel and says how to restore it", async () => {
+  const { id, ids } = await notebookWithNotes("Old plots", [["Plot A"], ["Plot B"]]);
+  const { page, view, problems, context } = await openNotebookPage(id, { note: ids["Plot A"] });
+  await view.getByRole("textbox", { name: "Note text" }).fill("last words");
+  await view.getByRole("button", { name: "Notebook actions" }).click();
+  await page.getByRole("menuitem", { name: "Delete this notebook…" }).click();
+  const dialog = page.getByRole("dialog", { name: "Delete this notebook?" });
+  await dialog.waitFor();
+  assert.equal(
+    await dialog.locator("[data-delete-text]").textContent(),
+    "Linked thoughts stay exactly as they are. The notebook, its 2 notes and its links can be restored from Recently deleted.",
+  );
+  await dialog.getByRole("button", { name: "Delete" }).click();
+  await page
+    .locator("[data-toast]", { hasText: "Notebook deleted. Linked thoughts are unchanged; restore it from Recently deleted." })
+    .waitFor();
+  await view.waitFor({ state: "detached" });
+  const detail = await ask("exploration_get", { id });
+  assert.equal(detail.deleted, true);
+  assert.equal(detail.notes.find((n) => n.id === ids["Plot A"]).body, "last words");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
