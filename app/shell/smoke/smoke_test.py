@@ -1009,10 +1009,7 @@ class Smoke(unittest.TestCase):
             self.assertEqual(shown["rows"], ["Hive one", "Hive two", "Swarm watch"])
             self.assertEqual(shown["heading"], "Spring inspection")
             self.assertEqual(shown["bold"], 1)
-            try:
-                driver.screenshot(os.path.join(ARTIFACTS, "moraine-notebook.png"), timeout=45)
-            except OSError as e:
-                print("no screenshot: %s" % e, file=sys.stderr)
+            snapshot(driver, "moraine-notebook.png")
             driver.stop()
         finally:
             driver.close()
