@@ -5,7 +5,8 @@
 // stream list of 100 and 300 roots with their threads, an older page and one refreshed thread;
 // one fitting pass of the stream filter bar per change of its width; the context panel header
 // of a context with many references, connections and sub-contexts; Reader mode on a
-// 300-root window (reader_bench.ts).
+// 300-root window (reader_bench.ts); a keystroke in a 50,000-character note, a
+// 1,000-note notebook drawn and its tree's rows.
 // Builds a small entry (pages_bench_entry.ts) with Vite into a temporary folder, serves
 // it the way the browser tests serve the pages (release policy), prints one JSON object.
 // Run by hand: node bench/pages_bench.mjs   (needs chromium on PATH or MOR_CHROMIUM)
@@ -28,7 +29,7 @@ const vite = await import(fromPackages("vite"));
 // The page components are JSX; the bench's own files are not.
 const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
 
-const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5 };
+const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2 };
 
 async function buildEntry(dir) {
   copyFileSync(join(here, "pages_bench_entry.ts"), join(dir, "entry.ts"));
@@ -37,6 +38,7 @@ async function buildEntry(dir) {
   copyFileSync(join(here, "filter_bar_bench.ts"), join(dir, "filter_bar_bench.ts"));
   copyFileSync(join(here, "context_header_bench.ts"), join(dir, "context_header_bench.ts"));
   copyFileSync(join(here, "reader_bench.ts"), join(dir, "reader_bench.ts"));
+  copyFileSync(join(here, "notebook_view_bench.ts"), join(dir, "notebook_view_bench.ts"));
   writeFileSync(
     join(dir, "index.html"),
     '<!doctype html><html><head><meta charset="utf-8"><title>bench</title>' +
@@ -137,12 +139,27 @@ async function main() {
             in_order: results.reader.typeInOrder,
             target_frame_ms: kTargets.readerTypeFrameMs,
           },
+          note_keystroke_50000_chars_ms: {
+            note: round(results.notebook.keystrokeMs),
+            bare_text_area: round(results.notebook.bareKeystrokeMs),
+            target_ratio: kTargets.keystrokeRatio,
+          },
+          notebook_1000_notes_drawn_ms: { value: round(results.notebook.drawn1000Ms), target: kTargets.notebookDrawnMs },
+          note_rows_ms: {
+            notes_1000: round(results.notebook.rows1000Ms),
+            notes_10000: round(results.notebook.rows10000Ms),
+            target_10000: kTargets.noteRowsMs,
+          },
           met: {
             filter_bar_fitting_pass: results.filterBar.median < kTargets.filterFitMs,
             reader_arrow: results.reader.arrowMs < kTargets.readerArrowMs && results.reader.focusedAfter !== null,
             reader_order_rebuild: results.reader.orderRebuildMs < kTargets.readerOrderMs,
             reader_order_linear: results.reader.orderPerRow300 <= kTargets.readerOrderLinear * results.reader.orderPerRow100,
             reader_ten_presses: results.reader.typeInOrder && results.reader.typeFrameMs < kTargets.readerTypeFrameMs,
+            note_keystroke: results.notebook.keystrokeMs <= kTargets.keystrokeRatio * results.notebook.bareKeystrokeMs,
+            notebook_drawn: results.notebook.drawn1000Ms < kTargets.notebookDrawnMs,
+            note_rows: results.notebook.rows10000Ms < kTargets.noteRowsMs,
+            note_rows_linear: results.notebook.rows10000Ms / 10_000 <= kTargets.noteRowsFlatness * (results.notebook.rows1000Ms / 1000),
             stream_first_render: results.stream.first100 < kTargets.streamFirstMs,
             stream_against_plain: results.stream.first100 <= kTargets.streamPlainRatio * results.stream.plain100,
             stream_older_page: results.stream.olderPageMs < kTargets.olderPageFrameMs,

@@ -13,6 +13,7 @@ import { buildThreadTree } from "@pages/stream/threadTree";
 import { archiveBench, contextListBench } from "./context_list_bench";
 import { filterBarBench } from "./filter_bar_bench";
 import { readerBench } from "./reader_bench";
+import { notebookViewBench } from "./notebook_view_bench";
 import { streamViewBench } from "./stream_view_bench";
 import { contextHeaderBench } from "./context_header_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/stream/types";
@@ -157,6 +158,7 @@ declare global {
       // Before the header: it sets up the stand-in bridge the header finds.
       reader: await readerBench(),
       header: await contextHeaderBench(),
+      notebook: notebookViewBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };

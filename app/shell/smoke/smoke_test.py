@@ -964,5 +964,55 @@ class Smoke(unittest.TestCase):
             driver.close()
 
 
+    def test_a_notebook_panel_shows_its_tree_and_a_rendered_note(self):
+        data = self.desktop.data_dir("notebook")
+        make_vault(data)
+        context = host_replies(data, [("context_create", {"input": {"title": "Apiary"}})])[0]
+        notebook = host_replies(data, [("context_switch", {"to": context["id"]}),
+                                       ("exploration_create", {"thought_id": None})])[1]
+        detail, = host_replies(data, [("exploration_rename", {"id": notebook, "title": "Beekeeping log"})])
+        first = detail["notes"][0]["id"]
+        body = "## Spring inspection\n\n- **Queen** seen on frame 4\n- [x] added a super\n\n> Calm colony, light smoke."
+        made = host_replies(data, [
+            ("exploration_note_save", {"id": first, "patch": {"title": "Hive one", "body": body}, "settle": True}),
+            ("exploration_note_add", {"exploration_id": notebook, "parent_id": None, "title": "Hive two"})])
+        host_replies(data, [("exploration_note_add", {"exploration_id": notebook, "parent_id": made[1]["id"],
+                                                      "title": "Swarm watch"})])
+        workspace = {"v": 2, "instances": {
+            "p_1": {"id": "p_1", "type": "context", "subject": None, "state": {}},
+            "p_2": {"id": "p_2", "type": "exploration", "subject": {"kind": "exploration", "id": notebook},
+                    "state": {"note": first, "mode": "read"}}},
+            "roles": {"primary": "p_1", "composer": "p_1"}, "layout": None, "closed": [],
+            "sidebar": {"visible": False, "width": 272}}
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            # Leaving the page saves its own workspace first; this one is written after that.
+            driver.script("const ws = arguments[0];"
+                          "addEventListener('beforeunload', () => localStorage.setItem('mor.workspace', ws));"
+                          "return true;", json.dumps(workspace))
+            driver.navigate(driver.script("return location.href"))
+            # The notebook's group maximized, so that the panel has room for its tree.
+            driver.wait_for("const header = [...document.querySelectorAll('.dv-tabs-and-actions-container')]"
+                            ".find((h) => h.querySelector('[data-panel-tab=p_2]'));"
+                            "const button = header && header.querySelector('[aria-label=\"Maximize this panel\"]');"
+                            "if (button) button.click(); return !!button;")
+            shown = driver.wait_for(
+                "const view = document.querySelector('[data-notebook-view]');"
+                "const reader = view && view.querySelector('[data-note-reader] .md h2');"
+                "const rows = view ? view.querySelectorAll('[role=tree] [data-note-title]') : [];"
+                "return reader && rows.length === 3 && {"
+                "  rows: [...rows].map((b) => b.textContent),"
+                "  heading: reader.textContent,"
+                "  bold: view.querySelectorAll('[data-note-reader] strong').length};")
+            self.assertEqual(shown["rows"], ["Hive one", "Hive two", "Swarm watch"])
+            self.assertEqual(shown["heading"], "Spring inspection")
+            self.assertEqual(shown["bold"], 1)
+            snapshot(driver, "moraine-notebook.png")
+            driver.stop()
+        finally:
+            driver.close()
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

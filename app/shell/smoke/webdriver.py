@@ -48,6 +48,10 @@ class Driver:
         reply = self._call("POST", "/session", caps)
         self.session = reply["value"]["sessionId"]
 
+    def navigate(self, url):
+        """Loads `url` in the window and waits for it, as a user's navigation would."""
+        self._call("POST", "/session/%s/url" % self.session, {"url": url})
+
     def script(self, source, *args):
         return self._call("POST", "/session/%s/execute/sync" % self.session, {"script": source, "args": list(args)})["value"]
 

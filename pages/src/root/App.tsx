@@ -5,6 +5,9 @@ import "../settings";
 // So do the context panel's dialogs.
 import "../contextPanel";
 import "../attachments/headerParts";
+// The notebook panel type and its "Open a panel" entry.
+import "../notebookPanel/notebookPanelType";
+import "../notebooks/newNotebookEntry";
 import { ArchiveView } from "../archive/ArchiveView";
 import { DockDropPreview, DragGhost } from "../controls";
 import { DialogHost } from "../dialogs";

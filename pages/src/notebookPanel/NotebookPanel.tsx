@@ -1,0 +1,25 @@
+// A notebook panel: holds its notebook in the store while it is shown, and tells when it cannot show it.
+import { useEffect } from "react";
+import { retainNotebook, useNotebookState } from "../notebooks/pageNotebooks";
+import type { PanelViewProps } from "../workspace/panelRegistry";
+import { NotebookView } from "./NotebookView";
+import { notebookOfPanel } from "./panelState";
+
+export const kLoadingText = "Loading…";
+export const kGoneText = "This notebook no longer exists.";
+export const kDeletedText = "This notebook was deleted. Restore it from Recently deleted (in Settings) and it opens again here.";
+
+function Notice({ text }: { text: string }) {
+  return <div className="flex h-full items-center justify-center p-6 text-center text-[13px] text-muted-foreground">{text}</div>;
+}
+
+export function NotebookPanel({ panel }: PanelViewProps) {
+  const notebookId = notebookOfPanel(panel);
+  useEffect(() => (notebookId === null ? undefined : retainNotebook(notebookId)), [notebookId]);
+  const state = useNotebookState(notebookId ?? "");
+  if (notebookId === null) return <Notice text={kGoneText} />;
+  if (!state || state.status === "loading") return <Notice text={kLoadingText} />;
+  if (state.status === "gone") return <Notice text={kGoneText} />;
+  if (state.deleted) return <Notice text={kDeletedText} />;
+  return <NotebookView panel={panel} notebookId={notebookId} state={state} />;
+}
