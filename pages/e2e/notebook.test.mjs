@@ -170,7 +170,13 @@ test("Alt+arrows reorder the tree and the order survives a reload", async () => 
   await page.waitForFunction(
     () => [...document.querySelectorAll('[role="tree"] [data-note-title]')].map((b) => b.textContent).join() === "Tomatoes,Peppers,Basil",
   );
+  // Each move is stored before the next press: the moved row has the keyboard again once redrawn.
+  await page.waitForFunction(() => document.activeElement?.textContent === "Basil");
   await page.keyboard.press("Alt+ArrowUp");
+  await page.waitForFunction(
+    () => [...document.querySelectorAll('[role="tree"] [data-note-title]')].map((b) => b.textContent).join() === "Tomatoes,Basil,Peppers",
+  );
+  await page.waitForFunction(() => document.activeElement?.textContent === "Basil");
   await page.keyboard.press("Alt+ArrowUp");
   await page.waitForFunction(
     () => [...document.querySelectorAll('[role="tree"] [data-note-title]')].map((b) => b.textContent).join() === "Basil,Tomatoes,Peppers",
