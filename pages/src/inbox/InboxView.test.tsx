@@ -1,0 +1,83 @@
+// @vitest-environment happy-dom
+import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { FakeBridge } from "../testing/fakeBridge";
+import { createCollapsedTasks, kCollapsedKey } from "./collapsedTasks";
+import { InboxView } from "./InboxView";
+
+const capture = (id: string, fields: Record<string, unknown> = {}) => ({
+  capture: { id, text: id, raw_text: id, created_at: Date.now() - 60_000, position: 0, ...fields },
+});
+
+describe("the collapsed tasks in page storage", () => {
+  const storage = (raw: string | null) => {
+    const kept = new Map<string, string>(raw === null ? [] : [[kCollapsedKey, raw]]);
+    return {
+      getItem: (k: string) => kept.get(k) ?? null,
+      setItem: (k: string, v: string) => void kept.set(k, v),
+      removeItem: () => {},
+      key: () => null,
+      length: 0,
+      kept,
+    };
+  };
+
+  it.each([["{}"], ["not json"], ['"a"'], [null]])("reads %s as none collapsed", (raw) => {
+    expect([...createCollapsedTasks(() => storage(raw)).store.getState().ids]).toEqual([]);
+  });
+
+  it("drops entries that are not text, and writes the whole list on a change", () => {
+    const place = storage('["a", 3, "b"]');
+    const collapsed = createCollapsedTasks(() => place);
+    expect([...collapsed.store.getState().ids]).toEqual(["a", "b"]);
+    collapsed.set(["a", "b"], true);
+    expect(place.kept.get(kCollapsedKey)).toBe('["a", 3, "b"]');
+    collapsed.toggle("a");
+    expect(place.kept.get(kCollapsedKey)).toBe('["b"]');
+  });
+});
+
+describe("InboxView", () => {
+  let bridge: FakeBridge;
+  beforeEach(() => {
+    bridge = new FakeBridge("main");
+    vi.stubGlobal("__morBridge", bridge.object);
+  });
+  afterEach(() => {
+    cleanup();
+    vi.unstubAllGlobals();
+  });
+
+  it("shows both sections, and a subtask of an archived parent at the top with where it came from", async () => {
+    bridge.handler = (call) =>
+      call.cmd === "capture_list"
+        ? [
+            { ...capture("Reply", { parent_id: "gone", position: 1 }), parent_text: "Plan the move\nwith boxes" },
+            capture("Pack", { position: 2 }),
+            capture("Tent", { parent_id: "Pack", position: 3, done_at: Date.now() }),
+            capture("Invoice", { position: 4, done_at: Date.now() }),
+          ]
+        : null;
+    render(<InboxView />);
+    await waitFor(() => expect(document.querySelectorAll("[data-task-row]")).toHaveLength(4));
+    expect(bridge.calls[0]).toMatchObject({ cmd: "capture_list", args: { filter: { state: "inbox", limit: -1 } } });
+    const rows = [...document.querySelectorAll<HTMLElement>("[data-task-row]")];
+    expect(rows.map((r) => [r.dataset.taskRow, r.getAttribute("aria-level")])).toEqual([
+      ["Reply", "1"],
+      ["Pack", "1"],
+      ["Tent", "2"],
+      ["Invoice", "1"],
+    ]);
+    const from = rows[0].querySelector<HTMLElement>('[data-fact="from"]')!;
+    expect(from.textContent).toBe("· from “Plan the move”");
+    expect(from.title).toBe("The task it belongs under is not in the Inbox");
+    expect(screen.getByRole("tree", { name: "Done tasks" }).textContent).toContain("Invoice");
+    expect(rows[1].querySelector("[data-progress]")?.textContent).toBe("1/1");
+  });
+
+  it("says so when nothing waits", async () => {
+    bridge.handler = (call) => (call.cmd === "capture_list" ? [] : null);
+    render(<InboxView />);
+    await screen.findByText("Nothing waiting.");
+  });
+});
