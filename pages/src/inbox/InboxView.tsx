@@ -403,26 +403,33 @@ export function InboxView() {
 
   return (
     <div data-inbox-view="" className="flex h-full min-h-0 flex-col">
-      <header className="flex items-start gap-4 px-6 pt-5 pb-3">
-        <div className="min-w-0 flex-1">
-          <h1 className="text-[18px] font-semibold">Inbox</h1>
-          <p className="text-[12.5px] text-muted-foreground">
-            What you captured without a context. Start, nest and reorder it, and file, archive or delete it whenever you like.
-          </p>
+      <header className="shrink-0 px-8 pb-3 pt-10">
+        <div className="mx-auto flex max-w-[820px] items-start gap-4">
+          <div className="min-w-0 flex-1">
+            <h1 className="text-[20px] font-semibold">Inbox</h1>
+            <p className="mt-1 text-[13px] text-muted-foreground">
+              What you captured without a context. Start, nest and reorder it, and file, archive or delete it whenever you like.
+            </p>
+          </div>
+          <Button
+            variant="outline"
+            size="sm"
+            title="Tasks you archived are in the Archive, under Inbox tasks"
+            onClick={() => setView("archive")}
+          >
+            <ArchiveBoxIcon size={14} />
+            Archived tasks
+          </Button>
         </div>
-        <Button variant="outline" size="sm" title="Tasks you archived are in the Archive, under Inbox tasks" onClick={() => setView("archive")}>
-          <ArchiveBoxIcon size={14} />
-          Archived tasks
-        </Button>
+        <div className="mx-auto mt-3 max-w-[820px]">
+          <AddInput />
+        </div>
       </header>
-      <div className="px-6 pb-3">
-        <AddInput />
-      </div>
       <div
         ref={area}
         tabIndex={0}
         data-inbox-list=""
-        className="min-h-0 flex-1 overflow-y-auto px-6 pb-4 outline-none"
+        className="min-h-0 flex-1 overflow-y-auto px-8 pb-4 outline-none"
         onKeyDown={onKeyDown}
       >
         {empty ? (
@@ -477,7 +484,7 @@ export function InboxView() {
           Moving {plural(topSelected(tree, dragState.ids).length, "task")}
         </div>
       )}
-      <footer className={classNames("border-t border-border px-6 py-2", !several && layout.rows.length === 0 && "hidden")}>
+      <footer className={classNames("shrink-0 border-t border-border px-8 py-2", !several && layout.rows.length === 0 && "hidden")}>
         {several ? (
           <SelectionBar
             count={selection.ids.length}
