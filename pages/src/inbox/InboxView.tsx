@@ -28,6 +28,7 @@ import {
   inboxRows,
   nextStep,
   selectedWithSubtasks,
+  subtaskProgress,
   taskStep,
   topSelected,
   updateSelection,
@@ -114,7 +115,44 @@ function AddInput() {
 }
 
 export function InboxView() {
-  const items = useInboxList();
+  return <InboxTasks items={useInboxList()} />;
+}
+
+function progressProps(node: TaskNode) {
+  if (node.children.length === 0) return { subtasks: 0, subtasksDone: 0, subtasksInProgress: 0 };
+  const p = subtaskProgress(node);
+  return { subtasks: p.total, subtasksDone: p.done, subtasksInProgress: p.inProgress };
+}
+
+/** Whether two listings of a task say the same. */
+function sameTask(a: TaskView, b: TaskView): boolean {
+  const same = (x: Record<string, unknown>, y: Record<string, unknown>) => {
+    const keys = Object.keys(x);
+    return keys.length === Object.keys(y).length && keys.every((k) => k === "capture" || Object.is(x[k], y[k]));
+  };
+  return same(a, b) && same(a.capture, b.capture);
+}
+
+/** The list with each unchanged task kept as the object it was, so that its row is not drawn again. */
+function useSteadyItems(items: TaskView[] | null): TaskView[] | null {
+  const before = useRef(new Map<string, TaskView>());
+  return useMemo(() => {
+    if (items === null) return null;
+    const kept = new Map<string, TaskView>();
+    const steady = items.map((item) => {
+      const old = before.current.get(item.capture.id);
+      const view = old && sameTask(old, item) ? old : item;
+      kept.set(view.capture.id, view);
+      return view;
+    });
+    before.current = kept;
+    return steady;
+  }, [items]);
+}
+
+/** The view drawn from a list: null before the first answer. */
+export function InboxTasks({ items: listed }: { items: TaskView[] | null }) {
+  const items = useSteadyItems(listed);
   const collapsed = useStore(collapsedTasks.store, (s) => s.ids);
   const tree = useMemo(() => buildTaskTree(items ?? []), [items]);
   const layout = useMemo(() => inboxRows(tree, collapsed), [tree, collapsed]);
@@ -376,7 +414,11 @@ export function InboxView() {
     return rows.map((row) => (
       <Fragment key={row.id}>
         <TaskRow
-          row={row}
+          id={row.id}
+          view={row.node.view}
+          depth={row.depth}
+          isSubtask={row.node.parent !== null}
+          {...progressProps(row.node)}
           selected={selected.has(row.id)}
           focused={selection.focus === row.id}
           expanded={!collapsed.has(row.id)}

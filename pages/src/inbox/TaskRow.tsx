@@ -1,15 +1,16 @@
 // One task of the Inbox: grip, expand button, step box, star, wording or editor, facts and actions.
 import { memo, useState, type MouseEvent, type PointerEvent, type ReactNode } from "react";
-import { Button, Menu, MenuItem, MenuLabel, MenuSeparator } from "../controls";
+import { Button, MenuItem, MenuLabel, MenuSeparator } from "../controls";
 import { ChevronRightIcon, DotsIcon, StarIcon } from "../contextList/listIcons";
 import { PlusIcon } from "../root/lineIcons";
 import { classNames } from "../shared/classNames";
 import { dateTimeLabel, relativeTime } from "../shared/format";
+import { LazyMenu as Menu } from "../streamView/LazyMenu";
 import { ProgressStepToggle } from "../streamView/StepToggle";
 import { ThoughtText } from "../streamView/ThoughtText";
 import { TaskEditor } from "./TaskEditor";
 import type { MovePlace } from "./taskMoves";
-import { subtaskProgress, taskStep, type InboxRow, type TaskStep } from "./taskModel";
+import { taskStep, type SubtaskProgress, type TaskStep, type TaskView } from "./taskModel";
 import { VoiceNotePlayer } from "./VoiceNotePlayer";
 
 export type RowMenuAction = "edit" | "wording" | "move-under" | "move-out" | "file" | "new-context" | "archive" | "delete";
@@ -65,10 +66,16 @@ function TranscriptInput({ id, onSave }: { id: string; onSave: RowHandlers["tran
   );
 }
 
-function Facts({ row, expanded, handlers }: { row: InboxRow; expanded: boolean; handlers: RowHandlers }) {
-  const view = row.node.view;
+interface FactsProps {
+  view: TaskView;
+  top: boolean;
+  expanded: boolean;
+  progress: SubtaskProgress | null;
+  handlers: RowHandlers;
+}
+
+function Facts({ view, top, expanded, progress, handlers }: FactsProps) {
   const { capture } = view;
-  const top = row.depth === 0;
   const reworded = capture.edited_text != null;
   const parts: { key: string; node: ReactNode; title?: string }[] = [];
   if (top) {
@@ -88,7 +95,6 @@ function Facts({ row, expanded, handlers }: { row: InboxRow; expanded: boolean; 
     });
   const during = top && typeof view.during_context_title === "string" ? view.during_context_title : null;
   const duringId = typeof capture.during_context_id === "string" ? capture.during_context_id : null;
-  const progress = row.node.children.length > 0 ? subtaskProgress(row.node) : null;
   if (parts.length === 0 && !during && !progress) return null;
   return (
     <div className="mt-0.5 flex flex-wrap items-center gap-x-1.5 text-[11.5px] text-muted-foreground">
@@ -124,10 +130,9 @@ function Facts({ row, expanded, handlers }: { row: InboxRow; expanded: boolean; 
   );
 }
 
-function RowMenu({ row, handlers }: { row: InboxRow; handlers: RowHandlers }) {
-  const { capture } = row.node.view;
-  const run = (action: RowMenuAction) => () => setTimeout(() => handlers.menu(row.id, action), 0);
-  const hasChildren = row.node.children.length > 0;
+function RowMenu({ id, view, hasChildren, isSubtask, handlers }: { id: string; view: TaskView; hasChildren: boolean; isSubtask: boolean; handlers: RowHandlers }) {
+  const { capture } = view;
+  const run = (action: RowMenuAction) => () => setTimeout(() => handlers.menu(id, action), 0);
   return (
     <Menu
       aria-label="More actions"
@@ -143,7 +148,7 @@ function RowMenu({ row, handlers }: { row: InboxRow; handlers: RowHandlers }) {
         <MenuItem onSelect={run("wording")}>{capture.use_original ? "Use edited wording" : "Use original wording"}</MenuItem>
       )}
       <MenuItem onSelect={run("move-under")}>Move under…</MenuItem>
-      {row.node.parent && <MenuItem onSelect={run("move-out")}>Move out one level</MenuItem>}
+      {isSubtask && <MenuItem onSelect={run("move-out")}>Move out one level</MenuItem>}
       <MenuSeparator />
       {hasChildren ? (
         <MenuLabel className="normal-case tracking-normal">Has subtasks, so it can’t be filed</MenuLabel>
@@ -163,7 +168,15 @@ function RowMenu({ row, handlers }: { row: InboxRow; handlers: RowHandlers }) {
 }
 
 export interface TaskRowProps {
-  row: InboxRow;
+  id: string;
+  /** The task as listed; kept the same object while the task is unchanged, so rows redraw only when needed. */
+  view: TaskView;
+  depth: number;
+  isSubtask: boolean;
+  /** Over every task beneath it, at any depth (all 0 for a task without subtasks). */
+  subtasks: number;
+  subtasksDone: number;
+  subtasksInProgress: number;
   selected: boolean;
   focused: boolean;
   expanded: boolean;
@@ -173,11 +186,12 @@ export interface TaskRowProps {
   handlers: RowHandlers;
 }
 
-export const TaskRow = memo(function TaskRow({ row, selected, focused, expanded, editing, dragged, mark, handlers }: TaskRowProps) {
-  const { node, depth } = row;
-  const { capture } = node.view;
-  const step = taskStep(node.view);
-  const hasChildren = node.children.length > 0;
+export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
+  const { id, view, depth, isSubtask, selected, focused, expanded, editing, dragged, mark, handlers } = props;
+  const progress = props.subtasks > 0 ? { total: props.subtasks, done: props.subtasksDone, inProgress: props.subtasksInProgress } : null;
+  const { capture } = view;
+  const step = taskStep(view);
+  const hasChildren = progress !== null;
   const text = capture.text ?? "";
   const starred = capture.priority === true;
   const indent = rowIndent(depth);
@@ -187,7 +201,7 @@ export const TaskRow = memo(function TaskRow({ row, selected, focused, expanded,
       aria-level={depth + 1}
       aria-selected={selected}
       aria-expanded={hasChildren ? expanded : undefined}
-      data-task-row={row.id}
+      data-task-row={id}
       data-task={text}
       data-depth={depth}
       data-step={step}
@@ -204,7 +218,7 @@ export const TaskRow = memo(function TaskRow({ row, selected, focused, expanded,
         // A press that selects several must not start a text selection.
         if (event.shiftKey || event.ctrlKey || event.metaKey) event.preventDefault();
       }}
-      onClick={(event) => handlers.click(row.id, event)}
+      onClick={(event) => handlers.click(id, event)}
     >
       {focused && <span className="absolute left-0 top-1 bottom-1 w-0.5 rounded bg-accent" />}
       {(mark === "before" || mark === "after") && (
@@ -220,7 +234,7 @@ export const TaskRow = memo(function TaskRow({ row, selected, focused, expanded,
           "mt-0.5 flex h-5 w-3 shrink-0 cursor-grab items-center justify-center text-muted-foreground",
           selected ? "visible" : "invisible group-hover:visible group-focus-within:visible",
         )}
-        onPointerDown={(e) => handlers.grip(row.id, e)}
+        onPointerDown={(e) => handlers.grip(id, e)}
         onDragStart={(e) => e.preventDefault()}
       >
         ⋮⋮
@@ -233,7 +247,7 @@ export const TaskRow = memo(function TaskRow({ row, selected, focused, expanded,
           className="mt-0.5 flex h-5 w-4 shrink-0 items-center justify-center text-muted-foreground hover:text-foreground"
           onClick={(e) => {
             e.stopPropagation();
-            handlers.toggle(row.id);
+            handlers.toggle(id);
           }}
         >
           <ChevronRightIcon size={13} className={classNames("transition-transform", expanded && "rotate-90")} />
@@ -247,7 +261,7 @@ export const TaskRow = memo(function TaskRow({ row, selected, focused, expanded,
           shape="box"
           label={kStepLabel[step]}
           title={`${kStepLabel[step]} (Space)`}
-          onAdvance={() => handlers.step(row.id)}
+          onAdvance={() => handlers.step(id)}
         />
       </span>
       <button
@@ -261,27 +275,27 @@ export const TaskRow = memo(function TaskRow({ row, selected, focused, expanded,
         )}
         onClick={(e) => {
           e.stopPropagation();
-          handlers.star(row.id);
+          handlers.star(id);
         }}
       >
         <StarIcon size={13} className={starred ? "fill-current" : undefined} />
       </button>
       <div className="min-w-0 flex-1 text-[13px]">
         {editing ? (
-          <TaskEditor id={row.id} wording={text} onClose={handlers.focusList} />
+          <TaskEditor id={id} wording={text} onClose={handlers.focusList} />
         ) : (
           text !== "" && (
             <ThoughtText
               body={text}
               foldLines={6}
-              onEdit={() => handlers.edit(row.id)}
+              onEdit={() => handlers.edit(id)}
               className={step === "done" ? "text-muted-foreground line-through" : undefined}
             />
           )
         )}
         {capture.audio_sha256 && <VoiceNotePlayer sha={capture.audio_sha256} mime={capture.audio_mime} ms={capture.audio_ms} />}
-        {capture.audio_sha256 && text === "" && <TranscriptInput id={row.id} onSave={handlers.transcript} />}
-        <Facts row={row} expanded={expanded} handlers={handlers} />
+        {capture.audio_sha256 && text === "" && <TranscriptInput id={id} onSave={handlers.transcript} />}
+        <Facts view={view} top={depth === 0} expanded={expanded} progress={progress} handlers={handlers} />
       </div>
       <div
         className={classNames(
@@ -296,12 +310,12 @@ export const TaskRow = memo(function TaskRow({ row, selected, focused, expanded,
           aria-label="Add a subtask"
           onClick={(e) => {
             e.stopPropagation();
-            handlers.addSubtask(row.id);
+            handlers.addSubtask(id);
           }}
         >
           <PlusIcon size={14} />
         </Button>
-        <RowMenu row={row} handlers={handlers} />
+        <RowMenu id={id} view={view} hasChildren={hasChildren} isSubtask={isSubtask} handlers={handlers} />
       </div>
     </div>
   );
