@@ -1,6 +1,7 @@
 // The Inbox rendered by the real components in Chromium: the first render of 500 tasks nested
-// to depth 3 against plain rows of the same texts, 250 against 500 tasks, a reload after one
-// capture changed, and the drop worked out under the pointer as on every frame of a drag.
+// to depth 3 against plain rows of the same texts, 250 against 500 tasks, the time until every
+// row is drawn with the longest task meanwhile, a reload after one capture changed, and the drop
+// worked out under the pointer as on every frame of a drag.
 // No JSX here, so the bench entry needs no transform of its own.
 import { createElement, Fragment } from "react";
 import { flushSync } from "react-dom";
@@ -79,7 +80,28 @@ function firstRender(make: () => Parameters<ReturnType<typeof createRoot>["rende
   });
 }
 
-export function inboxViewBench() {
+/** Until every row is in: the time from the first render, and the longest task meanwhile. */
+async function untilAllDrawn(items: TaskView[]) {
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  let longest = 0;
+  const observer = new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) longest = Math.max(longest, e.duration);
+  });
+  observer.observe({ type: "longtask" });
+  const box = mountBox();
+  const root = createRoot(box);
+  const t0 = performance.now();
+  flushSync(() => root.render(createElement(InboxTasks, { items })));
+  while (box.querySelectorAll("[data-task-row]").length < items.length) await new Promise((resolve) => setTimeout(resolve, 0));
+  const ms = performance.now() - t0;
+  for (const e of observer.takeRecords()) longest = Math.max(longest, e.duration);
+  observer.disconnect();
+  root.unmount();
+  box.remove();
+  return { ms, longest };
+}
+
+export async function inboxViewBench() {
   const list500 = inbox(500);
   const list250 = inbox(250);
   const view = (items: TaskView[]) => createElement(InboxTasks, { items });
@@ -92,11 +114,14 @@ export function inboxViewBench() {
   const first500 = firstRender(() => view(list500));
   const plain500 = firstRender(() => plain(list500));
   const first250 = firstRender(() => view(list250));
+  const all500 = await untilAllDrawn(list500);
+  const all250 = await untilAllDrawn(list250);
 
   // A reload after one capture changed: the whole list comes again, one record new.
   const box = mountBox();
   const root = createRoot(box);
   flushSync(() => root.render(view(list500)));
+  while (box.querySelectorAll("[data-task-row]").length < list500.length) await new Promise((resolve) => setTimeout(resolve, 0));
   const reloadMs = medianOf(9, () => {
     const changed = list500.map((t) => ({ ...t, capture: { ...t.capture } }));
     changed[250].capture = { ...changed[250].capture, text: `Changed ${performance.now()}`, rev: 2 };
@@ -133,8 +158,10 @@ export function inboxViewBench() {
     first500,
     plain500,
     first250,
-    perRow250: first250 / 250,
-    perRow500: first500 / 500,
+    perRow250: all250.ms / 250,
+    perRow500: all500.ms / 500,
+    allRowsMs: all500.ms,
+    longestTaskMs: all500.longest,
     reloadMs,
     dropFrameMs,
   };

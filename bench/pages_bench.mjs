@@ -155,7 +155,9 @@ async function main() {
           inbox_500_tasks_depth_3_ms: {
             first_render: round(results.inbox.first500),
             plain_rows: round(results.inbox.plain500),
-            per_row: { tasks_250: round(results.inbox.perRow250), tasks_500: round(results.inbox.perRow500) },
+            all_rows_drawn: round(results.inbox.allRowsMs),
+            longest_task: round(results.inbox.longestTaskMs),
+            per_row_all_drawn: { tasks_250: round(results.inbox.perRow250), tasks_500: round(results.inbox.perRow500) },
             reload_after_one_change: round(results.inbox.reloadMs),
             drop_frame: round(results.inbox.dropFrameMs),
             targets: {
@@ -194,7 +196,9 @@ async function main() {
             context_header_equal_head: results.header.redrawnInputs === 0,
             context_header_keystroke: results.header.keystrokeMs < kTargets.keystrokeMs,
             inbox_first_render:
-              results.inbox.first500 < kTargets.inboxFirstMs && results.inbox.first500 <= kTargets.inboxPlainRatio * results.inbox.plain500,
+              results.inbox.first500 < kTargets.inboxFirstMs &&
+              results.inbox.longestTaskMs < kTargets.inboxFirstMs &&
+              results.inbox.first500 <= kTargets.inboxPlainRatio * results.inbox.plain500,
             inbox_reload: results.inbox.reloadMs < kTargets.inboxReloadMs,
             inbox_drop_frame: results.inbox.dropFrameMs < kTargets.inboxDropFrameMs,
             inbox_rows_linear: results.inbox.perRow500 <= kTargets.rowFlatness * results.inbox.perRow250,

@@ -160,7 +160,7 @@ declare global {
       reader: await readerBench(),
       header: await contextHeaderBench(),
       notebook: notebookViewBench(),
-      inbox: inboxViewBench(),
+      inbox: await inboxViewBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };

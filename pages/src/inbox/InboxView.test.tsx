@@ -3,7 +3,7 @@ import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../testing/fakeBridge";
 import { createCollapsedTasks, kCollapsedKey } from "./collapsedTasks";
-import { InboxView } from "./InboxView";
+import { InboxView, kFirstRows } from "./InboxView";
 
 const capture = (id: string, fields: Record<string, unknown> = {}) => ({
   capture: { id, text: id, raw_text: id, created_at: Date.now() - 60_000, position: 0, ...fields },
@@ -73,6 +73,14 @@ describe("InboxView", () => {
     expect(from.title).toBe("The task it belongs under is not in the Inbox");
     expect(screen.getByRole("tree", { name: "Done tasks" }).textContent).toContain("Invoice");
     expect(rows[1].querySelector("[data-progress]")?.textContent).toBe("1/1");
+  });
+
+  it("draws the rows a window shows at once and the others right after", async () => {
+    const many = Array.from({ length: kFirstRows + 15 }, (_, i) => capture(`Task ${i}`, { position: i }));
+    bridge.handler = (call) => (call.cmd === "capture_list" ? many : null);
+    render(<InboxView />);
+    await waitFor(() => expect(document.querySelectorAll("[data-task-row]")).toHaveLength(many.length));
+    expect(document.querySelector("[data-task-row]:last-child")?.getAttribute("data-task")).toBe(`Task ${many.length - 1}`);
   });
 
   it("says so when nothing waits", async () => {

@@ -1,5 +1,15 @@
 // The Inbox: what was captured without a context, as a tree of tasks worked by keyboard and pointer.
-import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import {
+  Fragment,
+  startTransition,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+} from "react";
 import { useStore } from "zustand";
 import { isTypingField } from "../app/typingField";
 import { CommandClient } from "../commands/commandClient";
@@ -41,6 +51,8 @@ import { keepFocus, moveSelectionAway, reconcileSelection, selectAll, stepSelect
 import { rowIndent, TaskRow, type RowHandlers, type RowMenuAction } from "./TaskRow";
 
 const kInboxFilter = { state: "inbox", limit: -1 };
+/** Rows drawn at once when the view opens, more than a window shows; the rest follow in the background. */
+export const kFirstRows = 60;
 
 /** The Inbox list, loaded on mount and after every change to captures; a late answer to an old request is dropped. */
 function useInboxList(): TaskView[] | null {
@@ -400,6 +412,14 @@ export function InboxTasks({ items: listed }: { items: TaskView[] | null }) {
     focusList();
   };
 
+  // The first drawing holds the rows a window can show; the others come as a transition after it.
+  const [allDrawn, setAllDrawn] = useState(false);
+  useEffect(() => {
+    if (items !== null && !allDrawn) startTransition(() => setAllDrawn(true));
+  }, [items, allDrawn]);
+  const drawnTasks = allDrawn ? layout.tasks : layout.tasks.slice(0, kFirstRows);
+  const drawnDone = allDrawn ? layout.done : layout.done.slice(0, Math.max(0, kFirstRows - layout.tasks.length));
+
   const renderRows = (rows: InboxRow[]) => {
     // The add row stands beneath the last visible task under the one it adds to.
     let addAfter: string | null = null;
@@ -492,7 +512,7 @@ export function InboxTasks({ items: listed }: { items: TaskView[] | null }) {
               </h2>
               {layout.roots.tasks.length === 0 && <p className="px-1 py-2 text-[12.5px] text-muted-foreground">Nothing left to do.</p>}
               <div role="tree" aria-label="Tasks" aria-multiselectable="true">
-                {renderRows(layout.tasks)}
+                {renderRows(drawnTasks)}
               </div>
               {endZone("tasks")}
             </section>
@@ -509,7 +529,7 @@ export function InboxTasks({ items: listed }: { items: TaskView[] | null }) {
                   </Button>
                 </div>
                 <div role="tree" aria-label="Done tasks" aria-multiselectable="true">
-                  {renderRows(layout.done)}
+                  {renderRows(drawnDone)}
                 </div>
                 {endZone("done")}
               </section>
