@@ -270,3 +270,23 @@ test("collapsed tasks stay collapsed after a reload, and a task with subtasks is
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("the row menu moves a subtask out, n starts a context from a task, and Archive all done empties Done", async () => {
+  const ids = await seed([["Ladder"], ["Roof"], ["Tiles", "Roof"]]);
+  await ask("capture_update", { id: ids.Ladder, patch: { step: "done" } });
+  const { page, problems, context } = await openInbox();
+  await until(() => shape(page), ["Roof", "  Tiles", "Ladder"]);
+  await rowOf(page, "Tiles").hover();
+  await rowOf(page, "Tiles").getByRole("button", { name: "More actions" }).click();
+  await page.getByRole("menuitem", { name: "Move out one level" }).click();
+  await until(() => shape(page), ["Roof", "Tiles", "Ladder"]);
+  await click(page, "Tiles");
+  await page.keyboard.press("n");
+  await toast(page, "Started “Tiles”");
+  await until(() => shape(page), ["Roof", "Ladder"]);
+  await page.locator('[data-section="done"]').getByRole("button", { name: "Archive all done" }).click();
+  await toast(page, "Archived. You’ll find it in Archive → Inbox tasks.");
+  await page.locator('[data-section="done"]').waitFor({ state: "detached" });
+  assert.deepEqual(problems, []);
+  await context.close();
+});

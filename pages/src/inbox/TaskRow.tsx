@@ -1,11 +1,10 @@
 // One task of the Inbox: grip, expand button, step box, star, wording or editor, facts and actions.
 import { memo, useState, type MouseEvent, type PointerEvent, type ReactNode } from "react";
-import { Button, MenuItem, MenuLabel, MenuSeparator } from "../controls";
+import { Button, Menu, MenuItem, MenuLabel, MenuSeparator } from "../controls";
 import { ChevronRightIcon, DotsIcon, StarIcon } from "../contextList/listIcons";
 import { PlusIcon } from "../root/lineIcons";
 import { classNames } from "../shared/classNames";
 import { dateTimeLabel, relativeTime } from "../shared/format";
-import { LazyMenu as Menu } from "../streamView/LazyMenu";
 import { ProgressStepToggle } from "../streamView/StepToggle";
 import { ThoughtText } from "../streamView/ThoughtText";
 import { TaskEditor } from "./TaskEditor";
