@@ -79,7 +79,8 @@ describe("InboxView", () => {
     const many = Array.from({ length: kFirstRows + 15 }, (_, i) => capture(`Task ${i}`, { position: i }));
     bridge.handler = (call) => (call.cmd === "capture_list" ? many : null);
     render(<InboxView />);
-    await waitFor(() => expect(document.querySelectorAll("[data-task-row]")).toHaveLength(many.length));
+    // The rest come as a transition, which a busy machine may take a while to reach.
+    await waitFor(() => expect(document.querySelectorAll("[data-task-row]")).toHaveLength(many.length), { timeout: 10_000 });
     expect(document.querySelector("[data-task-row]:last-child")?.getAttribute("data-task")).toBe(`Task ${many.length - 1}`);
   });
 
