@@ -12,21 +12,21 @@ import {
 } from "react";
 import { useStore } from "zustand";
 import { isTypingField } from "../app/typingField";
-import { CommandClient } from "../commands/commandClient";
-import { Button, Input } from "../controls";
+import { Button } from "../controls";
 import { ArchiveBoxIcon } from "../root/lineIcons";
 import { setView, switchContext } from "../root/actions";
 import { classNames } from "../shared/classNames";
 import { plural } from "../shared/format";
-import { dataStore } from "../store/dataStore";
 import { keyLabel } from "../ui/platform";
 import { uiStore } from "../ui/uiStore";
 import { collapsedTasks } from "./collapsedTasks";
 import "./DeleteTasksDialog";
+import { AddInput, AddSubtaskRow } from "./InboxAddRows";
 import { InProgressChips, KeyHints, SelectionBar } from "./InboxChrome";
+import { useInboxList, useSteadyItems } from "./inboxList";
 import { inboxAction } from "./inboxKeys";
 import * as act from "./inboxActions";
-import { inboxUi, setAddText, setSelection } from "./inboxUi";
+import { inboxUi, setSelection } from "./inboxUi";
 import { useKeepStill } from "./keepStill";
 import "./MoveTasksDialog";
 import { taskDrafts } from "./taskDrafts";
@@ -48,83 +48,10 @@ import {
   type TaskView,
 } from "./taskModel";
 import { keepFocus, moveSelectionAway, reconcileSelection, selectAll, stepSelection } from "./taskSelection";
-import { rowIndent, TaskRow, type RowHandlers, type RowMenuAction } from "./TaskRow";
+import { TaskRow, type RowHandlers, type RowMenuAction } from "./TaskRow";
 
-const kInboxFilter = { state: "inbox", limit: -1 };
 /** Rows drawn at once when the view opens, more than a window shows; the rest follow in the background. */
 export const kFirstRows = 60;
-
-/** The Inbox list, loaded on mount and after every change to captures; a late answer to an old request is dropped. */
-function useInboxList(): TaskView[] | null {
-  const stamp = useStore(dataStore, (s) => s.stamps.inbox);
-  const [items, setItems] = useState<TaskView[] | null>(null);
-  const latest = useRef(0);
-  useEffect(() => {
-    const request = ++latest.current;
-    CommandClient.capture.list(kInboxFilter).then(
-      (answer) => {
-        if (request === latest.current && Array.isArray(answer)) setItems(answer as TaskView[]);
-      },
-      () => {},
-    );
-  }, [stamp]);
-  return items;
-}
-
-function AddSubtaskRow({ parent, depth, onDone }: { parent: TaskNode; depth: number; onDone(): void }) {
-  const text = useStore(inboxUi, (s) => s.addTexts[parent.id] ?? "");
-  return (
-    <div className="py-1 pr-2" style={{ paddingLeft: rowIndent(depth) + 40 }} data-add-row={parent.id}>
-      <Input
-        autoFocus
-        className="h-8"
-        placeholder="Add a subtask… (Enter to add, Esc to stop)"
-        aria-label="Add a subtask"
-        value={text}
-        onChange={(e) => setAddText(parent.id, e.target.value)}
-        onKeyDown={(e) => {
-          e.stopPropagation();
-          if (e.key === "Escape") {
-            e.preventDefault();
-            onDone();
-          } else if (e.key === "Enter" && !e.nativeEvent.isComposing && text.trim() !== "") {
-            e.preventDefault();
-            const typed = text;
-            setAddText(parent.id, "");
-            void act.addTask(typed, parent.id).then((ok) => {
-              if (!ok && (inboxUi.getState().addTexts[parent.id] ?? "") === "") setAddText(parent.id, typed);
-            });
-          }
-        }}
-        onBlur={() => {
-          if ((inboxUi.getState().addTexts[parent.id] ?? "").trim() === "" && inboxUi.getState().adding === parent.id)
-            inboxUi.setState({ adding: null });
-        }}
-      />
-    </div>
-  );
-}
-
-function AddInput() {
-  const [text, setText] = useState("");
-  return (
-    <Input
-      placeholder="Add to the Inbox…"
-      aria-label="Add to the Inbox"
-      value={text}
-      onChange={(e) => setText(e.target.value)}
-      onKeyDown={(e) => {
-        if (e.key !== "Enter" || e.nativeEvent.isComposing || text.trim() === "") return;
-        e.preventDefault();
-        const typed = text;
-        setText("");
-        void act.addTask(typed).then((ok) => {
-          if (!ok) setText((now) => (now === "" ? typed : now));
-        });
-      }}
-    />
-  );
-}
 
 export function InboxView() {
   return <InboxTasks items={useInboxList()} />;
@@ -134,32 +61,6 @@ function progressProps(node: TaskNode) {
   if (node.children.length === 0) return { subtasks: 0, subtasksDone: 0, subtasksInProgress: 0 };
   const p = subtaskProgress(node);
   return { subtasks: p.total, subtasksDone: p.done, subtasksInProgress: p.inProgress };
-}
-
-/** Whether two listings of a task say the same. */
-function sameTask(a: TaskView, b: TaskView): boolean {
-  const same = (x: Record<string, unknown>, y: Record<string, unknown>) => {
-    const keys = Object.keys(x);
-    return keys.length === Object.keys(y).length && keys.every((k) => k === "capture" || Object.is(x[k], y[k]));
-  };
-  return same(a, b) && same(a.capture, b.capture);
-}
-
-/** The list with each unchanged task kept as the object it was, so that its row is not drawn again. */
-function useSteadyItems(items: TaskView[] | null): TaskView[] | null {
-  const before = useRef(new Map<string, TaskView>());
-  return useMemo(() => {
-    if (items === null) return null;
-    const kept = new Map<string, TaskView>();
-    const steady = items.map((item) => {
-      const old = before.current.get(item.capture.id);
-      const view = old && sameTask(old, item) ? old : item;
-      kept.set(view.capture.id, view);
-      return view;
-    });
-    before.current = kept;
-    return steady;
-  }, [items]);
 }
 
 /** The view drawn from a list: null before the first answer. */
