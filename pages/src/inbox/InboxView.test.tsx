@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
-import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../testing/fakeBridge";
+import { uiStore } from "../ui/uiStore";
 import { createCollapsedTasks, kCollapsedKey } from "./collapsedTasks";
 import { InboxView, kFirstRows } from "./InboxView";
 
@@ -42,6 +43,7 @@ describe("InboxView", () => {
   beforeEach(() => {
     bridge = new FakeBridge("main");
     vi.stubGlobal("__morBridge", bridge.object);
+    uiStore.setState({ toasts: [] });
   });
   afterEach(() => {
     cleanup();
@@ -82,6 +84,27 @@ describe("InboxView", () => {
     // The rest come as a transition, which a busy machine may take a while to reach.
     await waitFor(() => expect(document.querySelectorAll("[data-task-row]")).toHaveLength(many.length), { timeout: 10_000 });
     expect(document.querySelector("[data-task-row]:last-child")?.getAttribute("data-task")).toBe(`Task ${many.length - 1}`);
+  });
+
+  it("puts the typed text back when an add fails, and leaves the list as it was when archiving fails", async () => {
+    bridge.handler = (call) => {
+      if (call.cmd === "capture_list") return [capture("Oil the gate", { position: 1 }), capture("Rake", { position: 2 })];
+      if (call.cmd === "capture_create" || call.cmd === "capture_dismiss") throw { code: "invalid", message: "the vault is busy" };
+      return null;
+    };
+    render(<InboxView />);
+    await waitFor(() => expect(document.querySelectorAll("[data-task-row]")).toHaveLength(2));
+    const field = screen.getByRole("textbox", { name: "Add to the Inbox" }) as HTMLInputElement;
+    fireEvent.change(field, { target: { value: "Mend the fence" } });
+    fireEvent.keyDown(field, { key: "Enter" });
+    await waitFor(() => expect(field.value).toBe("Mend the fence"));
+    expect(bridge.calls.find((c) => c.cmd === "capture_create")?.args).toEqual({ input: { text: "Mend the fence", source: "app" } });
+
+    fireEvent.click(document.querySelector('[data-task-row="Rake"] .mor-thought-text')!);
+    fireEvent.keyDown(document.querySelector("[data-inbox-list]")!, { key: "x" });
+    await waitFor(() => expect(uiStore.getState().toasts.map((t) => t.text)).toContain("the vault is busy"));
+    expect([...document.querySelectorAll<HTMLElement>("[data-task-row]")].map((r) => r.dataset.taskRow)).toEqual(["Oil the gate", "Rake"]);
+    expect(bridge.calls.find((c) => c.cmd === "capture_dismiss")?.args).toEqual({ ids: ["Rake"] });
   });
 
   it("says so when nothing waits", async () => {
