@@ -6,7 +6,8 @@
 // one fitting pass of the stream filter bar per change of its width; the context panel header
 // of a context with many references, connections and sub-contexts; Reader mode on a
 // 300-root window (reader_bench.ts); a keystroke in a 50,000-character note, a
-// 1,000-note notebook drawn and its tree's rows.
+// 1,000-note notebook drawn and its tree's rows;
+// the Inbox of 500 tasks to depth 3, a reload after one change and the drop of a drag frame.
 // Builds a small entry (pages_bench_entry.ts) with Vite into a temporary folder, serves
 // it the way the browser tests serve the pages (release policy), prints one JSON object.
 // Run by hand: node bench/pages_bench.mjs   (needs chromium on PATH or MOR_CHROMIUM)
@@ -29,7 +30,7 @@ const vite = await import(fromPackages("vite"));
 // The page components are JSX; the bench's own files are not.
 const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
 
-const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2 };
+const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2, inboxFirstMs: 200, inboxPlainRatio: 4, inboxReloadMs: 50, inboxDropFrameMs: 4 };
 
 async function buildEntry(dir) {
   copyFileSync(join(here, "pages_bench_entry.ts"), join(dir, "entry.ts"));
@@ -39,6 +40,7 @@ async function buildEntry(dir) {
   copyFileSync(join(here, "context_header_bench.ts"), join(dir, "context_header_bench.ts"));
   copyFileSync(join(here, "reader_bench.ts"), join(dir, "reader_bench.ts"));
   copyFileSync(join(here, "notebook_view_bench.ts"), join(dir, "notebook_view_bench.ts"));
+  copyFileSync(join(here, "inbox_view_bench.ts"), join(dir, "inbox_view_bench.ts"));
   writeFileSync(
     join(dir, "index.html"),
     '<!doctype html><html><head><meta charset="utf-8"><title>bench</title>' +
@@ -150,6 +152,21 @@ async function main() {
             notes_10000: round(results.notebook.rows10000Ms),
             target_10000: kTargets.noteRowsMs,
           },
+          inbox_500_tasks_depth_3_ms: {
+            first_render: round(results.inbox.first500),
+            plain_rows: round(results.inbox.plain500),
+            all_rows_drawn: round(results.inbox.allRowsMs),
+            longest_task: round(results.inbox.longestTaskMs),
+            per_row_all_drawn: { tasks_250: round(results.inbox.perRow250), tasks_500: round(results.inbox.perRow500) },
+            reload_after_one_change: round(results.inbox.reloadMs),
+            drop_frame: round(results.inbox.dropFrameMs),
+            targets: {
+              first_render: kTargets.inboxFirstMs,
+              ratio: kTargets.inboxPlainRatio,
+              reload: kTargets.inboxReloadMs,
+              drop_frame: kTargets.inboxDropFrameMs,
+            },
+          },
           met: {
             filter_bar_fitting_pass: results.filterBar.median < kTargets.filterFitMs,
             reader_arrow: results.reader.arrowMs < kTargets.readerArrowMs && results.reader.focusedAfter !== null,
@@ -178,6 +195,13 @@ async function main() {
             context_header_render: results.header.firstRenderMs < kTargets.headerMs,
             context_header_equal_head: results.header.redrawnInputs === 0,
             context_header_keystroke: results.header.keystrokeMs < kTargets.keystrokeMs,
+            inbox_first_render:
+              results.inbox.first500 < kTargets.inboxFirstMs &&
+              results.inbox.longestTaskMs < kTargets.inboxFirstMs &&
+              results.inbox.first500 <= kTargets.inboxPlainRatio * results.inbox.plain500,
+            inbox_reload: results.inbox.reloadMs < kTargets.inboxReloadMs,
+            inbox_drop_frame: results.inbox.dropFrameMs < kTargets.inboxDropFrameMs,
+            inbox_rows_linear: results.inbox.perRow500 <= kTargets.rowFlatness * results.inbox.perRow250,
           },
         },
         null,

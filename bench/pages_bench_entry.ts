@@ -14,6 +14,7 @@ import { archiveBench, contextListBench } from "./context_list_bench";
 import { filterBarBench } from "./filter_bar_bench";
 import { readerBench } from "./reader_bench";
 import { notebookViewBench } from "./notebook_view_bench";
+import { inboxViewBench } from "./inbox_view_bench";
 import { streamViewBench } from "./stream_view_bench";
 import { contextHeaderBench } from "./context_header_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/stream/types";
@@ -159,6 +160,7 @@ declare global {
       reader: await readerBench(),
       header: await contextHeaderBench(),
       notebook: notebookViewBench(),
+      inbox: await inboxViewBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };

@@ -1,6 +1,7 @@
 """Smoke tests of the real moraine under Xvfb: start-up rules, the pages under
 their policy, the bridge, events, page storage, and a screenshot.
 Run inside a private session bus: dbus-run-session -- python3 smoke_test.py"""
+import base64
 import http.server
 import json
 import os
@@ -24,6 +25,7 @@ MORAINE = os.environ["MOR_SMOKE_MORAINE"]
 HOST = os.environ["MOR_SMOKE_HOST"]
 DRAG_SOURCE = os.environ.get("MOR_SMOKE_DRAG_SOURCE")
 ARTIFACTS = os.environ.get("MOR_SMOKE_ARTIFACTS", "build/test-artifacts")
+FIXTURES = os.path.join(os.path.dirname(__file__), "fixtures")
 
 
 def make_vault(data_dir):
@@ -42,6 +44,15 @@ def write_png(path, width, height, rgb):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
                 chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def host_put_blob(data_dir, path):
+    """Stores a file in the vault's file store through the command host; its reply (sha256, size)."""
+    with open(path, "rb") as f:
+        line = json.dumps({"id": 0, "cmd": "blob_put", "bytes_b64": base64.b64encode(f.read()).decode()}) + "\n"
+    out = subprocess.run([HOST, "--data-dir", data_dir], input=line, text=True, check=True, capture_output=True,
+                         env={"PATH": os.environ.get("PATH", ""), "HOME": data_dir}).stdout
+    return next(json.loads(l)["ok"] for l in out.splitlines() if json.loads(l).get("id") == 0)
 
 
 def member_order(value):
@@ -959,6 +970,47 @@ class Smoke(unittest.TestCase):
                                     "return line.top >= box.top && line.bottom <= box.bottom;" % first, timeout=20)
             self.assertTrue(moved, "the focus moved up and its row is in view")
             snapshot(driver, "moraine-reader.png")
+            driver.stop()
+        finally:
+            driver.close()
+
+    def test_the_inbox_plays_a_voice_note_through_the_sound_system(self):
+        data = self.desktop.data_dir("inbox-voice")
+        make_vault(data)
+        stored = host_put_blob(data, os.path.join(FIXTURES, "tone.webm"))
+        host_replies(data, [("capture_create", {"input": {"text": "", "source": "app", "audio_sha256": stored["sha256"],
+                                                          "audio_mime": "audio/webm;codecs=opus", "audio_ms": 1100}}),
+                            ("capture_create", {"input": {"text": "Sweep the porch", "source": "app"}})])
+        # A sink that needs no sound card, chosen before any other.
+        driver = Driver(self.desktop.env(data, GST_PLUGIN_FEATURE_RANK="fakeaudiosink:MAX"))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return !!document.querySelector('nav[aria-label=\"Primary\"]')")
+            driver.script("[...document.querySelectorAll('nav[aria-label=\"Primary\"] button')]"
+                          ".find((b) => b.textContent.startsWith('Inbox')).click(); return true;")
+            driver.wait_for("return !!document.querySelector('[aria-label=\"Play voice note\"]')")
+            # The player is watched from outside: which addresses it plays, whether it ends, which addresses go.
+            driver.script(
+                "const seen = window.__voice = {sources: [], revoked: [], ended: false, errors: []};"
+                "const revoke = URL.revokeObjectURL.bind(URL);"
+                "URL.revokeObjectURL = (u) => { seen.revoked.push(u); revoke(u); };"
+                "const Real = window.Audio;"
+                "window.Audio = function (src) { const a = new Real(src); seen.sources.push(src.slice(0, 40));"
+                "  a.addEventListener('ended', () => setTimeout(() => { seen.ended = true; }, 0));"
+                "  a.addEventListener('error', () => seen.errors.push(a.error && a.error.code));"
+                "  return a; };"
+                "return true;")
+            button = driver.script("const r = document.querySelector('[aria-label=\"Play voice note\"]')"
+                                   ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];")
+            driver.mouse_drag([button])  # a real click: the page may play sound only after one
+            ended = driver.wait_for("return window.__voice.ended", timeout=20)
+            played = driver.script("return window.__voice")
+            self.assertTrue(ended, played)
+            self.assertTrue(played["sources"][0].startswith("blob:"), played)
+            self.assertIn(played["sources"][0], [u[:40] for u in played["revoked"]])
+            self.assertIsNone(driver.script("return [...document.querySelectorAll('[data-toast]')]"
+                                            ".find((t) => t.textContent.includes('Could not play')) ?? null"))
+            snapshot(driver, "moraine-inbox.png")
             driver.stop()
         finally:
             driver.close()

@@ -12,7 +12,7 @@ import { deletedArchivedNotice, deletedTasksNotice, deletedWhat } from "./archiv
 const close = () => uiStore.getState().closeDialog();
 const kRecentlyDeleted = <span className="text-foreground">Settings → Recently deleted</span>;
 
-function DangerFooter({ action, busy, onConfirm }: { action: string; busy: boolean; onConfirm(): void }) {
+export function DangerFooter({ action, busy, onConfirm }: { action: string; busy: boolean; onConfirm(): void }) {
   return (
     <DialogFooter>
       <Button variant="ghost" onClick={close}>
@@ -65,9 +65,9 @@ export function DeleteArchivedDialog({ subject, contexts, folders }: DialogField
   );
 }
 
-export function DeleteArchivedTasksDialog({ ids, label }: DialogFields<"delete-archived-tasks">) {
+/** Deletes the tasks once confirmed: the button waits for the call, a failure keeps the dialog open. */
+export function useTaskDelete(ids: string[], notice: (deleted: number) => string) {
   const [busy, setBusy] = useState(false);
-  const several = ids.length > 1;
   const confirm = async () => {
     setBusy(true);
     const deleted = await withErrorToast(() => CommandClient.capture.remove(ids) as Promise<number>);
@@ -75,9 +75,15 @@ export function DeleteArchivedTasksDialog({ ids, label }: DialogFields<"delete-a
       setBusy(false);
       return;
     }
-    toast.info(deletedTasksNotice(deleted));
+    toast.info(notice(deleted));
     close();
   };
+  return { busy, confirm };
+}
+
+export function DeleteArchivedTasksDialog({ ids, label }: DialogFields<"delete-archived-tasks">) {
+  const { busy, confirm } = useTaskDelete(ids, deletedTasksNotice);
+  const several = ids.length > 1;
   return (
     <DialogFrame
       open

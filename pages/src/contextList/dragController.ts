@@ -2,16 +2,16 @@
 // becomes a drag once the pointer has moved 6 pixels; touch never drags, so lists still scroll.
 import type { PointerEvent as ReactPointerEvent, DragEvent as ReactDragEvent } from "react";
 import { dragStore, type DragStore } from "../controls/dragStore";
+import { swallowNextClick } from "../controls/swallowClick";
 import type { DragSubject, DropTarget } from "../controls/dragTypes";
 import { moveToFolder } from "../root/actions";
 import { uiStore, type UiStore } from "../ui/uiStore";
 import { dockDropTarget, dropContextOnDock } from "../workspace/workspaceController";
-import { edgeScrollStep, hitDropTarget, sameDropTarget } from "./dragGeometry";
+import { edgeScrollStep, hitDropTarget, kDragThresholdPx, sameDropTarget } from "./dragGeometry";
 
 export const kContextDroppedEvent = "mor:context-dropped";
-const kThresholdSquared = 36;
+const kThresholdSquared = kDragThresholdPx * kDragThresholdPx;
 const kOpenFolderMs = 500;
-const kSwallowClickMs = 250;
 
 export interface DragControllerDeps {
   drag: DragStore;
@@ -116,20 +116,6 @@ export function createDragController(deps: DragControllerDeps) {
     press = null;
     stopDragging(p);
     p.removeListeners();
-  }
-
-  function swallowNextClick(): void {
-    const swallow = (event: MouseEvent) => {
-      event.stopPropagation();
-      event.preventDefault();
-      done();
-    };
-    const done = () => {
-      clearTimeout(timer);
-      window.removeEventListener("click", swallow, true);
-    };
-    const timer = setTimeout(done, kSwallowClickMs);
-    window.addEventListener("click", swallow, true);
   }
 
   function drop(subject: DragSubject, target: DropTarget | null): void {

@@ -8,6 +8,9 @@ export interface Box {
   height: number;
 }
 
+/** How far the pointer moves before a press becomes a drag. */
+export const kDragThresholdPx = 6;
+
 const kEdgeZone = 56;
 const kFastestStep = 16;
 const kSlowestStep = 2;

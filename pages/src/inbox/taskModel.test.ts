@@ -1,8 +1,16 @@
 import { describe, expect, it } from "vitest";
 import {
+  ancestors,
   buildTaskTree,
+  inboxRows,
   kNoSelection,
+  nextStep,
   selectedWithSubtasks,
+  subtaskProgress,
+  taskSection,
+  topSelected,
+  walkTree,
+  type InboxRow,
   taskLabel,
   taskStep,
   updateSelection,
@@ -91,5 +99,55 @@ describe("selectedWithSubtasks", () => {
     const tree = buildTaskTree([task("p"), task("k1", { parent_id: "p" }), task("k2", { parent_id: "p" }), task("q")]);
     expect(selectedWithSubtasks(tree, ["k1", "p"]).map((n) => n.id)).toEqual(["p", "k1", "k2"]);
     expect(selectedWithSubtasks(tree, ["q", "k2"]).map((n) => n.id)).toEqual(["k2", "q"]);
+  });
+});
+
+describe("the Inbox rows and sections", () => {
+  // A list as capture_list gives it: "Pack" has subtasks at two depths; "Invoice" is done with its
+  // subtask; "Reply" sits beneath a parent that is in the Archive, so it stands at the top.
+  const list: TaskView[] = [
+    task("Reply", { parent_id: "archived", position: 1 }),
+    task("Pack", { position: 2 }),
+    task("Tent", { parent_id: "Pack", position: 3, done_at: 9 }),
+    task("Pegs", { parent_id: "Tent", position: 4, in_progress: true }),
+    task("Stove", { parent_id: "Pack", position: 5 }),
+    task("Invoice", { position: 6, done_at: 7 }),
+    task("Stamp", { parent_id: "Invoice", position: 7, done_at: 8 }),
+  ];
+  list[0].parent_text = "Plan the move\nwith boxes";
+  const tree = buildTaskTree(list);
+  const shape = (rows: InboxRow[]) => rows.map((r) => `${r.section}:${"  ".repeat(r.depth)}${r.id}`);
+
+  it("lists the open tasks first, each followed by what lies beneath it", () => {
+    expect(shape(inboxRows(tree, new Set()).rows)).toEqual([
+      "tasks:Reply",
+      "tasks:Pack",
+      "tasks:  Tent",
+      "tasks:    Pegs",
+      "tasks:  Stove",
+      "done:Invoice",
+      "done:  Stamp",
+    ]);
+    expect(walkTree(tree).map((n) => n.id)).toEqual(["Reply", "Pack", "Tent", "Pegs", "Stove", "Invoice", "Stamp"]);
+  });
+
+  it("leaves out what lies beneath a collapsed task", () => {
+    const { rows, roots } = inboxRows(tree, new Set(["Tent", "Invoice"]));
+    expect(rows.map((r) => r.id)).toEqual(["Reply", "Pack", "Tent", "Stove", "Invoice"]);
+    expect(roots.tasks.map((n) => n.id)).toEqual(["Reply", "Pack"]);
+    expect(roots.done.map((n) => n.id)).toEqual(["Invoice"]);
+  });
+
+  it("counts subtask progress at every depth, and finds sections, ancestors and the top selected", () => {
+    const pack = tree.byId.get("Pack")!;
+    expect(subtaskProgress(pack)).toEqual({ done: 1, total: 3, inProgress: 1 });
+    expect(taskSection(tree.byId.get("Tent")!)).toBe("tasks");
+    expect(taskSection(tree.byId.get("Invoice")!)).toBe("done");
+    expect(ancestors(tree.byId.get("Pegs")!).map((n) => n.id)).toEqual(["Tent", "Pack"]);
+    expect(topSelected(tree, ["Stamp", "Pegs", "Pack", "Invoice"]).map((n) => n.id)).toEqual(["Pack", "Invoice"]);
+  });
+
+  it("steps not started → in progress → done → not started", () => {
+    expect([nextStep("not_started"), nextStep("in_progress"), nextStep("done")]).toEqual(["in_progress", "done", "not_started"]);
   });
 });

@@ -1,5 +1,5 @@
-// The Inbox's tasks as a tree: steps, titles, the selection rules and "with subtasks".
-// Used by the Archive's task section as well.
+// The Inbox's tasks as a tree: steps, titles, sections, progress, the click rules of the
+// selection and "with subtasks". Used by the Archive's task section as well.
 
 /** A task as `capture_list` and `archive_list` give it: the stored capture plus what the lists add. */
 export interface TaskView {
@@ -22,6 +22,7 @@ export interface TaskView {
     [field: string]: unknown;
   };
   parent_text?: string | null;
+  during_context_title?: string | null;
   [field: string]: unknown;
 }
 
@@ -66,6 +67,12 @@ function isBeneath<V extends TaskView>(node: TaskNode<V>, ancestor: TaskNode<V>)
   let at: TaskNode<V> | null = node;
   for (let i = 0; at && i <= kMaxDepth; i++, at = at.parent) if (at === ancestor) return true;
   return false;
+}
+
+const kNextStep: Record<TaskStep, TaskStep> = { not_started: "in_progress", in_progress: "done", done: "not_started" };
+
+export function nextStep(step: TaskStep): TaskStep {
+  return kNextStep[step];
 }
 
 export function taskStep(view: TaskView): TaskStep {
@@ -135,4 +142,99 @@ export function selectedWithSubtasks<V extends TaskView>(tree: TaskTree<V>, ids:
   };
   for (const root of tree.roots) walk(root, 0, false);
   return out;
+}
+
+/** Every node of the tree in walk order. */
+export function walkTree<V extends TaskView>(tree: TaskTree<V>): TaskNode<V>[] {
+  const out: TaskNode<V>[] = [];
+  for (const root of tree.roots) walkTask(root, (node) => out.push(node));
+  return out;
+}
+
+/** The parent, its parent and so on, nearest first. */
+export function ancestors<V extends TaskView>(node: TaskNode<V>): TaskNode<V>[] {
+  const out: TaskNode<V>[] = [];
+  for (let at = node.parent; at && out.length < kMaxDepth && !out.includes(at); at = at.parent) out.push(at);
+  return out;
+}
+
+/** The selected tasks in walk order that have no selected task above them. */
+export function topSelected<V extends TaskView>(tree: TaskTree<V>, ids: readonly string[]): TaskNode<V>[] {
+  const chosen = new Set(ids);
+  const out: TaskNode<V>[] = [];
+  const walk = (node: TaskNode<V>, depth: number) => {
+    if (chosen.has(node.id)) {
+      out.push(node);
+      return;
+    }
+    if (depth >= kMaxDepth) return;
+    for (const child of node.children) walk(child, depth + 1);
+  };
+  for (const root of tree.roots) walk(root, 0);
+  return out;
+}
+
+export type TaskSection = "tasks" | "done";
+
+/** "tasks" while the task or anything beneath it is not done, else "done". */
+export function taskSection(node: TaskNode): TaskSection {
+  let open = false;
+  walkTask(node, (at) => {
+    if (!open && at.view.capture.done_at == null) open = true;
+  });
+  return open ? "tasks" : "done";
+}
+
+export interface SubtaskProgress {
+  done: number;
+  total: number;
+  inProgress: number;
+}
+
+/** Over every task beneath the node, at any depth. */
+export function subtaskProgress(node: TaskNode): SubtaskProgress {
+  const progress = { done: 0, total: 0, inProgress: 0 };
+  walkTask(node, (at) => {
+    if (at === node) return;
+    progress.total++;
+    const step = taskStep(at.view);
+    if (step === "done") progress.done++;
+    else if (step === "in_progress") progress.inProgress++;
+  });
+  return progress;
+}
+
+export interface InboxRow<V extends TaskView = TaskView> {
+  node: TaskNode<V>;
+  id: string;
+  depth: number;
+  section: TaskSection;
+}
+
+export interface InboxRows<V extends TaskView = TaskView> {
+  /** Every row shown, the section "tasks" first. */
+  rows: InboxRow<V>[];
+  tasks: InboxRow<V>[];
+  done: InboxRow<V>[];
+  /** The top-level tasks of each section, in order. */
+  roots: Record<TaskSection, TaskNode<V>[]>;
+}
+
+/** The rows of both sections; what lies beneath a collapsed task is not a row. */
+export function inboxRows<V extends TaskView>(tree: TaskTree<V>, collapsed: ReadonlySet<string>): InboxRows<V> {
+  const roots: Record<TaskSection, TaskNode<V>[]> = { tasks: [], done: [] };
+  for (const root of tree.roots) roots[taskSection(root)].push(root);
+  const rowsOf = (section: TaskSection) => {
+    const out: InboxRow<V>[] = [];
+    const add = (node: TaskNode<V>, depth: number) => {
+      out.push({ node, id: node.id, depth, section });
+      if (collapsed.has(node.id) || depth >= kMaxDepth) return;
+      for (const child of node.children) add(child, depth + 1);
+    };
+    for (const root of roots[section]) add(root, 0);
+    return out;
+  };
+  const tasks = rowsOf("tasks");
+  const done = rowsOf("done");
+  return { rows: [...tasks, ...done], tasks, done, roots };
 }

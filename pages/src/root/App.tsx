@@ -12,6 +12,7 @@ import { ArchiveView } from "../archive/ArchiveView";
 import { DockDropPreview, DragGhost } from "../controls";
 import { DialogHost } from "../dialogs";
 import { WorkingArea } from "../dock/WorkingArea";
+import { InboxView } from "../inbox/InboxView";
 import { HighlighterToolbar } from "../streamView/HighlighterToolbar";
 import { useUiStore } from "../ui/uiStore";
 import { NavigationRail } from "./NavigationRail";
@@ -31,6 +32,7 @@ export function App() {
           <div className="h-full min-h-0" hidden={!working} data-working={working ? "" : undefined}>
             <WorkingArea />
           </div>
+          {view === "inbox" && <InboxView />}
           {view === "archive" && <ArchiveView />}
         </main>
       </div>
