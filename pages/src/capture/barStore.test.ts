@@ -24,7 +24,7 @@ function setup(entries: Record<string, string> = {}, overrides: Partial<BarDeps>
     discard: vi.fn(() => set({ recording: null })),
     clearError: vi.fn(),
   };
-  const note = (name: string) => async (arg: unknown) => {
+  const note = (name: string) => async (arg?: unknown) => {
     calls.push([name, arg]);
     return { title: "Reply title", sha256: "f".repeat(64) };
   };
