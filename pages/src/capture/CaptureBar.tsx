@@ -4,18 +4,23 @@ import { useEffect, useLayoutEffect, useRef, type ClipboardEvent, type KeyboardE
 import { useStore } from "zustand";
 import { useEnvironmentStore } from "../app/environmentStore";
 import { ShortcutKeys } from "../controls";
-import { fitToContent } from "../controls/Input";
 import { windowShell } from "../root/windowShell";
 import { classNames } from "../shared/classNames";
 import { MarkChip } from "../shared/MarkChip";
 import { MicrophoneIcon, PlayIcon, XIcon } from "../shared/icons";
-import { pastedImages } from "../shared/pastedImages";
+import { clipboardPictures, pastedImages, pasteShowsNothing } from "../shared/pastedImages";
 import { backspaceRemovesMark, kMarkHint, markPlaceholders } from "../ui/marks";
 import { isMac } from "../ui/platform";
 import { durationText, shownDestination, type BarMode } from "./barModel";
 import { rowsOf, type BarStore } from "./barStore";
 import { DestinationPicker } from "./DestinationPicker";
 import { SwitchResults } from "./SwitchResults";
+
+// The text area's height fits its text, borders included, so no scroll bar shows until it reaches its limit.
+function fitToContent(area: HTMLTextAreaElement): void {
+  area.style.height = "auto";
+  area.style.height = `${area.scrollHeight + area.offsetHeight - area.clientHeight}px`;
+}
 
 const kModeNames: Record<BarMode, string> = {
   capture: "Capture",
@@ -87,6 +92,7 @@ export function CaptureBar({ store }: { store: BarStore }) {
   }, []);
   useEffect(() => {
     if (s.shownCount === 0) return;
+    if (area.current) fitToContent(area.current);
     sendHeight();
     const timers = [setTimeout(sendHeight, 150), setTimeout(sendHeight, 600)];
     return () => timers.forEach(clearTimeout);
@@ -111,6 +117,12 @@ export function CaptureBar({ store }: { store: BarStore }) {
   useLayoutEffect(() => {
     if (area.current) fitToContent(area.current);
   }, [s.text, s.mode]);
+  // A wider or narrower window wraps the text (and the placeholder) anew.
+  useEffect(() => {
+    const refit = () => area.current && fitToContent(area.current);
+    window.addEventListener("resize", refit);
+    return () => window.removeEventListener("resize", refit);
+  }, []);
 
   const capture = s.mode === "capture";
   const recording = s.recorder.phase !== "idle";
@@ -186,9 +198,17 @@ export function CaptureBar({ store }: { store: BarStore }) {
   const onPaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
     if (!capture) return;
     const files = pastedImages(event);
-    if (files.length === 0) return;
+    if (files.length > 0) {
+      event.preventDefault();
+      void a.pasteImages(files);
+      return;
+    }
+    if (!pasteShowsNothing(event.nativeEvent)) return;
+    // Nothing would be pasted anyway; the pictures, if any, come from the clipboard.
     event.preventDefault();
-    void a.pasteImages(files);
+    void clipboardPictures().then((read) => {
+      if (read.length > 0) void a.pasteImages(read);
+    });
   };
 
   const onHeaderPointerDown = (event: PointerEvent<HTMLElement>) => {
