@@ -1,5 +1,7 @@
 // Attachments against the bare work they stand on, in the same run:
 //   BM_BlobPut64MiB          store_blob of 64 MiB  vs  BM_BareHashWriteFsync64MiB
+//   BM_BlobPutTenMinuteVoiceNote  store_blob of a 10-minute recording at 128 kbit/s (9.6 MB;
+//                            the capture bar's target: under 150 ms)
 //   BM_AttachFile2GiB        add_file_reference    vs  BM_BareStreamHashCopy2GiB
 //                            (counter rss_growth_mib: what a fresh process gained at its peak)
 //   BM_Thumbnail24MP         make_thumbnail        vs  BM_BareDecode24MP
@@ -115,6 +117,21 @@ void BM_BlobPut64MiB(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPut));
 }
 BENCHMARK(BM_BlobPut64MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A voice note the bar stops at its limit: 600 s of Opus at a generous 128 kbit/s.
+void BM_BlobPutTenMinuteVoiceNote(benchmark::State& state) {
+  constexpr size_t kRecording = 600 * 128'000 / 8;
+  mor::testing::TempDir dir;
+  uint64_t n = 5000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string bytes = varied(kRecording, ++n);
+    state.ResumeTiming();
+    if (!mor::store_blob(dir / "attachments", bytes)) state.SkipWithError("store failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRecording));
+}
+BENCHMARK(BM_BlobPutTenMinuteVoiceNote)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 const fs::path& large_file() {
   static mor::testing::TempDir dir;

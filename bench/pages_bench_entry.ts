@@ -16,6 +16,7 @@ import { readerBench } from "./reader_bench";
 import { notebookViewBench } from "./notebook_view_bench";
 import { streamViewBench } from "./stream_view_bench";
 import { contextHeaderBench } from "./context_header_bench";
+import { switchRowsBench } from "./switch_rows_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/stream/types";
 
 interface Timing {
@@ -159,6 +160,7 @@ declare global {
       reader: await readerBench(),
       header: await contextHeaderBench(),
       notebook: notebookViewBench(),
+      switchRows: switchRowsBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };
