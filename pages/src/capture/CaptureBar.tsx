@@ -2,7 +2,6 @@
 // switch mode's rows and the footer of keys. Its state lives in the bar store.
 import { useEffect, useLayoutEffect, useRef, type ClipboardEvent, type KeyboardEvent, type PointerEvent } from "react";
 import { useStore } from "zustand";
-import { useEnvironmentStore } from "../app/environmentStore";
 import { ShortcutKeys } from "../controls";
 import { windowShell } from "../root/windowShell";
 import { classNames } from "../shared/classNames";
@@ -72,7 +71,6 @@ function KeyButton({
 
 export function CaptureBar({ store }: { store: BarStore }) {
   const s = useStore(store);
-  const tutorial = useEnvironmentStore((e) => e.env?.tutorial ?? false);
   const root = useRef<HTMLElement>(null);
   const area = useRef<HTMLTextAreaElement>(null);
   const player = useRef<HTMLAudioElement | null>(null);
@@ -275,7 +273,7 @@ export function CaptureBar({ store }: { store: BarStore }) {
             {s.active.title}
           </span>
         )}
-        {tutorial && (
+        {s.tutorial && (
           <span
             className="ml-auto rounded bg-accent-soft px-1.5 py-0.5 text-[11px] text-accent"
             title="This bar saves into the tutorial's example data, not your own workspace"

@@ -56,6 +56,8 @@ export interface BarState {
   lastSaved: SavedLine | null;
   recorder: RecorderView;
   saving: boolean;
+  // The program runs the tutorial on its example data.
+  tutorial: boolean;
   // Raised each time the text area should take the focus (with the caret at the end).
   focusRequest: number;
   // Raised on each showing: the page sends its height now and twice more.
@@ -266,6 +268,7 @@ export function createBarStore(deps: BarDeps): BarStore {
       lastSaved: null,
       recorder: deps.recorder.view,
       saving: false,
+      tutorial: false,
       focusRequest: 0,
       shownCount: 0,
 

@@ -5,7 +5,6 @@ import { kBarShownEvent } from "../appearance/barShown";
 import { applyAppearance } from "../appearance/shared";
 import { browserStorage } from "../appearance/pageStorage";
 import { checkTutorialStorage } from "../app/tutorialStorage";
-import { loadEnvironment } from "../app/environmentStore";
 import { CommandClient } from "../commands/commandClient";
 import { attachPastedImages } from "../shared/pastedImages";
 import { listen } from "../bridge/bridge";
@@ -44,7 +43,13 @@ applyAppearance();
 // A tutorial sharing the user's storage draws nothing at all here.
 if (!checkTutorialStorage(window)) {
   const store = startBar();
-  void loadEnvironment();
+  // Loaded apart from the page's first script, so the bar's document loads only the common chunk.
+  void import("../app/environmentStore").then(({ environmentStore }) => {
+    const follow = () => store.setState({ tutorial: environmentStore.store.getState().env?.tutorial ?? false });
+    environmentStore.store.subscribe(follow);
+    follow();
+    return environmentStore.loadEnvironment();
+  });
   try {
     // Each showing applies the appearance chosen meanwhile and resets the bar.
     listen<BarShownPayload>(kBarShownEvent, (payload) => store.getState().show(payload ?? {}));
