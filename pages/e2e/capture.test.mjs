@@ -26,7 +26,7 @@ function seed() {
  * Opens the bar with the window commands noted instead of sent (the host has
  * no window), and `canned` answers of the test's own; shows it with `shown`.
  */
-async function openBar({ shown = {}, canned = {}, storage } = {}) {
+async function openBar({ shown = {}, canned = {}, storage, tutorial = false } = {}) {
   const windowCalls = [];
   const note = (cmd) => (args) => {
     windowCalls.push({ cmd, args, at: Date.now() });
@@ -34,6 +34,7 @@ async function openBar({ shown = {}, canned = {}, storage } = {}) {
   };
   const opened = await shared.harness.open("/capture.html", {
     window: "capture",
+    tutorial,
     storage,
     viewport: { width: 680, height: 420 },
     canned: {
@@ -275,6 +276,16 @@ test("switch and new modes make the context active and hide the bar 300 ms after
   assert.ok(hiddenAgain.at - answered[1] >= 290, `hidden ${hiddenAgain.at - answered[1]} ms after the new context`);
   const listed = await ask("context_list", { filter: {} });
   assert.ok(listed.some((c) => c.title === "Raku weekend"));
+  assert.deepEqual(problems, []);
+  await page.context().close();
+});
+
+test("in tutorial mode the bar says it saves into the example data", async () => {
+  await seed();
+  const { page, problems } = await openBar({ tutorial: true });
+  const badge = page.getByText("Tutorial · demo data");
+  await badge.waitFor();
+  assert.equal(await badge.getAttribute("title"), "This bar saves into the tutorial's example data, not your own workspace");
   assert.deepEqual(problems, []);
   await page.context().close();
 });

@@ -7,7 +7,7 @@ import { browserStorage } from "../appearance/pageStorage";
 import { checkTutorialStorage } from "../app/tutorialStorage";
 import { CommandClient } from "../commands/commandClient";
 import { attachPastedImages } from "../shared/pastedImages";
-import { listen } from "../bridge/bridge";
+import { isTutorial, listen } from "../bridge/bridge";
 import { createBarStore, type BarShownPayload, type BarStore } from "./barStore";
 import { CaptureBar } from "./CaptureBar";
 import { browserRecorderEnv, VoiceRecorder } from "./VoiceRecorder";
@@ -43,13 +43,8 @@ applyAppearance();
 // A tutorial sharing the user's storage draws nothing at all here.
 if (!checkTutorialStorage(window)) {
   const store = startBar();
-  // Loaded apart from the page's first script, so the bar's document loads only the common chunk.
-  void import("../app/environmentStore").then(({ environmentStore }) => {
-    const follow = () => store.setState({ tutorial: environmentStore.store.getState().env?.tutorial ?? false });
-    environmentStore.store.subscribe(follow);
-    follow();
-    return environmentStore.loadEnvironment();
-  });
+  // The shell says whether it runs the tutorial; the bar needs nothing else of the environment.
+  store.setState({ tutorial: isTutorial() });
   try {
     // Each showing applies the appearance chosen meanwhile and resets the bar.
     listen<BarShownPayload>(kBarShownEvent, (payload) => store.getState().show(payload ?? {}));
