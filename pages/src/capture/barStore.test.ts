@@ -41,7 +41,6 @@ function setup(entries: Record<string, string> = {}, overrides: Partial<BarDeps>
     checkpointCreate: async (id, text) => void calls.push(["checkpoint_create", { id, text }]),
     hide: note("hide"),
     resize: note("resize"),
-    applyAppearance: () => void calls.push(["appearance", null]),
     recorder,
     later: (ms, run) => {
       timers.push({ ms, run });

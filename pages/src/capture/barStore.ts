@@ -84,7 +84,6 @@ export interface BarDeps {
   checkpointCreate(contextId: string, note: string): Promise<unknown>;
   hide(): Promise<unknown>;
   resize(height: number): Promise<unknown>;
-  applyAppearance(): void;
   recorder: {
     view: RecorderView;
     start(): Promise<void>;
@@ -273,7 +272,6 @@ export function createBarStore(deps: BarDeps): BarStore {
       shownCount: 0,
 
       show(payload) {
-        deps.applyAppearance();
         hideTimer?.();
         hideTimer = null;
         const mode = barMode(payload.mode);

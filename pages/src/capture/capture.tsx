@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "../styles/shared.css";
-import { kBarShownEvent } from "../appearance/barShown";
+import { applyAppearanceWhenShown, kBarShownEvent } from "../appearance/barShown";
 import { applyAppearance } from "../appearance/shared";
 import { browserStorage } from "../appearance/pageStorage";
 import { checkTutorialStorage } from "../app/tutorialStorage";
@@ -29,7 +29,6 @@ function startBar(): BarStore {
     checkpointCreate: (contextId, note) => CommandClient.checkpoint.create(contextId, "manual", note),
     hide: () => CommandClient.ui.hideCapture(),
     resize: (height) => CommandClient.ui.resizeCapture(height),
-    applyAppearance: () => applyAppearance(),
     recorder,
     later: (ms, run) => {
       const id = setTimeout(run, ms);
@@ -45,8 +44,9 @@ if (!checkTutorialStorage(window)) {
   const store = startBar();
   // The shell says whether it runs the tutorial; the bar needs nothing else of the environment.
   store.setState({ tutorial: isTutorial() });
+  // Each showing first applies the appearance chosen meanwhile, then resets the bar.
+  applyAppearanceWhenShown(() => applyAppearance());
   try {
-    // Each showing applies the appearance chosen meanwhile and resets the bar.
     listen<BarShownPayload>(kBarShownEvent, (payload) => store.getState().show(payload ?? {}));
   } catch {
     // Without a shell the bar is never shown; it still draws.
