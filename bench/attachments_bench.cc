@@ -1,5 +1,7 @@
 // Attachments against the bare work they stand on, in the same run:
 //   BM_BlobPut64MiB          store_blob of 64 MiB  vs  BM_BareHashWriteFsync64MiB
+//   BM_BlobPutTenMinuteVoiceNote  store_blob of a 10-minute recording at 128 kbit/s (9.6 MB;
+//                            the capture bar's target: under 150 ms)
 //   BM_AttachFile2GiB        add_file_reference    vs  BM_BareStreamHashCopy2GiB
 //                            (counter rss_growth_mib: what a fresh process gained at its peak)
 //   BM_Thumbnail24MP         make_thumbnail        vs  BM_BareDecode24MP
@@ -103,18 +105,24 @@ void BM_BareHashWriteFsync64MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_BareHashWriteFsync64MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_BlobPut64MiB(benchmark::State& state) {
+// Stores fresh bytes of `size` in each iteration; only the store is timed.
+void time_blob_puts(benchmark::State& state, size_t size, uint64_t seed) {
   mor::testing::TempDir dir;
-  uint64_t n = 1000;
   for (auto _ : state) {
     state.PauseTiming();
-    std::string bytes = varied(kPut, ++n);
+    std::string bytes = varied(size, ++seed);
     state.ResumeTiming();
     if (!mor::store_blob(dir / "attachments", bytes)) state.SkipWithError("store failed");
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPut));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
+
+void BM_BlobPut64MiB(benchmark::State& state) { time_blob_puts(state, kPut, 1000); }
 BENCHMARK(BM_BlobPut64MiB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A voice note the bar stops at its limit: 600 s of Opus at a generous 128 kbit/s.
+void BM_BlobPutTenMinuteVoiceNote(benchmark::State& state) { time_blob_puts(state, 600 * 128'000 / 8, 5000); }
+BENCHMARK(BM_BlobPutTenMinuteVoiceNote)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 const fs::path& large_file() {
   static mor::testing::TempDir dir;

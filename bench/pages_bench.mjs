@@ -7,7 +7,8 @@
 // of a context with many references, connections and sub-contexts; Reader mode on a
 // 300-root window (reader_bench.ts); a keystroke in a 50,000-character note, a
 // 1,000-note notebook drawn and its tree's rows;
-// the Inbox of 500 tasks to depth 3, a reload after one change and the drop of a drag frame.
+// the Inbox of 500 tasks to depth 3, a reload after one change and the drop of a drag frame;
+// the capture bar's switch rows for each keystroke over 1,000 to 4,000 contexts.
 // Builds a small entry (pages_bench_entry.ts) with Vite into a temporary folder, serves
 // it the way the browser tests serve the pages (release policy), prints one JSON object.
 // Run by hand: node bench/pages_bench.mjs   (needs chromium on PATH or MOR_CHROMIUM)
@@ -30,7 +31,7 @@ const vite = await import(fromPackages("vite"));
 // The page components are JSX; the bench's own files are not.
 const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
 
-const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2, inboxFirstMs: 200, inboxPlainRatio: 4, inboxReloadMs: 50, inboxDropFrameMs: 4 };
+const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2, inboxFirstMs: 200, inboxPlainRatio: 4, inboxReloadMs: 50, inboxDropFrameMs: 4, switchKeystrokeMs: 5 };
 
 async function buildEntry(dir) {
   copyFileSync(join(here, "pages_bench_entry.ts"), join(dir, "entry.ts"));
@@ -41,6 +42,7 @@ async function buildEntry(dir) {
   copyFileSync(join(here, "reader_bench.ts"), join(dir, "reader_bench.ts"));
   copyFileSync(join(here, "notebook_view_bench.ts"), join(dir, "notebook_view_bench.ts"));
   copyFileSync(join(here, "inbox_view_bench.ts"), join(dir, "inbox_view_bench.ts"));
+  copyFileSync(join(here, "switch_rows_bench.ts"), join(dir, "switch_rows_bench.ts"));
   writeFileSync(
     join(dir, "index.html"),
     '<!doctype html><html><head><meta charset="utf-8"><title>bench</title>' +
@@ -167,6 +169,12 @@ async function main() {
               drop_frame: kTargets.inboxDropFrameMs,
             },
           },
+          switch_rows_per_keystroke_ms: {
+            contexts_1000: round(results.switchRows.contexts1000),
+            contexts_2000: round(results.switchRows.contexts2000),
+            contexts_4000: round(results.switchRows.contexts4000),
+            target_2000: kTargets.switchKeystrokeMs,
+          },
           met: {
             filter_bar_fitting_pass: results.filterBar.median < kTargets.filterFitMs,
             reader_arrow: results.reader.arrowMs < kTargets.readerArrowMs && results.reader.focusedAfter !== null,
@@ -177,6 +185,9 @@ async function main() {
             notebook_drawn: results.notebook.drawn1000Ms < kTargets.notebookDrawnMs,
             note_rows: results.notebook.rows10000Ms < kTargets.noteRowsMs,
             note_rows_linear: results.notebook.rows10000Ms / 10_000 <= kTargets.noteRowsFlatness * (results.notebook.rows1000Ms / 1000),
+            switch_rows_keystroke: results.switchRows.contexts2000 < kTargets.switchKeystrokeMs,
+            // Linear: twice the contexts cost at most about twice the time.
+            switch_rows_linear: results.switchRows.contexts4000 <= 2.5 * results.switchRows.contexts2000,
             stream_first_render: results.stream.first100 < kTargets.streamFirstMs,
             stream_against_plain: results.stream.first100 <= kTargets.streamPlainRatio * results.stream.plain100,
             stream_older_page: results.stream.olderPageMs < kTargets.olderPageFrameMs,

@@ -17,6 +17,7 @@ import { notebookViewBench } from "./notebook_view_bench";
 import { inboxViewBench } from "./inbox_view_bench";
 import { streamViewBench } from "./stream_view_bench";
 import { contextHeaderBench } from "./context_header_bench";
+import { switchRowsBench } from "./switch_rows_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/stream/types";
 
 interface Timing {
@@ -161,6 +162,7 @@ declare global {
       header: await contextHeaderBench(),
       notebook: notebookViewBench(),
       inbox: await inboxViewBench(),
+      switchRows: switchRowsBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };

@@ -123,10 +123,17 @@ void DesktopServices::resize_capture_window(double height) {
   run_on_main([this, height] {
     if (GtkWindow* bar = shell_.window("capture")) {
       LogicalSize size = capture_bar_size(height);
-      // The bar is not resizable by the user, so its size is set as a request as well.
-      if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(bar)))
-        gtk_widget_set_size_request(view, static_cast<int>(size.width), static_cast<int>(size.height));
-      gtk_window_resize(bar, static_cast<int>(size.width), static_cast<int>(size.height));
+      int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+      // A window the user may not resize takes its content's size, and a web view's
+      // never shrinks below the page it shows: the bar is sized by the program
+      // instead, held at exactly that size so the user still cannot change it.
+      GdkGeometry hints{};
+      hints.min_width = hints.max_width = w;
+      hints.min_height = hints.max_height = h;
+      gtk_window_set_resizable(bar, TRUE);
+      gtk_window_set_geometry_hints(bar, nullptr, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+      if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(bar))) gtk_widget_set_size_request(view, -1, -1);
+      gtk_window_resize(bar, w, h);
     }
   });
 }

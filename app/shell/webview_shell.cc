@@ -11,6 +11,7 @@
 #include "app/shell/file_dialog.h"
 #include "app/shell/file_drop.h"
 #include "app/shell/main_thread.h"
+#include "app/shell/media_permission.h"
 #include "app/shell/navigation_rules.h"
 #include "app/platform/opener.h"
 #include "app/shell/page_server.h"
@@ -84,6 +85,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   }
   webkit_policy_decision_ignore(decision);
   std::fprintf(stderr, "[moraine] refused to leave the app's pages for %s\n", target.c_str());
+  return TRUE;
+}
+
+gboolean on_permission_asked(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  static_cast<WebViewShell*>(data)->on_permission_request(view, request);
   return TRUE;
 }
 
@@ -204,6 +210,10 @@ WebViewShell::WebViewShell(ShellOptions options, std::shared_ptr<Dispatcher> dis
   // inspector connection the sandbox's closed network would cut.
   webkit_web_context_set_sandbox_enabled(context_, !options_.automation);
   webkit_web_context_register_uri_scheme(context_, std::string(kPageScheme).c_str(), on_scheme, this, nullptr);
+  // A secure context, which the microphone needs; never "local", which would let
+  // the pages read local files.
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context_),
+                                                        std::string(kPageScheme).c_str());
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -255,6 +265,12 @@ WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Only the capture bar records (voice notes); a test session gets WebKit's
+  // stand-in microphone instead of the machine's.
+  bool records = config.label == "capture";
+  webkit_settings_set_enable_media_stream(settings, records);
+  webkit_settings_set_enable_mock_capture_devices(settings, records && options_.automation);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_asked), this);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
@@ -501,6 +517,30 @@ void WebViewShell::on_window_message(WebKitWebView* view, JSCValue* message, Web
     return done(nullptr);
   }
   return refuse("unknown window operation: " + op);
+}
+
+void WebViewShell::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request) {
+  PermissionAsk ask;
+  std::string label = label_of(view);
+  const char* uri = webkit_web_view_get_uri(view);
+  ask.window_label = label;
+  ask.page_uri = uri ? uri : "";
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    ask.kind = PermissionKind::UserMedia;
+    ask.audio = webkit_user_media_permission_is_for_audio_device(media);
+    ask.video = webkit_user_media_permission_is_for_video_device(media);
+    ask.display = webkit_user_media_permission_is_for_display_device(media);
+  }
+  bool granted = permission_granted(ask);
+  if (granted) {
+    webkit_permission_request_allow(request);
+    return;
+  }
+  webkit_permission_request_deny(request);
+  std::fprintf(stderr, "[moraine] refused a page's request for %s in the %s window\n",
+               ask.kind == PermissionKind::UserMedia ? "a camera, screen or microphone" : "a permission",
+               label.empty() ? "unknown" : label.c_str());
 }
 
 void WebViewShell::serve_pages() {

@@ -58,6 +58,8 @@ class WebViewShell {
   void on_script_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
   void on_scheme_request(WebKitURISchemeRequest* request);
   void on_window_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
+  // Grants the capture bar's page the microphone and refuses every other request.
+  void on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request);
 
  private:
   struct View {

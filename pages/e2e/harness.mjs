@@ -27,6 +27,9 @@ const kChromiumFlags = [
   "--disable-background-networking",
   "--disable-component-update",
   "--disable-sync",
+  // The capture bar records from a made-up microphone, granted without asking.
+  "--use-fake-device-for-media-stream",
+  "--use-fake-ui-for-media-stream",
 ];
 
 /** Chromium from MOR_CHROMIUM, else the first `chromium` on PATH. */

@@ -26,7 +26,7 @@ const frameDrawn = (page) =>
 test("both pages load under the release policy", async () => {
   for (const [path, label, drawn, title] of [
     ["/index.html", "main", frameDrawn, "Moraine"],
-    ["/capture.html", "capture", (page) => page.locator("h1", { hasText: "Command bar" }).waitFor(), "Quick capture"],
+    ["/capture.html", "capture", (page) => page.locator("[data-capture-bar] textarea").waitFor(), "Quick capture"],
   ]) {
     const { page, response, problems, context } = await harness.open(path, { window: label });
     assert.equal(response.status(), 200);

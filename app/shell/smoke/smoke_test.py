@@ -86,6 +86,18 @@ def web_server():
     return server, asked
 
 
+# Writes a small PNG picture to the path it is given.
+TINY_PNG_SCRIPT = """
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+rows = b''.join(b'\\x00' + bytes([200, 120, 40]) * 16 for _ in range(16))
+png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 16, 16, 8, 2, 0, 0, 0))
+png += chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
+open(sys.argv[1], 'wb').write(png)
+"""
+
+
 def wait_for_line(path, text, timeout=30):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -498,6 +510,135 @@ class Smoke(unittest.TestCase):
             # The default capture shortcut, pressed on the X server.
             subprocess.run(["xdotool", "key", "ctrl+shift+space"], env={"DISPLAY": self.desktop.display})
             self.assertTrue(self.desktop.wait_for_window("^Command bar$", timeout=10), "the global shortcut opens the bar")
+            driver.stop()
+        finally:
+            driver.close()
+
+    def open_capture_bar(self, driver, mode="capture"):
+        """Shows the bar from the main page and moves the driver into its page; gives the bar's window id."""
+        main = driver.current_window()
+        subprocess.run(["xdotool", "mousemove", "700", "500"], env={"DISPLAY": self.desktop.display})
+        driver.async_script("const [mode, done] = arguments;"
+                            "window.__morBridge.invoke('bar_show', {mode}).then(done, done);", mode)
+        bars = self.desktop.wait_for_window("^Command bar$", timeout=10)
+        self.assertTrue(bars, "the bar shows")
+        bar = [h for h in driver.window_handles() if h != main]
+        self.assertEqual(len(bar), 1, "the bar's page is the session's other window")
+        driver.switch_to_window(bar[0])
+        # The bar's page may still have been loading when the first showing was announced: show it again.
+        driver.wait_for("return document.readyState === 'complete' && !!document.querySelector('[data-capture-bar]')")
+        driver.async_script("const [mode, done] = arguments;"
+                            "window.__morBridge.invoke('bar_show', {mode}).then(done, done);", mode)
+        driver.wait_for("return document.activeElement && document.activeElement.tagName === 'TEXTAREA' && "
+                        "document.querySelector('[data-capture-bar]').dataset.mode === '%s'" % mode)
+        return main, bars[0]
+
+    def bar_height(self, window):
+        return int(self.geometry(window)["HEIGHT"])
+
+    def settled_height(self, driver, window, timeout=10):
+        """The bar's window height once it is the height its page asks for (the page's root, 120 to 560)."""
+        deadline = time.time() + timeout
+        while True:
+            asked = driver.script("return Math.ceil(document.querySelector('[data-capture-bar]')"
+                                  ".getBoundingClientRect().height)")
+            height = self.bar_height(window)
+            if height == min(max(asked, 120), 560) or time.time() > deadline:
+                self.assertEqual(height, min(max(asked, 120), 560), "the window takes the height its page asks for")
+                return height
+            time.sleep(0.1)
+
+    def test_the_capture_bar_records_takes_a_pasted_screenshot_and_fits_its_content(self):
+        data = self.desktop.data_dir("capture-page")
+        db = make_vault(data)
+        context = host_replies(data, [("context_create", {"input": {"title": "Pottery studio"}})])[0]
+        host_replies(data, [("context_switch", {"to": context["id"]})])
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            main, bar = self.open_capture_bar(driver)
+            self.assertEqual(driver.script("return document.title"), "Quick capture")
+            self.assertTrue(driver.script("return window.isSecureContext"), "the microphone needs a secure context")
+            driver.wait_for("return document.querySelector('[data-value=destination]').textContent === 'Pottery studio'")
+
+            # The window follows the content's height: more lines, a taller bar; fewer, a shorter one.
+            low = self.settled_height(driver, bar)
+            driver.keys("a first line", ("Shift", "Enter"), "a second", ("Shift", "Enter"), "a third",
+                        ("Shift", "Enter"), "and a fourth")
+            driver.wait_for("return document.querySelector('[data-capture-bar] textarea').value.endsWith('fourth')")
+            tall = self.settled_height(driver, bar)
+            self.assertGreater(tall, low, "the bar grows with its text")
+            try:
+                driver.screenshot(os.path.join(ARTIFACTS, "capture-bar-capture.png"), timeout=45)
+            except OSError as e:
+                print("no screenshot: %s" % e, file=sys.stderr)
+            driver.keys(("Control", "a"), ("Backspace",))
+            driver.wait_for("return document.querySelector('[data-capture-bar] textarea').value === ''")
+            self.assertLess(self.settled_height(driver, bar), tall, "and shrinks again")
+
+            # A voice note from the stand-in microphone; the bar stays up while it records.
+            driver.keys(("Control", "m"))
+            driver.wait_for("return !!document.querySelector('[data-value=recording]')")
+            driver.wait_for("return /Recording 0:0[1-9]/.test(document.querySelector('[data-value=recording]').textContent)")
+            env = {"DISPLAY": self.desktop.display}
+            for window in self.desktop.windows_named("^Moraine$"):
+                subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, capture_output=True)
+            time.sleep(1)
+            self.assertIn(bar, self.desktop.windows_named("^Command bar$"), "a recording keeps the bar up")
+            subprocess.run(["xdotool", "windowfocus", "--sync", bar], env=env, capture_output=True)
+            driver.keys(("Enter",))
+            driver.wait_for("return !!document.querySelector('[data-value=voice-note]')")
+            driver.keys(("Enter",))
+            saved = driver.wait_for("const line = document.querySelector('[data-value=saved-line]');"
+                                    "return line && line.textContent")
+            self.assertEqual(saved, "Saved to Inbox (add its text to file it) “Voice note”")
+            with sqlite3.connect(db) as conn:
+                sha, mime, ms = conn.execute("SELECT audio_sha256, audio_mime, audio_ms FROM captures "
+                                             "WHERE audio_sha256 IS NOT NULL").fetchone()
+            self.assertGreater(ms, 500)
+            recorded = driver.async_script(
+                "const [sha, done] = arguments;"
+                "window.__morBridge.fetchBytes('blob_get', {sha256: sha})"
+                ".then((b) => done(Array.from(new Uint8Array(b).slice(0, 12))), (e) => done(String(e)));", sha)
+            head = bytes(recorded)
+            # The container is the one its media type names.
+            if mime.startswith("audio/webm"):
+                self.assertEqual(head[:4], bytes([0x1A, 0x45, 0xDF, 0xA3]), mime)
+            elif mime.startswith("audio/ogg"):
+                self.assertEqual(head[:4], b"OggS", mime)
+            else:
+                self.assertTrue(mime.startswith("audio/mp4"), mime)
+                self.assertEqual(head[4:8], b"ftyp", mime)
+            print("the recording was kept as %s (%d ms)" % (mime, ms), file=sys.stderr)
+
+            # A PNG on the X clipboard, pasted into the bar, is kept with the active context.
+            png = os.path.join(self.desktop.root, "shot.png")
+            subprocess.run([sys.executable, "-c", TINY_PNG_SCRIPT, png], check=True)
+            clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i", png],
+                                    env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            clip.wait(timeout=10)  # xclip goes to the background and serves the selection from there
+            # A real key press on the X server: the paste goes the whole way through GTK and WebKit.
+            subprocess.run(["xdotool", "windowfocus", "--sync", bar], env=env, capture_output=True)
+            subprocess.run(["xdotool", "key", "ctrl+v"], env=env, capture_output=True)
+            saved = driver.wait_for("const line = document.querySelector('[data-value=saved-line]');"
+                                    "return line && line.textContent.includes('Screenshot') && line.textContent")
+            self.assertEqual(saved, "Saved to Pottery studio · Screenshot")
+            with sqlite3.connect(db) as conn:
+                names = [r[0] for r in conn.execute("SELECT title FROM refs WHERE context_id = ?", (context["id"],))]
+            self.assertEqual(len(names), 1, names)
+            self.assertRegex(names[0], r"^Screenshot \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.png$")
+
+            # A look at the other modes.
+            for mode, chord in [("switch", ("Control", "k")), ("new", ("Control", "n")), ("checkpoint", ("Control", "s"))]:
+                driver.keys(chord)
+                driver.wait_for("return document.querySelector('[data-capture-bar]').dataset.mode === '%s'" % mode)
+                time.sleep(0.3)
+                try:
+                    driver.screenshot(os.path.join(ARTIFACTS, "capture-bar-%s.png" % mode), timeout=45)
+                except OSError as e:
+                    print("no screenshot: %s" % e, file=sys.stderr)
+            driver.switch_to_window(main)
             driver.stop()
         finally:
             driver.close()

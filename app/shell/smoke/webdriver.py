@@ -84,6 +84,31 @@ class Driver:
             "const ask = () => window.__morBridge.invoke(cmd, args).then(done, () => setTimeout(ask, 200));"
             "ask();", cmd, args or {})
 
+    def window_handles(self):
+        return self._call("GET", "/session/%s/window/handles" % self.session)["value"]
+
+    def current_window(self):
+        return self._call("GET", "/session/%s/window" % self.session)["value"]
+
+    def switch_to_window(self, handle):
+        """Runs later scripts, keys and screenshots in the page of window `handle`."""
+        self._call("POST", "/session/%s/window" % self.session, {"handle": handle})
+
+    def keys(self, *presses):
+        """Types each press into the focused element: a text, or a chord such as ("Control", "m")."""
+        names = {"Control": "\ue009", "Shift": "\ue008", "Enter": "\ue007", "Escape": "\ue00c", "Backspace": "\ue003"}
+        steps = []
+        for press in presses:
+            if isinstance(press, tuple):
+                held = [names.get(k, k) for k in press]
+                steps += [{"type": "keyDown", "value": k} for k in held]
+                steps += [{"type": "keyUp", "value": k} for k in reversed(held)]
+            else:
+                for ch in press:
+                    steps += [{"type": "keyDown", "value": names.get(ch, ch)}, {"type": "keyUp", "value": names.get(ch, ch)}]
+        keyboard = {"type": "key", "id": "keyboard", "actions": steps}
+        self._call("POST", "/session/%s/actions" % self.session, {"actions": [keyboard]})
+
     def mouse_drag(self, points):
         """Presses the mouse at the first (x, y) of the page, moves through the others and releases it."""
         (x, y), rest = points[0], points[1:]

@@ -1,12 +1,10 @@
 // Plays a voice task's recording, fetched from the file store when pressed and let go when it ends.
 import { useEffect, useRef, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
-import { icon } from "../shared/icons";
+import { icon, MicrophoneIcon as VoiceIcon, PlayIcon } from "../shared/icons";
 import { toast } from "../ui/toast";
 
-const PlayIcon = icon("play", <path d="M7 4v16l13-8z" />);
 const PauseIcon = icon("pause", <path d="M8 5v14M16 5v14" />);
-const VoiceIcon = icon("voice", <path d="M12 3a3 3 0 0 0-3 3v6a3 3 0 0 0 6 0V6a3 3 0 0 0-3-3zM5 11a7 7 0 0 0 14 0M12 18v3" />);
 
 /** A recording's length as minutes and two-digit seconds, rounded to whole seconds: "1:05". */
 export function voiceLength(ms: number | null | undefined): string {

@@ -84,3 +84,10 @@ export const StickyNoteIcon = icon("sticky-note", (
 export const ArrowUpIcon = icon("arrow-up", <path d="M12 19V5M5 12l7-7 7 7" />);
 
 export const ChevronDownIcon = icon("chevron-down", <path d="m6 9 6 6 6-6" />);
+
+export const PlayIcon = icon("play", <path d="M7 4v16l13-8z" />);
+
+export const MicrophoneIcon = icon(
+  "voice",
+  <path d="M12 3a3 3 0 0 0-3 3v6a3 3 0 0 0 6 0V6a3 3 0 0 0-3-3zM5 11a7 7 0 0 0 14 0M12 18v3" />,
+);
