@@ -6,14 +6,17 @@ milliseconds, so each sample is the mean of a block of fifty calls in a row.
 In the same run, bare_webkit_page (beside moraine in build/bin) times a bare
 script message with reply the same way, once answered at once on the main loop
 and once after a hop to another thread and back (the path every command takes);
-the ratios set the bridge against the first. moraine runs under WebDriver here,
-so without the web process's sandbox; the bare page keeps it.
+the ratios set the bridge against the first. The calls are timed once the
+start-up has settled, as the desktop benchmark measures idle memory. moraine
+runs under WebDriver here, so without the web process's sandbox; the bare page
+keeps it.
 Run: dbus-run-session -- python3 bench/bridge_bench.py build/bin/moraine
 Prints one JSON object; never fails on a target."""
 import json
 import os
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "app", "shell", "smoke"))
 from desktop import Desktop  # noqa: E402
@@ -22,6 +25,7 @@ from webdriver import Driver  # noqa: E402
 WARM_UP = 200
 BLOCKS = 200
 BLOCK = 50
+SETTLE_S = 5
 
 # Blocks of calls one after another, each block timed from the first invoke to the last settled
 # promise; gives the sorted mean times of a call in microseconds.
@@ -72,6 +76,10 @@ def main(moraine):
             driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
             # The state is registered once setup is done: wait for the first answer.
             driver.first_answer("vault_info")
+            # The start-up is not over at the first answer: the capture page loads after the
+            # first frame and the Markdown renderer when the page is idle. Calls timed during it
+            # measure the start, not the bridge: the first command timed took up to twice as long.
+            time.sleep(SETTLE_S)
             for cmd in ("app_environment", "settings_get"):
                 times = driver.async_script(ROUND_TRIPS, cmd, WARM_UP, BLOCKS, BLOCK)
                 if isinstance(times, str):

@@ -1,12 +1,11 @@
 #include "embed/bert.h"
 
-#include <cblas.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 
+#include "embed/blas_library.h"
 #include "embed/model_files.h"
 #include "embed/product_workers.h"
 
@@ -14,15 +13,8 @@ namespace mor::embed {
 
 namespace {
 
-// OpenBLAS starts with a pool of its own; every product here runs on the
-// thread that asks for it.
-void products_on_calling_thread() {
-  static const bool once = [] {
-    openblas_set_num_threads(1);
-    return true;
-  }();
-  (void)once;
-}
+// Opened by encode before any product runs.
+const BlasLibrary& blas() { return **open_blas_library(); }
 
 // e^x for the softmax, where x <= 0: Cody-Waite reduction by ln 2 and a
 // degree-6 polynomial, within 1 ulp of e^x on [-87, 0]. Written without
@@ -52,7 +44,7 @@ void product_columns(const Linear& layer, const float* x, size_t rows, float* ou
                      Activation activation) {
   if (first >= last) return;
   auto n = static_cast<blasint>(last - first);
-  cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<blasint>(rows), n,
+  blas().sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<blasint>(rows), n,
               static_cast<blasint>(layer.in), 1.0f, x, static_cast<blasint>(layer.in),
               layer.weight.data() + first * layer.in, static_cast<blasint>(layer.in), 1.0f, out + first,
               static_cast<blasint>(layer.out));
@@ -68,7 +60,6 @@ void product_columns(const Linear& layer, const float* x, size_t rows, float* ou
 // one slice per product thread.
 std::vector<float> product(const Linear& layer, std::span<const float> x, size_t rows,
                            const Parallelism& parallelism, ProductWorkers& workers, Activation activation) {
-  products_on_calling_thread();
   std::vector<float> out(rows * layer.out);
   for (size_t r = 0; r < rows; ++r) std::copy(layer.bias.begin(), layer.bias.end(), out.begin() + r * layer.out);
   if (rows == 0) return out;
@@ -142,7 +133,6 @@ std::vector<float> linear(const Linear& layer, std::span<const float> x, size_t 
 std::vector<float> attend_heads(std::span<const float> q, std::span<const float> k, std::span<const float> v,
                                 unsigned worker, unsigned heads_per_worker, size_t head_size, size_t rows,
                                 float scale) {
-  products_on_calling_thread();
   const size_t width = HEAD_COUNT * head_size;
   size_t first = size_t{worker} * heads_per_worker;
   size_t heads = first < HEAD_COUNT ? std::min<size_t>(heads_per_worker, HEAD_COUNT - first) : 0;
@@ -153,7 +143,7 @@ std::vector<float> attend_heads(std::span<const float> q, std::span<const float>
   for (size_t h = 0; h < heads; ++h) {
     size_t column = (first + h) * head_size;
     // Scores of every query position against every key position.
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, d, scale, q.data() + column,
+    blas().sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, d, scale, q.data() + column,
                 static_cast<blasint>(width), k.data() + column, static_cast<blasint>(width), 0.0f, weights.data(), n);
     for (size_t i = 0; i < rows; ++i) {
       float* s = weights.data() + i * rows;
@@ -185,7 +175,7 @@ std::vector<float> attend_heads(std::span<const float> q, std::span<const float>
       for (size_t r = 0; r < count; ++r)
         for (size_t j = 0; j < rows; ++j) block[r * rows + j] /= totals[r];
     }
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, d, n, 1.0f, weights.data(), n, v.data() + column,
+    blas().sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, d, n, 1.0f, weights.data(), n, v.data() + column,
                 static_cast<blasint>(width), 0.0f, out.data() + h * rows * head_size, d);
   }
   return out;
@@ -195,6 +185,7 @@ std::expected<std::vector<float>, std::string> encode(const SentenceModel& model
                                                       const Parallelism& parallelism) {
   const size_t rows = std::min(ids.size(), POSITION_COUNT);
   if (rows == 0) return std::unexpected("there are no tokens to encode");
+  if (auto library = open_blas_library(); !library) return std::unexpected(library.error());
   const size_t vocabulary_rows = model.word_embeddings.size() / HIDDEN_SIZE;
   std::vector<float> x(rows * HIDDEN_SIZE);
   for (size_t i = 0; i < rows; ++i) {

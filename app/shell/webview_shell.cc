@@ -367,10 +367,12 @@ void WebViewShell::create_windows() {
     if (without_capture && config.label == "capture") continue;
     WebKitWebView* view = make_view(config, first);
     if (!first) first = view;
-    if (config.label == "main") g_signal_connect(view, "load-changed", G_CALLBACK(on_main_load_changed), this);
+    if (config.label != "main") continue;
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_main_load_changed), this);
+    // The web process starts with this load: it comes up while the other windows are made.
+    load_page("main");
   }
-  if (views_.contains("main")) load_page("main");
-  else load_waiting_pages();
+  if (!views_.contains("main")) load_waiting_pages();
 }
 
 GtkWindow* WebViewShell::window(std::string_view label) const {

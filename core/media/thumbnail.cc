@@ -1,7 +1,5 @@
 #include "core/media/thumbnail.h"
 
-#include <vips/vips.h>
-
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -9,26 +7,11 @@
 
 #include "core/media/image_format.h"
 #include "core/media/lanczos.h"
+#include "core/media/vips_library.h"
 
 namespace mor {
 
 namespace {
-
-// Every loader is blocked but the buffer loaders of the five formats, so no
-// other decoder (TIFF, SVG, PDF, ...) can ever be reached from here.
-void start_vips() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (VIPS_INIT("moraine") != 0) return;
-    vips_cache_set_max(0);  // nothing kept between thumbnails
-    // A damaged image is an answer (no thumbnail), not something to report.
-    g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const char*, GLogLevelFlags, const char*, gpointer) {}, nullptr);
-    vips_operation_block_set("VipsForeignLoad", TRUE);
-    for (const char* name : {"VipsForeignLoadPngBuffer", "VipsForeignLoadJpegBuffer", "VipsForeignLoadNsgifBuffer",
-                             "VipsForeignLoadWebpBuffer", "VipsForeignLoadMagickBuffer"})
-      vips_operation_block_set(name, FALSE);
-  });
-}
 
 std::counting_semaphore<2> decoders(2);
 
@@ -57,21 +40,21 @@ struct Image {
 
 using BufferLoader = int (*)(void* buf, size_t len, VipsImage** out, ...);
 
-BufferLoader loader_of(ImageFormat format) {
+BufferLoader loader_of(const VipsLibrary& lib, ImageFormat format) {
   switch (format) {
-    case ImageFormat::Png: return vips_pngload_buffer;
-    case ImageFormat::Jpeg: return vips_jpegload_buffer;
-    case ImageFormat::Gif: return vips_gifload_buffer;
-    case ImageFormat::Webp: return vips_webpload_buffer;
-    case ImageFormat::Bmp: return vips_magickload_buffer;  // only after our own check of the BMP header
+    case ImageFormat::Png: return lib.vips_pngload_buffer;
+    case ImageFormat::Jpeg: return lib.vips_jpegload_buffer;
+    case ImageFormat::Gif: return lib.vips_gifload_buffer;
+    case ImageFormat::Webp: return lib.vips_webpload_buffer;
+    case ImageFormat::Bmp: return lib.vips_magickload_buffer;  // only after our own check of the BMP header
   }
   return nullptr;
 }
 
 // The format's own loader, header only until pixels are asked for; a cut-off image fails.
-bool open_image(ImageFormat format, std::string_view bytes, Image& out) {
+bool open_image(const VipsLibrary& lib, ImageFormat format, std::string_view bytes, Image& out) {
   VipsImage* img = nullptr;
-  int rc = loader_of(format)(const_cast<char*>(bytes.data()), bytes.size(), &img, "access", VIPS_ACCESS_SEQUENTIAL,
+  int rc = loader_of(lib, format)(const_cast<char*>(bytes.data()), bytes.size(), &img, "access", VIPS_ACCESS_SEQUENTIAL,
                              "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
   return out.take(rc, img);
 }
@@ -105,13 +88,13 @@ std::vector<unsigned char> orient(const std::vector<unsigned char>& in, uint32_t
 
 // 8-bit sRGB, with an alpha band only when the image has one: grey
 // replicated, deeper channels scaled. Gives the number of bands (3 or 4).
-int to_srgb8(Image& img) {
+int to_srgb8(const VipsLibrary& lib, Image& img) {
   VipsImage* next = nullptr;
-  if (vips_image_get_interpretation(img.p) != VIPS_INTERPRETATION_sRGB || img.p->BandFmt != VIPS_FORMAT_UCHAR)
-    if (!img.take(vips_colourspace(img.p, &next, VIPS_INTERPRETATION_sRGB, nullptr), next)) return 0;
-  if (img.p->BandFmt != VIPS_FORMAT_UCHAR && !img.take(vips_cast_uchar(img.p, &next, nullptr), next)) return 0;
-  const int want = vips_image_hasalpha(img.p) ? 4 : 3;
-  if (img.p->Bands > want && !img.take(vips_extract_band(img.p, &next, 0, "n", want, nullptr), next)) return 0;
+  if (lib.vips_image_get_interpretation(img.p) != VIPS_INTERPRETATION_sRGB || img.p->BandFmt != VIPS_FORMAT_UCHAR)
+    if (!img.take(lib.vips_colourspace(img.p, &next, VIPS_INTERPRETATION_sRGB, nullptr), next)) return 0;
+  if (img.p->BandFmt != VIPS_FORMAT_UCHAR && !img.take(lib.vips_cast_uchar(img.p, &next, nullptr), next)) return 0;
+  const int want = lib.vips_image_hasalpha(img.p) ? 4 : 3;
+  if (img.p->Bands > want && !img.take(lib.vips_extract_band(img.p, &next, 0, "n", want, nullptr), next)) return 0;
   return img.p->Bands == want ? want : 0;
 }
 
@@ -142,7 +125,12 @@ ThumbnailOutcome render_thumbnail_pixels(std::string_view bytes) {
       return out;
     }
   }
-  start_vips();
+  const VipsLibrary* opened = vips_library();
+  if (!opened) {
+    out.refusal = ThumbnailRefusal::Undecodable;
+    return out;
+  }
+  const VipsLibrary& lib = *opened;
   decoders.acquire();
   struct Release {
     ~Release() { decoders.release(); }
@@ -150,35 +138,35 @@ ThumbnailOutcome render_thumbnail_pixels(std::string_view bytes) {
 
   out.refusal = ThumbnailRefusal::Undecodable;
   Image img;
-  if (!open_image(*format, bytes, img)) {
-    vips_error_clear();
+  if (!open_image(lib, *format, bytes, img)) {
+    lib.vips_error_clear();
     return out;
   }
-  const uint64_t w = static_cast<uint64_t>(vips_image_get_width(img.p));
-  const uint64_t h = static_cast<uint64_t>(vips_image_get_height(img.p));
+  const uint64_t w = static_cast<uint64_t>(lib.vips_image_get_width(img.p));
+  const uint64_t h = static_cast<uint64_t>(lib.vips_image_get_height(img.p));
   if (w == 0 || h == 0 || w * h > kLargestImagePixels ||
       w * h * static_cast<uint64_t>(img.p->Bands) * sample_bytes(img.p->BandFmt) > kDecodeMemoryLimit) {
     out.refusal = ThumbnailRefusal::TooLarge;
     return out;
   }
-  int orientation = vips_image_get_orientation(img.p);
+  int orientation = lib.vips_image_get_orientation(img.p);
   if (orientation < 1 || orientation > 8) orientation = 1;
   const uint32_t shown_w = static_cast<uint32_t>(swaps_axes(orientation) ? h : w);
   const uint32_t shown_h = static_cast<uint32_t>(swaps_axes(orientation) ? w : h);
   auto [tw, th] = thumbnail_size(shown_w, shown_h);
 
-  const int bands = to_srgb8(img);
+  const int bands = to_srgb8(lib, img);
   if (!bands) {
-    vips_error_clear();
+    lib.vips_error_clear();
     return out;
   }
   // Decoded whole, then scaled before it is turned: the filter is separable,
   // so the result is the same as turning first, and only the small image is turned.
   size_t length = 0;
   std::unique_ptr<unsigned char, decltype(&g_free)> decoded(
-      static_cast<unsigned char*>(vips_image_write_to_memory(img.p, &length)), g_free);
+      static_cast<unsigned char*>(lib.vips_image_write_to_memory(img.p, &length)), g_free);
   if (!decoded || length != size_t(w) * h * bands) {
-    vips_error_clear();
+    lib.vips_error_clear();
     return out;
   }
   img.reset();  // the decoder's own buffers go before the scaling starts
@@ -200,18 +188,19 @@ std::optional<Thumbnail> make_thumbnail(std::string_view bytes) {
   ThumbnailOutcome rendered = render_thumbnail_pixels(bytes);
   if (!rendered.pixels) return std::nullopt;
   const ThumbnailPixels& px = *rendered.pixels;
+  const VipsLibrary& lib = *vips_library();  // opened by the rendering
   Image img;
-  img.p = vips_image_new_from_memory(px.rgb.data(), px.rgb.size(), int(px.thumb_w), int(px.thumb_h), 3,
+  img.p = lib.vips_image_new_from_memory(px.rgb.data(), px.rgb.size(), int(px.thumb_w), int(px.thumb_h), 3,
                                      VIPS_FORMAT_UCHAR);
   if (!img.p) {
-    vips_error_clear();
+    lib.vips_error_clear();
     return std::nullopt;
   }
   void* buffer = nullptr;
   size_t length = 0;
-  if (vips_jpegsave_buffer(img.p, &buffer, &length, "Q", kThumbnailQuality, "interlace", FALSE, "strip", TRUE,
+  if (lib.vips_jpegsave_buffer(img.p, &buffer, &length, "Q", kThumbnailQuality, "interlace", FALSE, "strip", TRUE,
                            nullptr) != 0) {
-    vips_error_clear();
+    lib.vips_error_clear();
     return std::nullopt;
   }
   Thumbnail thumb{std::string(static_cast<const char*>(buffer), length), px.thumb_w, px.thumb_h, px.width, px.height};

@@ -16,15 +16,17 @@ Vault with_actor(const Vault& vault, Actor actor) {
   return copy;
 }
 
+Result<std::optional<std::string>> read_app_meta(sql::Connection& conn, std::string_view key) {
+  MOR_ASSIGN(auto stmt, conn.cached("SELECT value FROM app_meta WHERE key = ?1"));
+  stmt.bind(1, key);
+  MOR_ASSIGN(bool row, stmt.step());
+  if (!row) return std::optional<std::string>{};
+  MOR_ASSIGN(std::string value, stmt.text(0));
+  return std::optional<std::string>(std::move(value));
+}
+
 Result<std::optional<std::string>> get_app_meta(VaultShared& shared, std::string_view key) {
-  return with_reader(shared, [&](sql::Connection& conn) -> Result<std::optional<std::string>> {
-    MOR_ASSIGN(auto stmt, conn.cached("SELECT value FROM app_meta WHERE key = ?1"));
-    stmt.bind(1, key);
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return std::optional<std::string>{};
-    MOR_ASSIGN(std::string value, stmt.text(0));
-    return std::optional<std::string>(std::move(value));
-  });
+  return with_reader(shared, [&](sql::Connection& conn) { return read_app_meta(conn, key); });
 }
 
 Status set_app_meta(const Vault& vault, std::string_view key, std::string_view value) {

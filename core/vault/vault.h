@@ -72,6 +72,8 @@ void close_vault(VaultShared& shared);
 Vault with_actor(const Vault& vault, Actor actor);
 
 Result<std::optional<std::string>> get_app_meta(VaultShared& shared, std::string_view key);
+// The same inside a read of several statements.
+Result<std::optional<std::string>> read_app_meta(sql::Connection& conn, std::string_view key);
 Status set_app_meta(const Vault& vault, std::string_view key, std::string_view value);
 
 namespace detail {
