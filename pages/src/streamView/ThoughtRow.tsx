@@ -132,7 +132,7 @@ function markerTakesFocus(e: ThoughtEntry): boolean {
 
 /** The room of icon buttons not drawn yet, so the text does not reflow when they appear. */
 function ActionSpaces({ count }: { count: number }) {
-  return Array.from({ length: count }, (_, i) => <span key={i} className="h-7 w-7 shrink-0" aria-hidden="true" />);
+  return Array.from({ length: count }, (_, i) => <span key={i} className="h-6 w-7 shrink-0" aria-hidden="true" />);
 }
 
 function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowProps) {
