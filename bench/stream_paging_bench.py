@@ -4,8 +4,11 @@ and the page scrolls up step by step, as a reader would, until the oldest though
 is drawn; every older page loads on the way. The page notes the time between
 consecutive animation frames the whole while: a gap is a frame the page could not
 draw in time. Prints one JSON object: the longest frame, how many frames took over
-50 ms, and how many older pages came in. Never fails on a target.
-Run: dbus-run-session -- python3 bench/stream_paging_bench.py build/bin/moraine build/bin/moraine-host"""
+50 ms, and how many older pages came in; and the same of two seconds of scrolling
+where nothing loads, the floor the program's drawing sets under Xvfb. Never fails
+on a target. Like desktop_bench.py it runs itself again inside a session bus of
+its own, so that nothing but the JSON reaches standard output.
+Run: python3 bench/stream_paging_bench.py build/bin/moraine build/bin/moraine-host"""
 import json
 import os
 import sys
@@ -17,6 +20,7 @@ if len(sys.argv) == 3:
     os.environ.setdefault("MOR_SMOKE_MORAINE", os.path.abspath(sys.argv[1]))
     os.environ.setdefault("MOR_SMOKE_HOST", os.path.abspath(sys.argv[2]))
 from desktop import Desktop  # noqa: E402
+from desktop_bench import run_in_own_session  # noqa: E402
 from smoke_test import host_replies, make_vault  # noqa: E402
 from webdriver import Driver  # noqa: E402
 
@@ -46,6 +50,26 @@ def seed(data):
     return context["id"]
 
 
+# Scrolls the stream a screen's third down and up again, frame after frame, for two
+# seconds near the newest thought, where nothing loads: the frames scrolling alone costs.
+kScrollInPlace = """
+const [contextId, done] = arguments;
+const box = document.querySelector(`[data-stream-list="${contextId}"]`);
+const gaps = [];
+let last = performance.now();
+const started = last;
+let down = false;
+const step = (now) => {
+  gaps.push(now - last);
+  last = now;
+  box.scrollTop += (down ? 1 : -1) * box.clientHeight / 3;
+  down = !down;
+  if (now - started > 2000) done(gaps);
+  else requestAnimationFrame(step);
+};
+requestAnimationFrame(step);
+"""
+
 # Scrolls the stream up a screen's third per frame until the oldest thought is drawn
 # and no older page is left, noting every gap between frames; answers with the gaps.
 kScrollUp = """
@@ -61,15 +85,17 @@ new MutationObserver((records) => {
 let last = performance.now();
 const started = last;
 let settledSince = 0;
+let settledKey = null;
 const step = (now) => {
   gaps.push(now - last);
   last = now;
   box.scrollTop = Math.max(0, box.scrollTop - box.clientHeight / 3);
+  // At the top with the same first item for a second: no older page is coming.
   const first = box.querySelector("[data-item-key]");
-  const atOldest = box.scrollTop === 0 && !!first && first.textContent.includes(oldest);
-  settledSince = atOldest ? settledSince || now : 0;
-  if ((settledSince && now - settledSince > 1000) || now - started > 25000) {
-    done({ gaps, loads, reachedOldest: atOldest,
+  const key = first && box.scrollTop === 0 ? first.getAttribute("data-item-key") : null;
+  if (key === null || key !== settledKey) [settledKey, settledSince] = [key, now];
+  if ((key !== null && now - settledSince > 1000) || now - started > 25000) {
+    done({ gaps, loads, reachedOldest: box.textContent.includes(oldest),
            drawn: box.querySelectorAll("[data-item-key]").length });
     return;
   }
@@ -80,6 +106,8 @@ requestAnimationFrame(step);
 
 
 def main():
+    out = os.fdopen(int(os.environ["MOR_BENCH_JSON_FD"]), "w")
+    sys.stdout = sys.stderr
     moraine = os.path.abspath(sys.argv[1])
     desktop = Desktop()
     try:
@@ -92,6 +120,7 @@ def main():
                             % context_id, timeout=60)
             # The newest page drawn and settled before the reading starts.
             time.sleep(2)
+            in_place = driver.async_script(kScrollInPlace, context_id)[1:]
             result = driver.async_script(kScrollUp, context_id, body_of(0))
             driver.stop()
         finally:
@@ -110,9 +139,17 @@ def main():
             "items_drawn_at_end": result["drawn"],
             "target_ms": kFrameTargetMs,
         },
+        "stream_scrolling_in_place_2_s": {
+            "frames": len(in_place),
+            "longest_frame_ms": round(max(in_place, default=0), 1),
+            "frames_over_50_ms": sum(1 for g in in_place if g > kFrameTargetMs),
+        },
         "met": {"stream_paging_frames": max(gaps, default=0) < kFrameTargetMs},
-    }, indent=2))
+    }, indent=2), file=out)
+    out.close()
 
 
 if __name__ == "__main__":
+    if "MOR_BENCH_JSON_FD" not in os.environ:
+        sys.exit(run_in_own_session(__file__))
     main()
