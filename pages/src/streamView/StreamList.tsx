@@ -29,7 +29,7 @@ export const kLoadingNewer = "Loading newer notes…";
 export const kFlashClass = "mor-flash";
 export const kFlashMs = 1800;
 /** Items of a page that arrived above the drawn ones, drawn per frame while the place is held. */
-export const kRevealPerFrame = 10;
+export const kRevealPerFrame = 20;
 
 export interface StreamListProps {
   contextId: string;
