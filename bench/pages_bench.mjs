@@ -30,6 +30,8 @@ const fromPackages = (name) => pathToFileURL(createRequire(join(pagesDir, "packa
 const vite = await import(fromPackages("vite"));
 // The page components are JSX; the bench's own files are not.
 const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
+// The stream list is measured under the pages' own style sheet, which the utility framework builds.
+const { default: tailwindcss } = await import(fromPackages("@tailwindcss/vite"));
 
 const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2, inboxFirstMs: 200, inboxPlainRatio: 4, inboxReloadMs: 50, inboxDropFrameMs: 4, switchKeystrokeMs: 5 };
 
@@ -53,7 +55,7 @@ async function buildEntry(dir) {
     root: dir,
     base: "/",
     logLevel: "warn",
-    plugins: [react()],
+    plugins: [react(), tailwindcss()],
     mode: "production",
     define: { "process.env.NODE_ENV": JSON.stringify("production") },
     resolve: {
@@ -119,7 +121,13 @@ async function main() {
           stream_first_render_100_roots_ms: { value: round(results.stream.first100), target: kTargets.streamFirstMs },
           stream_plain_rows_100_ms: round(results.stream.plain100),
           stream_per_row_ms: { roots_100: round(results.stream.perRow100), roots_300: round(results.stream.perRow300) },
-          stream_older_page_frame_ms: { value: round(results.stream.olderPageMs), target: kTargets.olderPageFrameMs },
+          stream_older_page_frame_ms: {
+            value: round(results.stream.olderPageMs),
+            frames_over_50_ms: results.stream.olderPageLongFrames,
+            items_drawn_after: results.stream.olderPageItemsDrawn,
+            top_item_moved_px: results.stream.olderPagePlaceMovedPx,
+            target: kTargets.olderPageFrameMs,
+          },
           stream_refresh_one_thread: { ms: round(results.stream.refreshMs), rows_changed: results.stream.refreshedRows },
           filter_bar_fitting_pass_ms: {
             median: round(results.filterBar.median),
@@ -190,7 +198,8 @@ async function main() {
             switch_rows_linear: results.switchRows.contexts4000 <= 2.5 * results.switchRows.contexts2000,
             stream_first_render: results.stream.first100 < kTargets.streamFirstMs,
             stream_against_plain: results.stream.first100 <= kTargets.streamPlainRatio * results.stream.plain100,
-            stream_older_page: results.stream.olderPageMs < kTargets.olderPageFrameMs,
+            stream_older_page:
+              results.stream.olderPageMs < kTargets.olderPageFrameMs && results.stream.olderPagePlaceMovedPx !== null && results.stream.olderPagePlaceMovedPx <= 1,
             stream_rows_flat: results.stream.perRow300 <= kTargets.rowFlatness * results.stream.perRow100,
             stream_refresh_one_thread:
               results.stream.refreshedRows.length > 0 && results.stream.refreshedRows.every((id) => id.startsWith("s150")),

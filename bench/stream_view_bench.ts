@@ -9,6 +9,9 @@ import type { StreamActions, StreamData } from "@pages/sessions/streamSessions";
 import { entry, link } from "@pages/stream/fixtures";
 import type { Entry, LinkView } from "@pages/stream/types";
 import { StreamList } from "@pages/streamView/StreamList";
+// The pages' style sheet, put in only while the stream is measured: its rows are laid out as
+// in the program, and its list is a box that scrolls.
+import pageStyles from "@pages/styles/shared.css?inline";
 
 // A thread: a root, two thoughts below it (a closed branch) and an answer tied by a link.
 function threads(count: number, firstAt: number, prefix: string): { entries: Entry[]; links: LinkView[] } {
@@ -38,10 +41,16 @@ function bodyOf(i: number): string {
   }
 }
 
-function streamWindow(roots: number) {
-  const data = threads(roots, 1_700_000_000_000, "s");
+function streamWindow(roots: number, firstAt = 1_700_000_000_000, prefix = "s") {
+  const data = threads(roots, firstAt, prefix);
   const entries = data.entries.map((e, i) => ({ ...e, kind: "thought", body: bodyOf(i) }));
   return { entries, links: data.links, older: true, newer: false, flat: false };
+}
+
+/** `win` with an older page of `roots` roots merged in above it, as paging up gives it. */
+function withOlderPage(win: ReturnType<typeof streamWindow>, roots: number) {
+  const page = streamWindow(roots, win.entries[0].created_at - roots * 60_000 - 60_000, "o");
+  return { ...win, entries: [...page.entries, ...win.entries], links: [...page.links, ...win.links] };
 }
 
 const noActions = {
@@ -85,22 +94,54 @@ function medianOf(runs: number, work: () => number): number {
   return samples[Math.floor(runs / 2)];
 }
 
-/** The longest task the page ran while `work` went on, in milliseconds (0 when none passed 50 ms). */
-export async function longestFrameWhile(work: () => Promise<void>): Promise<number> {
+/** The longest task the page ran while `work` went on and how many passed 50 ms (0 when none did). */
+export async function longFramesWhile(work: () => Promise<void>): Promise<{ longest: number; over50: number }> {
   // Let the task that called this end first: it would count as one long task itself.
   await new Promise((resolve) => setTimeout(resolve, 50));
-  let longest = 0;
+  const durations: number[] = [];
   const observer = new PerformanceObserver((list) => {
-    for (const e of list.getEntries()) longest = Math.max(longest, e.duration);
+    for (const e of list.getEntries()) durations.push(e.duration);
   });
   observer.observe({ type: "longtask" });
   await work();
-  for (const e of observer.takeRecords()) longest = Math.max(longest, e.duration);
+  for (const e of observer.takeRecords()) durations.push(e.duration);
   observer.disconnect();
-  return longest;
+  return { longest: Math.max(0, ...durations), over50: durations.filter((d) => d > 50).length };
+}
+
+/** The longest task the page ran while `work` went on, in milliseconds (0 when none passed 50 ms). */
+export async function longestFrameWhile(work: () => Promise<void>): Promise<number> {
+  return (await longFramesWhile(work)).longest;
+}
+
+/** The key and offset of the first item whose bottom is below the list's top, as a reader sees it. */
+function topItem(list: HTMLElement): { key: string; offset: number } | null {
+  const top = list.getBoundingClientRect().top;
+  for (const el of list.querySelectorAll<HTMLElement>("[data-item-key]")) {
+    const r = el.getBoundingClientRect();
+    if (r.bottom > top) return { key: el.getAttribute("data-item-key")!, offset: r.top - top };
+  }
+  return null;
+}
+
+/** How far the item `key` is below the list's top, or null when it is not drawn. */
+function offsetOf(list: HTMLElement, key: string): number | null {
+  const el = list.querySelector<HTMLElement>(`[data-item-key="${CSS.escape(key)}"]`);
+  return el ? el.getBoundingClientRect().top - list.getBoundingClientRect().top : null;
 }
 
 export async function streamViewBench() {
+  const sheet = document.createElement("style");
+  sheet.textContent = pageStyles;
+  document.head.append(sheet);
+  try {
+    return await measureStream();
+  } finally {
+    sheet.remove();
+  }
+}
+
+async function measureStream() {
   const list = (win: ReturnType<typeof streamWindow>) =>
     createElement(StreamList, { contextId: "c1", panelId: "p", data: streamData(win), actions: noActions });
   const plain = (win: ReturnType<typeof streamWindow>) =>
@@ -151,17 +192,28 @@ export async function streamViewBench() {
   observer.disconnect();
   root.unmount();
   box.remove();
+  // An older page of 100 roots arriving above a window of 100 read from its top, drawn the way
+  // the page draws it; the item at the top must stay where it was.
+  const box2 = mountBox();
+  const root2 = createRoot(box2);
+  flushSync(() => root2.render(list(w100)));
+  const scroller = box2.querySelector<HTMLElement>("[data-stream-list]")!;
+  scroller.scrollTop = 0;
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  const placeBefore = topItem(scroller);
+  const frames = await longFramesWhile(async () => {
+    root2.render(list(withOlderPage(w100, 100)));
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+  });
+  const offsetAfter = placeBefore ? offsetOf(scroller, placeBefore.key) : null;
+  const drawnAfter = box2.querySelectorAll("[data-stream-list] [data-item-key]").length;
+  root2.unmount();
+  box2.remove();
   return {
-    olderPageMs: await longestFrameWhile(async () => {
-      // An older page of 100 roots arriving in a window of 100, drawn the way the page draws it.
-      const box2 = mountBox();
-      const root2 = createRoot(box2);
-      flushSync(() => root2.render(list(w100)));
-      root2.render(list(older));
-      await new Promise((resolve) => setTimeout(resolve, 1500));
-      root2.unmount();
-      box2.remove();
-    }),
+    olderPageMs: frames.longest,
+    olderPageLongFrames: frames.over50,
+    olderPageItemsDrawn: drawnAfter,
+    olderPagePlaceMovedPx: placeBefore && offsetAfter !== null ? Math.abs(offsetAfter - placeBefore.offset) : null,
     first100,
     plain100,
     first300,

@@ -40,18 +40,15 @@ export function dateTimeLabel(t: number): string {
   return formatWith({ weekday: "short", day: "numeric", month: "short", hour: "2-digit", minute: "2-digit" }, t);
 }
 
+const kTime: Intl.DateTimeFormatOptions = { hour: "2-digit", minute: "2-digit" };
+const kFullDateTime: Intl.DateTimeFormatOptions = { day: "numeric", month: "short", year: "numeric", hour: "2-digit", minute: "2-digit" };
+
 export function timeLabel(t: number): string {
-  return new Date(t).toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" });
+  return formatWith(kTime, t);
 }
 
 export function fullDateTimeLabel(t: number): string {
-  return new Date(t).toLocaleString(undefined, {
-    day: "numeric",
-    month: "short",
-    year: "numeric",
-    hour: "2-digit",
-    minute: "2-digit",
-  });
+  return formatWith(kFullDateTime, t);
 }
 
 export function plural(count: number, word: string, pluralForm: string = `${word}s`): string {

@@ -118,3 +118,43 @@ describe("the stream list under a view filter", () => {
     vi.useRealTimers();
   });
 });
+
+describe("the stream list paging up", () => {
+  it("draws an older page that lands above over the next frames, and a few new items at once", () => {
+    // Times from within today's 14 hours, so no day header comes or goes.
+    const roots = (prefix: string, count: number, first: number) =>
+      Array.from({ length: count }, (_, i) => thought(`${prefix}${i}`, first + i * MIN));
+    const shown = roots("s", 10, now - 100 * MIN);
+    const older = roots("o", 45, now - 200 * MIN);
+    const keys = () => [...container.querySelectorAll("[data-item-key]")].map((e) => e.getAttribute("data-item-key"));
+    // Frames run by hand: each step runs the callbacks asked for since the last one.
+    let queued: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => queued.push(cb));
+    vi.spyOn(window, "cancelAnimationFrame").mockImplementation(() => {});
+    const frame = () =>
+      act(() => {
+        const run = queued;
+        queued = [];
+        for (const cb of run) cb(0);
+      });
+    const { container, rerender } = render(
+      <StreamList contextId="c" panelId="p" data={data({ entries: shown, older: true })} actions={actions()} />,
+    );
+    rerender(<StreamList contextId="c" panelId="p" data={data({ entries: [...older, ...shown], older: true })} actions={actions()} />);
+    expect(keys()).toHaveLength(10);
+    const counts: number[] = [];
+    for (let i = 0; i < 3; i++) {
+      frame();
+      counts.push(keys().length);
+    }
+    expect(counts).toEqual([30, 50, 55]);
+    expect(keys()[0]).toBe("thought:o0");
+
+    const fewer = roots("f", 3, now - 300 * MIN);
+    rerender(
+      <StreamList contextId="c" panelId="p" data={data({ entries: [...fewer, ...older, ...shown], older: true })} actions={actions()} />,
+    );
+    expect(keys()).toHaveLength(58);
+    vi.restoreAllMocks();
+  });
+});

@@ -28,6 +28,8 @@ export const kLoadingOlder = "Loading earlier notes…";
 export const kLoadingNewer = "Loading newer notes…";
 export const kFlashClass = "mor-flash";
 export const kFlashMs = 1800;
+/** Items of a page that arrived above the drawn ones, drawn per frame while the place is held. */
+export const kRevealPerFrame = 20;
 
 export interface StreamListProps {
   contextId: string;
@@ -96,8 +98,30 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
       }),
     [tree, win.older, win.newer, references, checkpoints, itemFilter],
   );
-  const groups = useMemo(() => groupItems(items), [items]);
   const atNewestEnd = !win.newer;
+
+  // An older page lands above what is drawn: its items come in over the next frames, a few
+  // at a time, so no frame draws a whole page while the reader scrolls. Items that are not
+  // new above the drawn ones are drawn at once.
+  const [revealed, setRevealed] = useState({ items, from: 0, context: contextId, signature });
+  let from = revealed.from;
+  if (revealed.items !== items) {
+    const first = revealed.items[revealed.from];
+    const at = first && revealed.context === contextId && revealed.signature === signature ? items.findIndex((it) => it.key === first.key) : -1;
+    from = at > kRevealPerFrame ? at : 0;
+    setRevealed({ items, from, context: contextId, signature });
+  }
+  const drawn = useMemo(() => (from === 0 ? items : items.slice(from)), [items, from]);
+  // Grouped as drawn: the first drawn item keeps its day header until the one before it comes in.
+  const groups = useMemo(() => groupItems(drawn), [drawn]);
+  const revealing = from > 0;
+  useEffect(() => {
+    if (!revealing) return;
+    const frame = requestAnimationFrame(() =>
+      setRevealed((r) => (r.items === items ? { ...r, from: Math.max(0, r.from - kRevealPerFrame) } : r)),
+    );
+    return () => cancelAnimationFrame(frame);
+  }, [items, from, revealing]);
 
   // What the last drawing looked like, for the rules applied after the next one.
   const last = useRef<{ context: string; signature: string; items: StreamItem[]; atEnd: boolean; place: { key: string; offset: number } | null }>({
@@ -111,12 +135,12 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
   const remember = useCallback(() => {
     const el = box.current;
     if (!el) return;
-    const place = measurePlace(el, items, atNewestEnd);
+    const place = measurePlace(el, drawn, atNewestEnd);
     if (place) {
       rememberSpot(contextId, place, panelId);
       last.current.place = { key: place.key, offset: place.offset };
     }
-  }, [items, atNewestEnd, contextId, panelId]);
+  }, [drawn, atNewestEnd, contextId, panelId]);
 
   useLayoutEffect(() => {
     const el = box.current;
@@ -153,7 +177,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
     if (before.context !== contextId) last.current.place = null;
     remember();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [items, contextId, branchesVersion, signature]);
+  }, [items, from, contextId, branchesVersion, signature]);
 
   const onScroll = useCallback(() => {
     const el = box.current;
@@ -177,17 +201,18 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
   }, []);
 
   // Loading the next page starts well before an edge comes into view.
-  const loadState = useRef({ win, data, actions });
-  loadState.current = { win, data, actions };
+  const loadState = useRef({ win, data, actions, revealing });
+  loadState.current = { win, data, actions, revealing };
   useEffect(() => {
     const el = box.current;
     if (!el || typeof IntersectionObserver === "undefined") return;
     const observer = new IntersectionObserver(
       (seen) => {
-        const { win: w, data: d, actions: a } = loadState.current;
+        const { win: w, data: d, actions: a, revealing: r } = loadState.current;
         for (const s of seen) {
           if (!s.isIntersecting) continue;
-          if (s.target === topMarker.current && w.older && !d.loadingOlder) void a.loadOlder();
+          // Items still to come in stand above the marker: they are loaded already.
+          if (s.target === topMarker.current && w.older && !d.loadingOlder && !r) void a.loadOlder();
           if (s.target === bottomMarker.current && w.newer && !d.loadingNewer) void a.loadNewer();
         }
       },
@@ -197,7 +222,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
     if (bottomMarker.current) observer.observe(bottomMarker.current);
     return () => observer.disconnect();
     // A new window may leave a marker inside the margin: observe afresh so it is seen again.
-  }, [win, data.loadingOlder, data.loadingNewer]);
+  }, [win, data.loadingOlder, data.loadingNewer, revealing]);
 
   const readerOn = useReaderOn(panelId);
   useReaderController({
@@ -239,7 +264,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
       void loadState.current.actions.jumpAround(cursor);
     }, reveal.waitMs);
     return () => clearTimeout(timer);
-  }, [reveal, items, contextId, panelId, branchesVersion, filtered]);
+  }, [reveal, items, from, contextId, panelId, branchesVersion, filtered]);
 
   const jumpLatest = useCallback(() => {
     sticking.current = true;
@@ -269,7 +294,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
         <div ref={topMarker} data-load-marker="older" />
         {data.loadingOlder && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingOlder}</p>}
         {empty && <EmptyStream filtered={filtered} />}
-        {items.map((it, i) => {
+        {drawn.map((it, i) => {
           const g = groups[i];
           return (
             <Fragment key={it.key}>

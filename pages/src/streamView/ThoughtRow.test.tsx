@@ -145,4 +145,21 @@ describe("a thought row", () => {
     await act(settle);
     expect(sent("open_external")).toEqual([{ url: "https://example.test/notes" }]);
   });
+
+  it.each([
+    ["pointed at", (row: Element) => fireEvent.pointerEnter(row)],
+    ["focused by its marker", () => screen.getByRole("button", { name: "Toggle addressed" }).focus()],
+  ])("draws the kind toggles once the row is %s, before the menu", (_how, reach) => {
+    const { container } = renderRow([thought("t", 10)]);
+    expect(screen.queryByRole("button", { name: "Toggle question" })).toBeNull();
+    act(() => reach(container.querySelector("[data-entry='t']")!));
+    const actions = [...container.querySelectorAll(".mor-row-actions button")].map((b) => b.getAttribute("aria-label"));
+    expect(actions).toEqual(["Add thought below", "Toggle question", "Toggle action", "Note actions"]);
+  });
+
+  it("has the kind toggles from the start when its marker takes no focus", () => {
+    renderRow([thought("d", 10, { kind: "decision" })]);
+    expect(screen.getByRole("button", { name: "Toggle question" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Toggle action" })).toBeTruthy();
+  });
 });

@@ -125,6 +125,16 @@ function LinkChips({ entry, tree }: { entry: ThoughtEntry; tree: ThreadTree }) {
   );
 }
 
+/** Whether the marker is a button, so Tab into the row lands on it before the actions. */
+function markerTakesFocus(e: ThoughtEntry): boolean {
+  return e.kind === "thought" || e.kind === "observation" || e.kind === "action" || e.kind === "question";
+}
+
+/** The room of icon buttons not drawn yet, so the text does not reflow when they appear. */
+function ActionSpaces({ count }: { count: number }) {
+  return Array.from({ length: count }, (_, i) => <span key={i} className="h-6 w-7 shrink-0" aria-hidden="true" />);
+}
+
 function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowProps) {
   const editing = useStore(editDrafts.store, (s) => s[e.id] !== undefined);
   const movedTitle = useMovedTitle(e.moved_to);
@@ -137,6 +147,11 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
   const [answering, setAnswering] = useState(false);
   const [addingBelow, setAddingBelow] = useState(false);
   const addressed = (e.kind === "thought" || e.kind === "observation") && e.considered;
+  // The hidden actions are drawn once the row is first pointed at or focused. A row whose
+  // marker takes no focus has them from the start, so Tab still reaches them.
+  const [armed, setArmed] = useState(false);
+  const actionsArmed = armed || !markerTakesFocus(e);
+  const arm = armed ? undefined : () => setArmed(true);
 
   const openBelow = () => {
     setBranchOpen(true);
@@ -202,6 +217,8 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
       data-kind={e.kind}
       data-state={e.state}
       data-depth={depth}
+      onPointerEnter={arm}
+      onFocus={arm}
     >
       <div className="flex items-start gap-2 py-0.5">
         <div className="flex w-5 shrink-0 justify-center pt-1">
@@ -254,12 +271,18 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
             </Button>
           ) : (
             <>
-              {tree.nested && (
-                <Button variant="ghost" size="icon" aria-label="Add thought below" title="Add thought below" onClick={openBelow}>
-                  ↳
-                </Button>
+              {actionsArmed ? (
+                <>
+                  {tree.nested && (
+                    <Button variant="ghost" size="icon" aria-label="Add thought below" title="Add thought below" onClick={openBelow}>
+                      ↳
+                    </Button>
+                  )}
+                  <KindToggles entry={e} />
+                </>
+              ) : (
+                <ActionSpaces count={tree.nested ? 3 : 2} />
               )}
-              <KindToggles entry={e} />
             </>
           )}
           <ThoughtMenu

@@ -12,13 +12,22 @@ export interface PlacedItem {
 export function measurePlace(box: HTMLElement, items: readonly PlacedItem[], atNewestEnd: boolean): StreamSpot | null {
   const top = box.getBoundingClientRect().top;
   const atEnd = atNewestEnd && box.scrollHeight - box.scrollTop - box.clientHeight < kStickPx;
-  for (const it of items) {
-    const el = box.querySelector<HTMLElement>(`[data-item-key="${CSS.escape(it.key)}"]`);
-    if (!el) continue;
-    const r = el.getBoundingClientRect();
-    if (r.bottom > top) return { key: it.key, cursor: it.cursor, offset: r.top - top, atEnd };
+  // The drawn items stand one under another, so the first one reaching below the top is
+  // found by halving: this runs on every scroll, over hundreds of items.
+  const drawn = box.querySelectorAll<HTMLElement>(":scope > [data-item-key]");
+  let low = 0;
+  let high = drawn.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (drawn[mid].getBoundingClientRect().bottom > top) high = mid;
+    else low = mid + 1;
   }
-  return null;
+  if (low === drawn.length) return null;
+  const el = drawn[low];
+  const key = el.getAttribute("data-item-key");
+  const item = items.find((it) => it.key === key);
+  if (!item) return null;
+  return { key: item.key, cursor: item.cursor, offset: el.getBoundingClientRect().top - top, atEnd };
 }
 
 /** Scrolls so that the item `key` is again `offset` below the box's top; false when it is not drawn. */
