@@ -182,7 +182,16 @@ test("the search waits for typing to pause, shows what it found, and a failed se
   };
   const { page, problems, context: browser } = await openArchive({ canned });
   const box = page.getByRole("searchbox", { name: "Search the Archive" });
-  await box.pressSequentially("flex", { delay: 30 });
+  // Four keys within one task of the page: no pause between them, however busy the machine is.
+  await box.focus();
+  await page.evaluate(() => {
+    const input = document.activeElement;
+    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+    for (const text of ["f", "fl", "fle", "flex"]) {
+      setValue.call(input, text);
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    }
+  });
   await contextRow(page, "Lamp rewiring").locator("mark").filter({ hasText: "flex" }).waitFor();
   assert.deepEqual(queries, ["flex"], "one search after the last key");
   assert.equal(await page.locator('[data-archive-section="contexts"] .label').first().textContent(), "Contexts1");

@@ -184,9 +184,10 @@ test("a context dropped on a dock zone opens there; a folder cannot be dropped o
   await pressAndMove(page, await center(row(page, "Loose ends")), right, 10);
   await page.locator('[data-dock-drop="right"]').waitFor();
   assert.match(await ghost(page).textContent(), /Open on the right/);
-  const dropped = page.evaluate(() => new Promise((resolve) => window.addEventListener("mor:context-dropped", () => resolve(true), { once: true })));
+  // The listener is in place before the release: an event sent before it would be missed for good.
+  await page.evaluate(() => window.addEventListener("mor:context-dropped", () => (window.__contextDropped = true), { once: true }));
   await page.mouse.up();
-  assert.equal(await dropped, true);
+  await page.waitForFunction(() => window.__contextDropped === true);
   await page.waitForFunction(() => window.__morDock.groups.length === 2);
   await page.locator(`[data-context-panel="${ids["Loose ends"]}"]`).waitFor();
   assert.deepEqual(problems, []);

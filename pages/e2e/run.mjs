@@ -15,7 +15,8 @@ const files = readdirSync(here)
   .filter((name) => name.endsWith(".test.mjs"))
   .sort()
   .map((name) => join(here, name));
-const { status, signal } = spawnSync(process.execPath, ["--test", "--test-reporter=spec", ...files], {
+// A test that waits on something that never comes fails alone, by name, instead of holding the suite.
+const { status, signal } = spawnSync(process.execPath, ["--test", "--test-reporter=spec", "--test-timeout=300000", ...files], {
   stdio: "inherit",
 });
 process.exit(status ?? (signal ? 1 : 0));
