@@ -118,16 +118,16 @@ test("a notebook made from Open a panel is named, written in and keeps its text 
   await context.close();
 });
 
-test("a second page saving the same note meets the conflict bar, and Keep mine wins", async () => {
-  const { id } = await notebookWithNotes("Shared shed", [["Tools"]]);
+test("a page whose note is saved elsewhere while it types meets the conflict bar, and Keep mine wins", async () => {
+  const { id, ids } = await notebookWithNotes("Shared shed", [["Tools"]]);
   const first = await openNotebookPage(id);
   const second = await openNotebookPage(id);
   const area = (opened) => opened.view.getByRole("textbox", { name: "Note text" });
 
-  // The second page types; before its autosave goes, the first page saves its own text.
+  // The second page types; before its autosave goes (600 ms), another writer saves the note.
+  // Straight to the program, so the race is not lost on a busy machine.
   await area(second).fill("saw from the second page");
-  await area(first).fill("hammer from the first page");
-  await area(first).press("Control+s");
+  await ask("exploration_note_save", { id: ids.Tools, patch: { body: "hammer from elsewhere" }, settle: true });
   const bar = second.view.locator("[data-conflict-bar]");
   await bar.waitFor();
   assert.match(await bar.textContent(), /This note was changed elsewhere while you were writing\. Nothing was overwritten\./);

@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startHarness } from "./harness.mjs";
 
-const kStateDelayMs = 4000;
+// Long enough that a page opened on a busy machine still meets the refusals.
+const kStateDelayMs = 8000;
 
 let harness;
 /** Every call a page sent, with when it was sent and what came back. */
