@@ -1,0 +1,30 @@
+// The notebook openers bound to the real page: its command client, UI store and workspace.
+import { CommandClient } from "../commands/commandClient";
+import { setView, withErrorToast } from "../root/actions";
+import { openBranches } from "../stream/openBranches";
+import { toast } from "../ui/toast";
+import { openPanel, panelShowingContext, patchPanelState, revealPanel } from "../workspace/workspaceController";
+import { jumpRequests } from "./jumpRequests";
+import { createNotebookOpeners } from "./notebookOpeners";
+
+export const { openNotebook, createNotebook, revealLinkedThought } = createNotebookOpeners({
+  commands: CommandClient,
+  showWorkingView: () => setView("working"),
+  openPanel: (type, subject) => openPanel(type, subject),
+  setPanelState: patchPanelState,
+  findContextPanel: panelShowingContext,
+  revealPanel,
+  openBranches: (ids) => openBranches.openFromOutside(ids),
+  jumps: jumpRequests,
+  withErrorToast,
+  toast,
+});
+
+/** Links a thought to a notebook; true when it was linked (a failure is shown). */
+export async function linkThoughtToNotebook(notebookId: string, thoughtId: string): Promise<boolean> {
+  const done = await withErrorToast(async () => {
+    await CommandClient.exploration.link(notebookId, thoughtId);
+    return true;
+  });
+  return done === true;
+}
