@@ -2,6 +2,7 @@
 // notebook entries into the "Open a panel" menu.
 import "./NotebookPicker";
 import "./LinkThoughtDialog";
+import "./notebookPanelStandIn";
 import { addNewNotebookEntries } from "./NewNotebookItems";
 
 addNewNotebookEntries();
