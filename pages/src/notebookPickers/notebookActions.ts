@@ -7,16 +7,18 @@ import { openPanel, panelShowingContext, patchPanelState, revealPanel } from "..
 import { jumpRequests } from "./jumpRequests";
 import { createNotebookOpeners } from "./notebookOpeners";
 
+// Every page function is looked up when it is called: the context panel (which shows the
+// context's notebooks) loads while the workspace does, so these may not be bound yet here.
 export const { openNotebook, createNotebook, revealLinkedThought } = createNotebookOpeners({
   commands: CommandClient,
   showWorkingView: () => setView("working"),
   openPanel: (type, subject) => openPanel(type, subject),
-  setPanelState: patchPanelState,
-  findContextPanel: panelShowingContext,
-  revealPanel,
+  setPanelState: (id, fields) => patchPanelState(id, fields),
+  findContextPanel: (contextId) => panelShowingContext(contextId),
+  revealPanel: (id) => revealPanel(id),
   openBranches: (ids) => openBranches.openFromOutside(ids),
   jumps: jumpRequests,
-  withErrorToast,
+  withErrorToast: (call) => withErrorToast(call),
   toast,
 });
 
