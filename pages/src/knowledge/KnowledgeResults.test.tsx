@@ -6,7 +6,7 @@ import { KnowledgeResults } from "./KnowledgeResults";
 import type { KnowledgeHit } from "./knowledgeRules";
 
 afterEach(cleanup);
-beforeEach(() => dataStore.setState({ contexts: [{ id: "live", title: "Orchard plans" } as ContextSummary] }));
+beforeEach(() => dataStore.setState({ contexts: [{ id: "live", title: "Orchard plans", last_active_at: 0 } as unknown as ContextSummary] }));
 
 const hit = (fields: Partial<KnowledgeHit> = {}): KnowledgeHit => ({
   notebook_id: "nb",
