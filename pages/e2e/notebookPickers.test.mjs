@@ -149,9 +149,9 @@ test("the link dialog searches from two characters and marks a linked thought at
   await context.close();
 });
 
-test("a notebook is taken out of Knowledge and filed again from the context's notebooks", async () => {
+test("a notebook is taken out of Knowledge and filed again from the context header's notebooks", async () => {
   const { page, problems, context } = await openBoat();
-  const list = page.locator(`[data-context-notebooks="${ids.boat}"]`);
+  const list = page.locator(`[data-context-header] [data-context-notebooks="${ids.boat}"]`);
   await list.getByRole("button", { name: /^Notebooks/ }).click();
   const row = list.locator(`[data-context-notebook="${ids.hull}"]`);
   await row.waitFor();
@@ -165,6 +165,20 @@ test("a notebook is taken out of Knowledge and filed again from the context's no
   await row.getByRole("button", { name: "Remove from Knowledge" }).waitFor();
   assert.match(await row.textContent(), /In Knowledge/);
   await page.screenshot({ path: artifactPath("context-notebooks.png") });
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("the context header's menu opens the notebook picker", async () => {
+  const { page, problems, context } = await openBoat();
+  await page.locator("[data-context-header]").first().getByRole("button", { name: "Context actions" }).click();
+  await page.getByRole("menuitem", { name: "New notebook" }).waitFor();
+  await page.getByRole("menuitem", { name: "Open a notebook…" }).click();
+  const dialog = page.getByRole("dialog", { name: "Open a notebook" });
+  await dialog.getByRole("option", { name: /Hull work/ }).click();
+  await dialog.waitFor({ state: "detached" });
+  const panels = await savedPanels(page, "exploration");
+  assert.ok(panels.some((p) => p.subject.id === ids.hull));
   assert.deepEqual(problems, []);
   await context.close();
 });

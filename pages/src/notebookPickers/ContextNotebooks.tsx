@@ -4,7 +4,6 @@ import { useEffect, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
 import { Button } from "../controls/Button";
 import { BookIcon } from "../root/lineIcons";
-import { classNames } from "../shared/classNames";
 import { runGuarded } from "../ui/runGuarded";
 import { useDataStore } from "../store/dataStore";
 import { toast } from "../ui/toast";
@@ -34,7 +33,6 @@ export interface ContextNotebooksProps<F extends NotebooksFilter> {
   setFilter(filter: F): unknown;
   /** The context's thoughts linked to at least one notebook. */
   linkedThoughts: number;
-  className?: string;
 }
 
 function useContextNotebooks(contextId: string): NotebookSummary[] {
@@ -95,20 +93,14 @@ function NotebookRow({ notebook }: { notebook: NotebookSummary }) {
   );
 }
 
-export function ContextNotebooks<F extends NotebooksFilter>({
-  contextId,
-  filter,
-  setFilter,
-  linkedThoughts,
-  className,
-}: ContextNotebooksProps<F>) {
+export function ContextNotebooks<F extends NotebooksFilter>({ contextId, filter, setFilter, linkedThoughts }: ContextNotebooksProps<F>) {
   const list = useContextNotebooks(contextId);
   const [toggled, setToggled] = useState(false);
   const filterOn = filter.notebooks === true;
   if (!contextNotebooksShown(list, linkedThoughts, filterOn)) return null;
   const open = toggled || filterOn;
   return (
-    <div className={classNames("flex flex-col gap-1 px-3 py-1.5", className)} data-context-notebooks={contextId}>
+    <div className="flex flex-col gap-1" data-context-notebooks={contextId}>
       <div className="flex flex-wrap items-center gap-2">
         <Button
           size="sm"
