@@ -19,5 +19,4 @@ registerHeaderIndicator(HeaderNotebooks);
 export { ContextNotebooks, type ContextNotebooksProps } from "./ContextNotebooks";
 export { NewNotebookItems } from "./NewNotebookItems";
 export { createNotebook, openNotebook, revealLinkedThought, linkThoughtToNotebook } from "./notebookActions";
-export { jumpRequests, type JumpRequest } from "./jumpRequests";
 export { notebookFocusRequests } from "./notebookFocus";

@@ -1,10 +1,10 @@
 // The notebook openers bound to the real page: its command client, UI store and workspace.
 import { CommandClient } from "../commands/commandClient";
 import { setView, withErrorToast } from "../root/actions";
+import { requestReveal } from "../reader/revealRequests";
 import { openBranches } from "../stream/openBranches";
 import { toast } from "../ui/toast";
 import { openPanel, panelShowingContext, patchPanelState, revealPanel } from "../workspace/workspaceController";
-import { jumpRequests } from "./jumpRequests";
 import { createNotebookOpeners } from "./notebookOpeners";
 
 // Every page function is looked up when it is called: the context panel (which shows the
@@ -17,7 +17,7 @@ export const { openNotebook, createNotebook, revealLinkedThought } = createNoteb
   findContextPanel: (contextId) => panelShowingContext(contextId),
   revealPanel: (id) => revealPanel(id),
   openBranches: (ids) => openBranches.openFromOutside(ids),
-  jumps: jumpRequests,
+  reveal: (panel, contextId, entryId, cursor) => void requestReveal(panel, contextId, entryId, cursor),
   withErrorToast: (call) => withErrorToast(call),
   toast,
 });

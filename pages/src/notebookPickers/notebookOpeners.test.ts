@@ -1,6 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
 import type { PanelInstance } from "../workspace/workspace";
-import { createJumpRequests } from "./jumpRequests";
 import { archivedThoughtNotice, createNotebookOpeners, kDeletedThoughtNotice, type LinkedThoughtPlace } from "./notebookOpeners";
 
 const panel = (id: string, type = "exploration"): PanelInstance => ({ id, type, subject: null, state: {} });
@@ -11,7 +10,7 @@ function oneShot() {
 }
 
 function setup(create: (thoughtId?: string | null) => Promise<unknown> = async () => "nb1") {
-  const jumps = createJumpRequests();
+  const reveals: { panel: string; contextId: string; entryId: string; cursor: string }[] = [];
   const focus = { editor: oneShot(), title: oneShot() };
   const deps = {
     commands: {
@@ -24,7 +23,8 @@ function setup(create: (thoughtId?: string | null) => Promise<unknown> = async (
     findContextPanel: vi.fn((_id: string): PanelInstance | undefined => undefined),
     revealPanel: vi.fn(),
     openBranches: vi.fn(),
-    jumps,
+    reveal: (panel: string, contextId: string, entryId: string, cursor: string) =>
+      void reveals.push({ panel, contextId, entryId, cursor }),
     withErrorToast: async <T>(call: () => Promise<T>) => {
       try {
         return await call();
@@ -35,7 +35,7 @@ function setup(create: (thoughtId?: string | null) => Promise<unknown> = async (
     toast: { info: vi.fn(), error: vi.fn() },
     focus,
   };
-  return { deps, openers: createNotebookOpeners(deps), jumps, focus };
+  return { deps, openers: createNotebookOpeners(deps), reveals, focus };
 }
 
 describe("openNotebook", () => {
@@ -110,7 +110,7 @@ describe("revealLinkedThought", () => {
   });
 
   it("opens the thought's branches and asks its context's panel to jump to the thread", async () => {
-    const { deps, openers, jumps } = setup();
+    const { deps, openers, reveals } = setup();
     deps.commands.entry.threads.mockResolvedValue({
       threads: [
         {
@@ -129,11 +129,11 @@ describe("revealLinkedThought", () => {
     expect(deps.openBranches).toHaveBeenCalledWith(["b", "a"]);
     expect(deps.revealPanel).toHaveBeenCalledWith("shown");
     expect(deps.openPanel).not.toHaveBeenCalled();
-    expect(jumps.store.getState().request).toEqual({ contextId: "ctx", entryId: "c", cursor: "10:a", panel: "shown", n: 1 });
+    expect(reveals).toEqual([{ panel: "shown", contextId: "ctx", entryId: "c", cursor: "10:a" }]);
   });
 
   it("opens a context panel when none shows the context, and stops at a parent loop", async () => {
-    const { deps, openers, jumps } = setup();
+    const { deps, openers, reveals } = setup();
     deps.commands.entry.threads.mockResolvedValue({
       threads: [
         {
@@ -151,25 +151,13 @@ describe("revealLinkedThought", () => {
     await openers.revealLinkedThought(place());
     expect(deps.openBranches).toHaveBeenCalledWith(["x", "y"]);
     expect(deps.openPanel).toHaveBeenCalledWith("context", { kind: "context", id: "ctx" });
-    expect(jumps.store.getState().request?.panel).toBe("ctx-panel");
+    expect(reveals.map((r) => r.panel)).toEqual(["ctx-panel"]);
   });
 
   it("does nothing more without a thread root", async () => {
-    const { deps, openers, jumps } = setup();
+    const { deps, openers, reveals } = setup();
     expect(await openers.revealLinkedThought(place())).toBe(false);
     expect(deps.showWorkingView).not.toHaveBeenCalled();
-    expect(jumps.store.getState().request).toBeNull();
-  });
-});
-
-describe("jump requests", () => {
-  it("are never cleared by an older one", () => {
-    const jumps = createJumpRequests();
-    const older = jumps.post({ contextId: "c", entryId: "e1", cursor: "1:e1", panel: "p" });
-    const newer = jumps.post({ contextId: "c", entryId: "e2", cursor: "2:e2", panel: "p" });
-    jumps.clear(older.n);
-    expect(jumps.store.getState().request).toEqual(newer);
-    jumps.clear(newer.n);
-    expect(jumps.store.getState().request).toBeNull();
+    expect(reveals).toEqual([]);
   });
 });

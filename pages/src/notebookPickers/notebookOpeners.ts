@@ -5,7 +5,6 @@ import type { Toaster } from "../ui/toast";
 import type { EntryThreadsReply } from "../stream/types";
 import { entryCursor } from "../stream/compare";
 import { notebookFocusRequests } from "./notebookFocus";
-import type { JumpRequests } from "./jumpRequests";
 
 /** The fields of a linked thought that showing it needs. */
 export interface LinkedThoughtPlace {
@@ -28,7 +27,8 @@ export interface NotebookOpenerDeps {
   findContextPanel(contextId: string): PanelInstance | undefined;
   revealPanel(id: string): void;
   openBranches(ids: readonly string[]): void;
-  jumps: JumpRequests;
+  /** Asks the panel's stream to bring the thought into view, loading around `cursor` when needed. */
+  reveal(panel: string, contextId: string, entryId: string, cursor: string): void;
   withErrorToast<T>(call: () => Promise<T>): Promise<T | undefined>;
   toast: Toaster;
   focus?: typeof notebookFocusRequests;
@@ -96,7 +96,7 @@ export function createNotebookOpeners(deps: NotebookOpenerDeps) {
     if (panel) deps.revealPanel(panel.id);
     else panel = deps.openPanel("context", { kind: "context", id: thought.context_id }) ?? undefined;
     if (!panel) return false;
-    deps.jumps.post({ contextId: thought.context_id, entryId: thought.id, cursor: entryCursor(root), panel: panel.id });
+    deps.reveal(panel.id, thought.context_id, thought.id, entryCursor(root));
     return true;
   }
 

@@ -17,7 +17,6 @@ import { useWorkspaceStore } from "../workspace/workspaceStore";
 import { FilterToggle } from "./FilterToggle";
 import { StreamFilterBar } from "./StreamFilterBar";
 import { StreamList } from "./StreamList";
-import { useJumpRequest } from "./useJumpRequest";
 import { usePanelViewFilter } from "./usePanelViewFilter";
 import { offeredKeys } from "./viewFilter";
 import "./streamView.css";
@@ -60,7 +59,6 @@ interface StreamBodyProps {
 /** The panel's header and its filters over its stream; the view filter is the panel's own for this context. */
 function FilteredStream({ contextId, panelId, data, actions }: StreamBodyProps) {
   const view = usePanelViewFilter(data, actions);
-  useJumpRequest(contextId, panelId, actions);
   const [barOpen, setBarOpen] = useState(false);
   // A thought someone asked to see shows only without a filter.
   const reveal = useStore(revealRequests, (s) => s.requests[panelId]);
