@@ -87,7 +87,7 @@ test("New notebook in the Open a panel menu makes a notebook and opens it", asyn
   assert.equal(panel.subject.kind, "exploration");
   const made = await ask("exploration_get", { id: panel.subject.id });
   assert.equal(made.title, "Untitled notebook");
-  await page.locator(`[data-notebook-panel="${panel.subject.id}"]`).waitFor();
+  await page.locator(`[data-notebook-view="${panel.subject.id}"]`).waitFor();
   assert.deepEqual(problems, []);
   await context.close();
   await ask("exploration_delete", { id: panel.subject.id });
@@ -126,7 +126,7 @@ test("the link dialog searches from two characters and marks a linked thought at
   await page.getByRole("menuitem", { name: "Open “Hull work”" }).click();
   const [panel] = await savedPanels(page, "exploration");
   assert.equal(panel.subject.id, ids.hull);
-  await page.locator(`[data-notebook-panel="${ids.hull}"]`).getByRole("button", { name: "Link a thought" }).click();
+  await page.locator(`[data-notebook-view="${ids.hull}"]`).getByRole("button", { name: "Link a thought", exact: true }).click();
   const dialog = page.getByRole("dialog", { name: "Link a thought" });
   await dialog.waitFor();
   assert.match(await dialog.textContent(), /To “Hull work”\. The thought stays where it is; nothing is copied or moved\./);

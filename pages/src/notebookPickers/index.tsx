@@ -3,7 +3,6 @@
 // notebooks into the header.
 import "./NotebookPicker";
 import "./LinkThoughtDialog";
-import "./notebookPanelStandIn";
 import { registerHeaderIndicator, registerHeaderMenuItems, type IndicatorProps } from "../contextPanel/headerSlots";
 import { ContextNotebooks } from "./ContextNotebooks";
 import { addNewNotebookEntries, NewNotebookItems } from "./NewNotebookItems";
@@ -19,4 +18,3 @@ registerHeaderIndicator(HeaderNotebooks);
 export { ContextNotebooks, type ContextNotebooksProps } from "./ContextNotebooks";
 export { NewNotebookItems } from "./NewNotebookItems";
 export { createNotebook, openNotebook, revealLinkedThought, linkThoughtToNotebook } from "./notebookActions";
-export { notebookFocusRequests } from "./notebookFocus";

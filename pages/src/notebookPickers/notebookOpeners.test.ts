@@ -6,7 +6,7 @@ const panel = (id: string, type = "exploration"): PanelInstance => ({ id, type, 
 
 function oneShot() {
   const ids = new Set<string>();
-  return { add: (id: string) => void ids.add(id), has: (id: string) => ids.has(id), take: (id: string) => ids.delete(id) };
+  return { ask: (id: string) => void ids.add(id), has: (id: string) => ids.has(id) };
 }
 
 function setup(create: (thoughtId?: string | null) => Promise<unknown> = async () => "nb1") {

@@ -4,7 +4,7 @@ import type { PanelInstance, PanelState, PanelSubject } from "../workspace/works
 import type { Toaster } from "../ui/toast";
 import type { EntryThreadsReply } from "../stream/types";
 import { entryCursor } from "../stream/compare";
-import { notebookFocusRequests } from "./notebookFocus";
+import { editorFocus, titleFocus } from "../notebooks/focusRequests";
 
 /** The fields of a linked thought that showing it needs. */
 export interface LinkedThoughtPlace {
@@ -31,7 +31,7 @@ export interface NotebookOpenerDeps {
   reveal(panel: string, contextId: string, entryId: string, cursor: string): void;
   withErrorToast<T>(call: () => Promise<T>): Promise<T | undefined>;
   toast: Toaster;
-  focus?: typeof notebookFocusRequests;
+  focus?: { editor: { ask(id: string): void }; title: { ask(id: string): void } };
 }
 
 export const kDeletedThoughtNotice =
@@ -40,7 +40,7 @@ export const archivedThoughtNotice = (contextTitle: string) =>
   `That thought is in “${contextTitle}”, which is in the Archive. Restore the context to see it there.`;
 
 export function createNotebookOpeners(deps: NotebookOpenerDeps) {
-  const focus = deps.focus ?? notebookFocusRequests;
+  const focus = deps.focus ?? { editor: editorFocus, title: titleFocus };
   const creating = new Set<string>();
 
   function openNotebook(notebookId: string, noteId?: string | null): PanelInstance | null {
@@ -58,7 +58,7 @@ export function createNotebookOpeners(deps: NotebookOpenerDeps) {
     try {
       const id = await deps.withErrorToast(() => deps.commands.exploration.create(thoughtId));
       if (typeof id !== "string") return null;
-      (thoughtId === null ? focus.title : focus.editor).add(id);
+      (thoughtId === null ? focus.title : focus.editor).ask(id);
       openNotebook(id);
       return id;
     } finally {
