@@ -22,11 +22,5 @@ export const { openNotebook, createNotebook, revealLinkedThought } = createNoteb
   toast,
 });
 
-/** Links a thought to a notebook; true when it was linked (a failure is shown). */
-export async function linkThoughtToNotebook(notebookId: string, thoughtId: string): Promise<boolean> {
-  const done = await withErrorToast(async () => {
-    await CommandClient.exploration.link(notebookId, thoughtId);
-    return true;
-  });
-  return done === true;
-}
+// Linking goes through the notebook store, which reloads an open notebook after it.
+export { linkThoughtToNotebook } from "../notebooks/pageNotebooks";
