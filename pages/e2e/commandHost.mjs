@@ -24,9 +24,12 @@ export class CommandHost {
     });
   }
 
-  /** Starts `binary --data-dir dataDir`; rejects when it cannot be started. */
-  static async start({ binary, dataDir }) {
-    const child = spawn(binary, ["--data-dir", dataDir], { stdio: ["pipe", "pipe", "pipe"] });
+  /** Starts `binary --data-dir dataDir`, with `env` added to this process's; rejects when it cannot be started. */
+  static async start({ binary, dataDir, env }) {
+    const child = spawn(binary, ["--data-dir", dataDir], {
+      stdio: ["pipe", "pipe", "pipe"],
+      env: env ? { ...process.env, ...env } : process.env,
+    });
     await new Promise((ok, fail) => {
       child.once("spawn", ok);
       child.once("error", fail);

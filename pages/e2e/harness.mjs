@@ -1,6 +1,7 @@
 // Pages in headless Chromium against the real command host: the page build
 // served with the release policy, and a stand-in for the shell's bridge whose
 // calls go to moraine-host and whose events come from it.
+import { spawnSync } from "node:child_process";
 import { accessSync, constants, existsSync, mkdirSync, readFileSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -18,7 +19,15 @@ export const paths = {
   host: process.env.MOR_HOST_BIN ?? join(repo, "build/bin/moraine-host"),
   policy: join(repo, "app/assets/release_page_policy.txt"),
   artifacts: process.env.MOR_TEST_ARTIFACTS ?? join(repo, "build/test-artifacts"),
+  syntheticModel: process.env.MOR_SYNTHETIC_MODEL_BIN ?? join(repo, "build/bin/mor_synthetic_model"),
 };
+
+/** Writes the synthetic search model (the real file sizes, seeded weights) into `folder`. */
+export function writeSyntheticModel(folder) {
+  const run = spawnSync(paths.syntheticModel, [folder], { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(`the synthetic model could not be written: ${run.stderr || run.error}`);
+  return folder;
+}
 
 const kChromiumFlags = [
   "--disable-gpu",
@@ -51,6 +60,7 @@ export function missingPrerequisites() {
   if (!existsSync(join(paths.dist, "index.html"))) missing.push(`no page build at ${paths.dist} (build the project)`);
   if (!existsSync(paths.host)) missing.push(`no command host at ${paths.host} (build moraine-host)`);
   if (!findChromium()) missing.push("no chromium on PATH (scripts/setup.sh installs it)");
+  if (!existsSync(paths.syntheticModel)) missing.push(`no synthetic model writer at ${paths.syntheticModel} (build mor_synthetic_model)`);
   return missing;
 }
 
@@ -147,15 +157,17 @@ function privateTempRoot() {
  * every event the host writes reaches the pages of its window.
  * `answerFileDialog(paths)` sets what the file dialog chooses and `dropFiles`
  * drops files on the main window; both paths are granted for attaching.
+ * `hostEnv(dataDir)`, when given, names what the host's environment adds.
  */
-export async function startHarness() {
+export async function startHarness({ hostEnv } = {}) {
   const missing = missingPrerequisites();
   if (missing.length) throw new Error(`the browser tests cannot run: ${missing.join("; ")}`);
 
   const releasePolicy = readFileSync(paths.policy, "utf8").trim();
   const dataDir = await mkdtemp(join(privateTempRoot(), "pages-e2e-"));
   const server = await serveDist({ dist: paths.dist, releasePolicy });
-  let host = await CommandHost.start({ binary: paths.host, dataDir });
+  const env = hostEnv ? await hostEnv(dataDir) : undefined;
+  let host = await CommandHost.start({ binary: paths.host, dataDir, env });
   const browser = await chromium.launch({
     executablePath: findChromium(),
     headless: true,
@@ -177,7 +189,7 @@ export async function startHarness() {
   /** Kills the host as a crash would and starts another on the same data folder; the pages call the new one. */
   async function crashAndRestartHost() {
     await host.kill();
-    host = await CommandHost.start({ binary: paths.host, dataDir });
+    host = await CommandHost.start({ binary: paths.host, dataDir, env });
     host.onEvent(deliver);
     return host;
   }
@@ -198,9 +210,12 @@ export async function startHarness() {
     });
     page.on("requestfailed", (r) => problems.push(`failed: ${r.url()} ${r.failure()?.errorText ?? ""}`));
     // `canned` answers the commands it names in place of the host: {cmd: (args) => ({ ok } or { error })}.
-    await page.exposeBinding("__morHostCall", async (_source, call) =>
-      canned?.[call.cmd] ? canned[call.cmd](call.args) : host.request({ ...call, window: label }),
-    );
+    // Every command the page calls, in order, for tests that count them.
+    const calls = [];
+    await page.exposeBinding("__morHostCall", async (_source, call) => {
+      calls.push(call.cmd);
+      return canned?.[call.cmd] ? canned[call.cmd](call.args) : host.request({ ...call, window: label });
+    });
     await page.exposeBinding("__morOpenFiles", () => host.handOut({ hand: "dialog", paths: dialogAnswer, window: label }));
     await page.addInitScript(bridgeStandIn, { label, tutorial });
     if (storage) await page.addInitScript(seedStorage, storage);
@@ -208,7 +223,7 @@ export async function startHarness() {
     pages.add(entry);
     page.once("close", () => pages.delete(entry));
     const response = await page.goto(server.origin + path);
-    return { page, response, problems, context };
+    return { page, response, problems, context, calls };
   }
 
   async function close() {
@@ -253,10 +268,10 @@ export function artifactPath(name) {
  * One harness for a whole test file: started before its tests, closed after them (the host
  * must exit with 0). `ask(cmd, args)` is the host's answer to a call of the test's own.
  */
-export function harnessForFile({ before, after, assert }) {
+export function harnessForFile({ before, after, assert, hostEnv }) {
   const shared = { harness: undefined };
   before(async () => {
-    shared.harness = await startHarness();
+    shared.harness = await startHarness({ hostEnv });
   });
   after(async () => {
     const exit = await shared.harness?.close();

@@ -1207,5 +1207,43 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_knowledge_finds_a_note_by_its_words(self):
+        data = self.desktop.data_dir("knowledge")
+        make_vault(data)
+        notebook = host_replies(data, [("exploration_create", {})])[0]
+        detail = host_replies(data, [("exploration_rename", {"id": notebook, "title": "Beekeeping"}),
+                                     ("exploration_get", {"id": notebook})])[1]
+        note = detail["notes"][0]["id"]
+        host_replies(data, [("exploration_note_save", {"id": note, "settle": True, "patch": {
+            "title": "Swarm season", "body": "Check the **hives** weekly from April.\n\nKeep a spare box ready."}})])
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return !!document.querySelector('nav[aria-label=\"Primary\"]')")
+            driver.script("""
+                const rail = document.querySelector('nav[aria-label="Primary"]');
+                [...rail.querySelectorAll('button')].find((b) => b.textContent.startsWith('Knowledge')).click();
+                return true;""")
+            self.assertTrue(driver.wait_for("return !!document.querySelector('[data-knowledge-notice]')"),
+                            "the Knowledge view tells where its search stands")
+            driver.script("""
+                const box = document.querySelector('[data-knowledge-view] input[type="search"]');
+                Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(box, 'hives');
+                box.dispatchEvent(new Event('input', { bubbles: true }));
+                return true;""")
+            found = driver.wait_for("return !!document.querySelector('[data-knowledge-hit=\"%s\"] mark')" % note)
+            self.assertTrue(found, "the note is found with its word marked")
+            row = driver.script("return document.querySelector('[data-knowledge-hit=\"%s\"]').textContent" % note)
+            self.assertIn("Swarm season", row)
+            self.assertIn("in Beekeeping", row)
+            try:
+                driver.screenshot(os.path.join(ARTIFACTS, "moraine-knowledge.png"), timeout=45)
+            except OSError as e:
+                print("no screenshot: %s" % e, file=sys.stderr)
+            driver.stop()
+        finally:
+            driver.close()
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -61,6 +61,8 @@ export interface PanelHead {
   references: HeadRef[];
   links: HeadLink[];
   filter_counts?: Record<string, unknown>;
+  /** Live, unmoved thoughts of the context linked to a live notebook. */
+  explorations?: number;
 }
 
 /** The head as the header reads it; absent lists read as empty. */
@@ -74,6 +76,7 @@ export function panelHead(head: ContextHead): PanelHead {
     references: h.references ?? [],
     links: h.links ?? [],
     filter_counts: h.filter_counts,
+    explorations: typeof h.explorations === "number" ? h.explorations : 0,
   };
 }
 

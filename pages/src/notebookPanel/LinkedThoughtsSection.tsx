@@ -3,7 +3,7 @@ import { memo } from "react";
 import { Button } from "../controls";
 import { firstLine } from "../notebooks/noteList";
 import type { LinkedThought } from "../notebooks/notebookRecords";
-import { revealLinkedThought } from "../notebooks/openNotebook";
+import { revealLinkedThought } from "../notebookPickers/notebookActions";
 import { unlinkThoughtFromNotebook } from "../notebooks/pageNotebooks";
 import { toast } from "../ui/toast";
 import { uiStore } from "../ui/uiStore";

@@ -1,7 +1,8 @@
 // Where the selected note's text came from, when a draft was approved into it.
 import { memo, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
-import { openNotebook, showContextPanel } from "../notebooks/openNotebook";
+import { openNotebook } from "../notebookPickers/notebookActions";
+import { showContextPanel } from "../notebooks/openNotebook";
 import { toast } from "../ui/toast";
 import { ChevronIcon } from "./notebookIcons";
 import { useHiddenOnFailure } from "./useHiddenOnFailure";

@@ -5,14 +5,16 @@ import "../settings";
 // So do the context panel's dialogs.
 import "../contextPanel";
 import "../attachments/headerParts";
-// The notebook panel type and its "Open a panel" entry.
+// The notebook panel type.
 import "../notebookPanel/notebookPanelType";
-import "../notebooks/newNotebookEntry";
+// The notebook pickers register their dialogs and add their entries to the "Open a panel" menu.
+import "../notebookPickers";
 import { ArchiveView } from "../archive/ArchiveView";
 import { DockDropPreview, DragGhost } from "../controls";
 import { DialogHost } from "../dialogs";
 import { WorkingArea } from "../dock/WorkingArea";
 import { InboxView } from "../inbox/InboxView";
+import { KnowledgeView } from "../knowledge/KnowledgeView";
 import { HighlighterToolbar } from "../streamView/HighlighterToolbar";
 import { useUiStore } from "../ui/uiStore";
 import { NavigationRail } from "./NavigationRail";
@@ -33,6 +35,7 @@ export function App() {
             <WorkingArea />
           </div>
           {view === "inbox" && <InboxView />}
+          {view === "knowledge" && <KnowledgeView />}
           {view === "archive" && <ArchiveView />}
         </main>
       </div>

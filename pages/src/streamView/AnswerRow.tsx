@@ -4,7 +4,7 @@ import { useStore } from "zustand";
 import { Button, MenuItem } from "../controls";
 import { LazyMenu as Menu } from "./LazyMenu";
 import { editDrafts } from "./editDrafts";
-import { NotebooksChip } from "./NotebooksChip";
+import { NotebooksChip, ThoughtNotebookItems } from "../notebookPickers/ThoughtNotebooksMenu";
 import { thoughtActions } from "./thoughtActions";
 import { ThoughtEditor } from "./ThoughtEditor";
 import { ThoughtText } from "./ThoughtText";
@@ -27,7 +27,7 @@ export const AnswerRow = memo(function AnswerRow({ entry }: { entry: ThoughtEntr
             onEdit={() => editDrafts.start(entry)}
           />
         )}
-        <NotebooksChip entry={entry} />
+        <NotebooksChip thought={entry} />
       </div>
       <div className="opacity-0 group-hover/answer:opacity-100 group-focus-within/answer:opacity-100">
         <Menu
@@ -39,6 +39,7 @@ export const AnswerRow = memo(function AnswerRow({ entry }: { entry: ThoughtEntr
           }
         >
           <MenuItem onSelect={() => editDrafts.start(entry)}>Edit</MenuItem>
+          {!moved && <ThoughtNotebookItems thought={entry} />}
           <MenuItem danger onSelect={() => void thoughtActions.remove(entry.id)}>
             {notebooks ? "Delete answer (its notebooks are kept)" : "Delete answer"}
           </MenuItem>

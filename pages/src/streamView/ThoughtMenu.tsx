@@ -4,6 +4,7 @@ import { LazyMenu as Menu } from "./LazyMenu";
 import { markKinds, kindLabels, isMarkedKind } from "../root/vocabulary";
 import { plural } from "../shared/format";
 import { uiStore } from "../ui/uiStore";
+import { ThoughtNotebookItems } from "../notebookPickers/ThoughtNotebooksMenu";
 import { editDrafts } from "./editDrafts";
 import { thoughtActions } from "./thoughtActions";
 import type { ThoughtEntry } from "./thoughtTypes";
@@ -66,6 +67,8 @@ export function ThoughtMenu({ entry, contextId, below, answers, nested, onAnswer
       {isMarkedKind(e.kind) && (
         <MenuItem onSelect={() => void thoughtActions.setKind(e.id, "thought")}>Plain note</MenuItem>
       )}
+      <MenuSeparator />
+      <ThoughtNotebookItems thought={e} />
       <MenuSeparator />
       <MenuItem
         onSelect={() =>

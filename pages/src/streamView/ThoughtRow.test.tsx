@@ -154,7 +154,7 @@ describe("a thought row", () => {
     expect(screen.queryByRole("button", { name: "Toggle question" })).toBeNull();
     act(() => reach(container.querySelector("[data-entry='t']")!));
     const actions = [...container.querySelectorAll(".mor-row-actions button")].map((b) => b.getAttribute("aria-label"));
-    expect(actions).toEqual(["Add thought below", "Toggle question", "Toggle action", "Note actions"]);
+    expect(actions).toEqual(["Add thought below", "Toggle question", "Toggle action", "New notebook", "Note actions"]);
   });
 
   it("has the kind toggles from the start when its marker takes no focus", () => {

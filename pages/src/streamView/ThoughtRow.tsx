@@ -15,7 +15,7 @@ import { AnswerComposer } from "./AnswerComposer";
 import { AnswerRow } from "./AnswerRow";
 import { editDrafts } from "./editDrafts";
 import { linkChips } from "./linkChips";
-import { NotebooksChip } from "./NotebooksChip";
+import { NotebookButton, NotebooksChip } from "../notebookPickers/ThoughtNotebooksMenu";
 import { ProgressStepToggle } from "./StepToggle";
 import { thoughtActions } from "./thoughtActions";
 import { ThoughtEditor } from "./ThoughtEditor";
@@ -231,7 +231,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
             <ThoughtText entryId={e.id} body={e.body} highlights={e.highlights} onEdit={() => editDrafts.start(e)} />
           )}
           <UnplacedHighlightsNotice highlights={e.highlights ?? []} />
-          <NotebooksChip entry={e} />
+          <NotebooksChip thought={e} />
           {e.rationale ? (
             <p className="mt-1 text-xs text-muted-foreground">
               <span className="font-medium">Why</span> {e.rationale}
@@ -279,9 +279,10 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
                     </Button>
                   )}
                   <KindToggles entry={e} />
+                  <NotebookButton thought={e} />
                 </>
               ) : (
-                <ActionSpaces count={tree.nested ? 3 : 2} />
+                <ActionSpaces count={tree.nested ? 4 : 3} />
               )}
             </>
           )}
