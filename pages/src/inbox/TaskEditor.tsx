@@ -1,8 +1,9 @@
 // A task's wording being edited in place, with the note when it was reworded elsewhere meanwhile.
-import { useEffect, useRef } from "react";
+import { useRef } from "react";
 import { useStore } from "zustand";
 import { Button, Textarea } from "../controls";
 import { kTaskConflictNote, taskDrafts, type TaskDrafts } from "./taskDrafts";
+import { useFocusAtEndOnMount } from "../ui/useFocusAtEndOnMount";
 
 export interface TaskEditorProps {
   id: string;
@@ -17,12 +18,7 @@ export function TaskEditor({ id, wording, onClose, drafts = taskDrafts }: TaskEd
   const draft = useStore(drafts.store, (s) => s.drafts[id]);
   const box = useRef<HTMLDivElement>(null);
   const area = useRef<HTMLTextAreaElement>(null);
-  useEffect(() => {
-    const el = area.current;
-    if (!el) return;
-    el.focus();
-    el.setSelectionRange(el.value.length, el.value.length);
-  }, []);
+  useFocusAtEndOnMount(area);
   if (!draft) return null;
   const save = async (force: boolean) => {
     await drafts.save(id, wording, force);

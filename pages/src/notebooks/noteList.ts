@@ -160,7 +160,8 @@ export function moveTargets<N extends ListedNote>(notes: readonly N[], id: strin
   return result;
 }
 
-function cut(text: string, limit: number): string {
+/** A text cut to `limit` characters, with "…" after a cut. */
+export function cutText(text: string, limit: number): string {
   const chars = Array.from(text);
   return chars.length > limit ? chars.slice(0, limit).join("") + "…" : text;
 }
@@ -172,14 +173,14 @@ const kInlineMarks = /[*_`~]/g;
 /** A note's name: its title, else its first text line without Markdown marks, else "Untitled". */
 export function noteTitleOf(note: Pick<ListedNote, "title" | "body">): string {
   const title = note.title.trim();
-  if (title !== "") return cut(title, kNoteTitleLimit);
+  if (title !== "") return cutText(title, kNoteTitleLimit);
   // Line by line: a long body is not split whole for the one line it gives.
   const body = note.body;
   for (let start = 0; start <= body.length; ) {
     const end = body.indexOf("\n", start);
     const line = body.slice(start, end < 0 ? body.length : end);
     const text = line.trim().replace(kLeadingMarker, "").replace(kInlineMarks, "").trim();
-    if (text !== "") return cut(text, kNoteTitleLimit);
+    if (text !== "") return cutText(text, kNoteTitleLimit);
     if (end < 0) break;
     start = end + 1;
   }
@@ -189,14 +190,19 @@ export function noteTitleOf(note: Pick<ListedNote, "title" | "body">): string {
 /** The first non-empty line, trimmed and cut to `limit` characters plus "…"; "" when there is none. */
 export function firstLine(text: string, limit = 80): string {
   const line = text.split("\n").find((l) => l.trim() !== "");
-  return line === undefined ? "" : cut(line.trim(), limit);
+  return line === undefined ? "" : cutText(line.trim(), limit);
 }
 
-export function noteCountLabel(n: number): string {
-  return n === 1 ? "1 note" : `${n} notes`;
+// A count from a reply read loosely (a stream's notebook refs carry it untyped): anything else is 0.
+const count = (n: unknown): number => (typeof n === "number" && Number.isFinite(n) ? n : 0);
+
+export function noteCountLabel(n: unknown): string {
+  const k = count(n);
+  return k === 1 ? "1 note" : `${k} notes`;
 }
 
-export function notebookCountLabel(refs: readonly NotebookRef[]): string {
+/** The one notebook's note count, else how many notebooks there are. */
+export function notebookCountLabel(refs: readonly { id: string; title: string; notes: unknown }[]): string {
   return refs.length === 1 ? noteCountLabel(refs[0].notes) : `${refs.length} notebooks`;
 }
 

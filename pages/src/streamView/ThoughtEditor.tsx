@@ -1,9 +1,10 @@
 // A thought's text being edited in place, with the notice when it changed elsewhere meanwhile.
-import { useEffect, useRef } from "react";
+import { useRef } from "react";
 import { useStore } from "zustand";
 import { Button, Textarea } from "../controls";
 import { kUnsavedEditNotice, useEscapeTwice } from "../reader/readerModeContext";
 import { editDrafts, kConflictNotice, type EditDrafts } from "./editDrafts";
+import { useFocusAtEndOnMount } from "../ui/useFocusAtEndOnMount";
 
 export interface ThoughtEditorProps {
   id: string;
@@ -17,12 +18,7 @@ export function ThoughtEditor({ id, body, drafts = editDrafts }: ThoughtEditorPr
   const box = useRef<HTMLDivElement>(null);
   const area = useRef<HTMLTextAreaElement>(null);
   const esc = useEscapeTwice(draft !== undefined && draft.text !== body);
-  useEffect(() => {
-    const el = area.current;
-    if (!el) return;
-    el.focus();
-    el.setSelectionRange(el.value.length, el.value.length);
-  }, []);
+  useFocusAtEndOnMount(area);
   if (!draft) return null;
   return (
     <div ref={box} data-thought-editor={id}>
