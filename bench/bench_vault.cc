@@ -1,6 +1,8 @@
 #include "bench/bench_vault.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +69,18 @@ void report_percentiles(benchmark::State& state, std::vector<double>& micros) {
   state.counters["p99_us"] = at(99);
   state.counters["p999_us"] = micros[std::min(micros.size() - 1, micros.size() * 999 / 1000)];
   state.counters["max_us"] = micros.back();
+}
+
+void must(sql::Connection& conn, const std::string& sql) {
+  auto done = conn.exec(sql);
+  if (!done) {
+    std::fprintf(stderr, "seeding failed: %s\n", done.error().display().c_str());
+    std::abort();
+  }
+}
+
+std::string numbers(int64_t count) {
+  return "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count - 1) + ") ";
 }
 
 }  // namespace mor::bench

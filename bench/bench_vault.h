@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/vault/vault.h"
@@ -19,6 +20,12 @@ Vault& vault_with(int64_t thoughts, bool on_tmpfs);
 
 // Runs the idle full-text merging to its end.
 void merge_until_done(VaultShared& shared);
+
+// Runs one seeding statement; a failure ends the benchmark with its text.
+void must(sql::Connection& conn, const std::string& sql);
+
+// The head of a statement that counts i from 0 to count - 1 ("WITH RECURSIVE n(i) …").
+std::string numbers(int64_t count);
 
 // Sets the counters p50_us, p95_us, p99_us, p999_us and max_us from the samples (in µs).
 void report_percentiles(benchmark::State& state, std::vector<double>& micros);

@@ -31,19 +31,10 @@
 
 namespace {
 
+using mor::bench::must;
+using mor::bench::numbers;
+
 using Clock = std::chrono::steady_clock;
-
-void must(mor::sql::Connection& conn, const std::string& sql) {
-  auto done = conn.exec(sql);
-  if (!done) {
-    std::fprintf(stderr, "seeding failed: %s\n", done.error().display().c_str());
-    std::abort();
-  }
-}
-
-std::string numbers(int64_t count) {
-  return "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count - 1) + ") ";
-}
 
 std::string thoughts_of(const std::string& context, int64_t count, const std::string& prefix) {
   return numbers(count) +

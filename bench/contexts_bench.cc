@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_vault.h"
 #include "core/services/archive/archive_operations.h"
 #include "core/services/archive/load_archive.h"
 #include "core/services/contexts/context_lists.h"
@@ -27,6 +28,9 @@
 
 namespace {
 
+using mor::bench::must;
+using mor::bench::numbers;
+
 using Clock = std::chrono::steady_clock;
 
 struct BenchVault {
@@ -34,23 +38,11 @@ struct BenchVault {
   mor::Vault vault;
 };
 
-void must(mor::sql::Connection& conn, const std::string& sql) {
-  auto done = conn.exec(sql);
-  if (!done) {
-    std::fprintf(stderr, "seeding failed: %s\n", done.error().display().c_str());
-    std::abort();
-  }
-}
-
 BenchVault fresh_vault() {
   BenchVault bv;
   bv.dir = std::make_unique<mor::testing::TempDir>();
   bv.vault = *mor::open_vault(bv.dir->path() / "vault", "bench");
   return bv;
-}
-
-std::string numbers(int64_t count) {
-  return "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count - 1) + ") ";
 }
 
 // `contexts` contexts, 300 of them archived, in 100 folders (the last ten

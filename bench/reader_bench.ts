@@ -8,14 +8,13 @@ import { createRoot } from "react-dom/client";
 import { buildReadingOrder } from "@pages/reader/readingOrder";
 import { planTypeStep, type Shape } from "@pages/reader/typeSteps";
 import { typeQueue } from "@pages/reader/useReaderController";
-import type { StreamData } from "@pages/sessions/streamSessions";
 import { shortcutHandlerOf } from "@pages/settings/shortcutDispatch";
 import { entry, link } from "@pages/stream/fixtures";
 import { buildThreadTree } from "@pages/stream/threadTree";
 import { streamActionsOf } from "@pages/testing/streamActions";
 import type { Entry, LinkView } from "@pages/stream/types";
 import { StreamList } from "@pages/streamView/StreamList";
-import { longestFrameWhile } from "./stream_view_bench";
+import { longestFrameWhile, streamData } from "./stream_view_bench";
 import { emptyWorkspace, workspaceStore } from "@pages/workspace/workspaceStore";
 
 // Each root: a question with one answer and two thoughts below it.
@@ -72,14 +71,7 @@ export async function readerBench() {
     ws: { ...emptyWorkspace(), instances: { [panel]: { id: panel, type: "context", state: { reader: true } } } as never },
   });
   const win = readerWindow(300);
-  const data: StreamData = {
-    head: { references: [], checkpoints: [] },
-    win,
-    filter: null,
-    status: "ready",
-    loadingOlder: false,
-    loadingNewer: false,
-  } as StreamData;
+  const data = streamData(win);
   const box = document.createElement("div");
   box.style.cssText = "position:fixed;inset:0;width:900px;height:700px;display:flex;flex-direction:column";
   document.body.append(box);

@@ -33,23 +33,14 @@
 
 namespace {
 
+using mor::bench::must;
+using mor::bench::numbers;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kDims = 384;
 // Ten rows of each kind hold the rare word, one in a hundred the mid word, all the common one.
 const char* const kTerms[] = {"zircon", "amber", "seeded"};
-
-void must(mor::sql::Connection& conn, const std::string& sql) {
-  auto done = conn.exec(sql);
-  if (!done) {
-    std::fprintf(stderr, "seeding failed: %s\n", done.error().display().c_str());
-    std::abort();
-  }
-}
-
-std::string numbers(int64_t count) {
-  return "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count - 1) + ") ";
-}
 
 // The words of row i: the common word always, the mid one every 100th row, the rare one every 10,000th.
 std::string words(const std::string& total) {

@@ -62,7 +62,7 @@ const noActions = {
   jumpAround: () => {},
 } as unknown as StreamActions;
 
-const streamData = (win: ReturnType<typeof streamWindow>): StreamData => ({
+export const streamData = (win: StreamData["win"]): StreamData => ({
   head: { references: [], checkpoints: [] },
   win,
   filter: null,

@@ -41,4 +41,15 @@ Result<Link> link_from_row(const sql::Statement& row) {
   return l;
 }
 
+Result<std::vector<Link>> links_from_rows(sql::Statement& stmt) {
+  std::vector<Link> links;
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) break;
+    MOR_ASSIGN(Link link, link_from_row(stmt));
+    links.push_back(std::move(link));
+  }
+  return links;
+}
+
 }  // namespace mor

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/actor.h"
 #include "core/records/entity_type.h"
@@ -34,5 +35,8 @@ inline constexpr std::string_view kLinkColumns =
 
 // A word outside EntityType or Relation fails the row.
 Result<Link> link_from_row(const sql::Statement& row);
+
+// Every remaining row of `stmt` as a link, in order.
+Result<std::vector<Link>> links_from_rows(sql::Statement& stmt);
 
 }  // namespace mor

@@ -44,13 +44,7 @@ Result<std::vector<LinkView>> read_context_end_links(sql::Connection& conn, std:
                          "from_id = ?1 UNION SELECT " + cols + " FROM links WHERE deleted_at IS NULL AND "
                          "to_type = 'context' AND to_id = ?1 ORDER BY created_at, id"));
   stmt.bind(1, id);
-  std::vector<Link> links;
-  for (;;) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) break;
-    MOR_ASSIGN(Link link, link_from_row(stmt));
-    links.push_back(std::move(link));
-  }
+  MOR_ASSIGN(std::vector<Link> links, links_from_rows(stmt));
   return resolve_link_endpoints(conn, links);
 }
 

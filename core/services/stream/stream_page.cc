@@ -161,13 +161,7 @@ Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std:
       "ORDER BY created_at, id";
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, ids_array(entry_ids));
-  std::vector<Link> links;
-  for (;;) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) break;
-    MOR_ASSIGN(Link link, link_from_row(stmt));
-    links.push_back(std::move(link));
-  }
+  MOR_ASSIGN(std::vector<Link> links, links_from_rows(stmt));
   stmt.reset();
   return resolve_link_endpoints(conn, links);
 }

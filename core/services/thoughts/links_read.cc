@@ -108,17 +108,10 @@ Result<std::vector<LinkView>> resolve_link_endpoints(sql::Connection& conn, cons
 }
 
 Result<std::vector<LinkView>> list_context_links(sql::Connection& conn, std::string_view context_id) {
-  std::vector<Link> links;
-  {
-    MOR_ASSIGN(auto stmt, conn.cached(context_links_sql()));
-    stmt.bind(1, context_id);
-    for (;;) {
-      MOR_ASSIGN(bool row, stmt.step());
-      if (!row) break;
-      MOR_ASSIGN(Link link, link_from_row(stmt));
-      links.push_back(std::move(link));
-    }
-  }
+  MOR_ASSIGN(auto stmt, conn.cached(context_links_sql()));
+  stmt.bind(1, context_id);
+  MOR_ASSIGN(std::vector<Link> links, links_from_rows(stmt));
+  stmt.reset();
   return resolve_link_endpoints(conn, links);
 }
 
