@@ -1,7 +1,7 @@
 // Thought writes on vaults of 0, 10,000 and 100,000 thoughts on tmpfs:
 // add_entry against a bare commit that dirties as many pages with the same
-// pragmas, interleaved in one run, with the program's background upkeep
-// (checkpoints off the writes) and without; editing a 100 KB thought with 50
+// pragmas, interleaved in one run, with the program's idle merger listening
+// (what it adds to a write in a burst) and without; editing a 100 KB thought with 50
 // highlights and highlighting it; moving and deleting whole threads.
 // Run: build/bin/thought_bench --benchmark_format=json
 #include <benchmark/benchmark.h>

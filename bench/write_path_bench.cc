@@ -3,10 +3,11 @@
 // and the time of each of its steps, against a bare one-row commit and a bare
 // commit of as many pages with the same pragmas, on vaults grown to 0, 10,000
 // and 100,000 thoughts, on disk and on tmpfs, each with the program's
-// background upkeep (upkeep:1, the WAL checkpointed off the writes) and
-// without (upkeep:0, the writer checkpointing inside its commits); changes_since over 5000 rows of a
-// 1,000,000-row change log; and how long one write touching 1, 41, 1000 and
-// 5000 things holds the writer.
+// background upkeep (upkeep:1, the WAL checkpointed in idle time) and without
+// (upkeep:0, the writer checkpointing inside its commits); writes that come
+// while the idle merging runs; changes_since over 5000 rows of a 1,000,000-row
+// change log; and how long one write touching 1, 41, 1000 and 5000 things
+// holds the writer.
 // Run: build/bin/write_path_bench --benchmark_format=json
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_vault.h"
@@ -90,6 +92,31 @@ BENCHMARK(BM_ThoughtWrite)
 BENCHMARK(BM_ThoughtWriteIdleMerged)
     ->ArgsProduct({{0, 10000, 100000}, {0, 1}, {0, 1}})
     ->ArgNames({"thoughts", "tmpfs", "upkeep"})
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Writes that come while the idle merging runs: the merger starts 1 ms after
+// each write and the next one comes 2 ms after it (the pause untimed), so a
+// write may wait for the merge step under way to release the writer.
+void BM_ThoughtWriteBesideMerging(benchmark::State& state) {
+  mor::Vault& vault = vault_with(state.range(0), state.range(1) != 0);
+  auto merger = mor::IdleFulltextMerger::start(vault.shared, std::chrono::milliseconds(1));
+  std::vector<double> micros;
+  int64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    state.ResumeTiming();
+    auto start = Clock::now();
+    auto r = mor::write_tx(vault, [&](mor::WriteTx& tx) { return write_thought(tx, n++); });
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    if (!r) state.SkipWithError(r.error().display().c_str());
+  }
+  report_percentiles(state, micros);
+}
+BENCHMARK(BM_ThoughtWriteBesideMerging)
+    ->ArgsProduct({{0, 100000}, {0, 1}})
+    ->ArgNames({"thoughts", "tmpfs"})
     ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
 
