@@ -26,6 +26,16 @@ void merge_until_done(VaultShared& shared) {
   }
 }
 
+std::shared_ptr<IdleFulltextMerger> upkeep(Vault& vault, bool on) {
+  return on ? IdleFulltextMerger::start(vault.shared, std::chrono::milliseconds(2000)) : nullptr;
+}
+
+int64_t pages_written(sql::Connection& conn) {
+  int current = 0, highest = 0;
+  sqlite3_db_status(conn.raw(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
+  return current;
+}
+
 Vault& vault_with(int64_t thoughts, bool on_tmpfs) {
   static std::map<std::pair<int64_t, bool>, KeptVault> vaults;
   auto key = std::make_pair(thoughts, on_tmpfs);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/vault/fulltext_merge.h"
 #include "core/vault/vault.h"
 
 namespace mor::bench {
@@ -20,6 +21,14 @@ Vault& vault_with(int64_t thoughts, bool on_tmpfs);
 
 // Runs the idle full-text merging to its end.
 void merge_until_done(VaultShared& shared);
+
+// The program's background upkeep on the vault while it lives (merging after
+// 2 s without writes, and the WAL's checkpoints), or none when `on` is false:
+// then the writer checkpoints inside its commits, as SQLite does by default.
+std::shared_ptr<IdleFulltextMerger> upkeep(Vault& vault, bool on);
+
+// Pages the connection has written out since the last call.
+int64_t pages_written(sql::Connection& conn);
 
 // Runs one seeding statement; a failure ends the benchmark with its text.
 void must(sql::Connection& conn, const std::string& sql);

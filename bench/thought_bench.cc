@@ -1,10 +1,10 @@
 // Thought writes on vaults of 0, 10,000 and 100,000 thoughts on tmpfs:
 // add_entry against a bare commit that dirties as many pages with the same
-// pragmas, interleaved in one run; editing a 100 KB thought with 50
+// pragmas, interleaved in one run, with the program's idle merger listening
+// (what it adds to a write in a burst) and without; editing a 100 KB thought with 50
 // highlights and highlighting it; moving and deleting whole threads.
 // Run: build/bin/thought_bench --benchmark_format=json
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <map>
@@ -17,18 +17,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using mor::bench::pages_written;
 using mor::bench::report_percentiles;
 using mor::bench::vault_with;
 
 double micros_since(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-// Pages the connection has written out since the last call.
-int64_t pages_written(mor::sql::Connection& conn) {
-  int current = 0, highest = 0;
-  sqlite3_db_status(conn.raw(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
-  return current;
 }
 
 // One row a page: updating the first n rows dirties n leaf pages and nothing else.
@@ -40,6 +34,7 @@ void make_page_rows(mor::sql::Connection& w) {
 
 void BM_AddEntryAgainstBareCommit(benchmark::State& state) {
   mor::Vault& vault = vault_with(state.range(0), true);
+  auto background = mor::bench::upkeep(vault, state.range(1) != 0);
   auto& w = vault.shared->writer;
   make_page_rows(w);
   // How many pages one added thought dirties, measured on a first write.
@@ -82,10 +77,8 @@ void BM_AddEntryAgainstBareCommit(benchmark::State& state) {
   state.counters["bare_pages"] = static_cast<double>(bare_pages);
 }
 BENCHMARK(BM_AddEntryAgainstBareCommit)
-    ->Arg(0)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->ArgName("thoughts")
+    ->ArgsProduct({{0, 10000, 100000}, {0, 1}})
+    ->ArgNames({"thoughts", "upkeep"})
     ->Iterations(500)
     ->Unit(benchmark::kMicrosecond);
 

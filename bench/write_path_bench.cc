@@ -2,9 +2,12 @@
 // log, full-text, collect, commit), back to back and with idle merging between,
 // and the time of each of its steps, against a bare one-row commit and a bare
 // commit of as many pages with the same pragmas, on vaults grown to 0, 10,000
-// and 100,000 thoughts, on disk and on tmpfs; changes_since over 5000 rows of a
-// 1,000,000-row change log; and how long one write touching 1, 41, 1000 and
-// 5000 things holds the writer.
+// and 100,000 thoughts, on disk and on tmpfs, each with the program's
+// background upkeep (upkeep:1, the WAL checkpointed in idle time) and without
+// (upkeep:0, the writer checkpointing inside its commits); writes that come
+// while the idle merging runs; changes_since over 5000 rows of a 1,000,000-row
+// change log; and how long one write touching 1, 41, 1000 and 5000 things
+// holds the writer.
 // Run: build/bin/write_path_bench --benchmark_format=json
 #include <benchmark/benchmark.h>
 
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_vault.h"
@@ -28,8 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-using mor::bench::vault_with;
 using mor::bench::merge_until_done;
+using mor::bench::pages_written;
+using mor::bench::upkeep;
+using mor::bench::vault_with;
 
 mor::Status write_thought(mor::WriteTx& tx, int64_t n) {
   std::string id = mor::new_uuid_v7();
@@ -53,11 +59,12 @@ mor::Status write_thought(mor::WriteTx& tx, int64_t n) {
 
 using mor::bench::report_percentiles;
 
-// Back to back when `idle_merged` is false; otherwise the idle merging runs
-// (untimed) after each write, as between a user's thoughts, so the writes
-// never meet a crisis merge.
+// Back to back when `idle_merged` is false; otherwise the idle merging (with
+// upkeep, all of an idle period's work) runs untimed after each write, as
+// between a user's thoughts, so the writes never meet a crisis merge.
 void time_thought_writes(benchmark::State& state, bool idle_merged) {
   mor::Vault& vault = vault_with(state.range(0), state.range(1) != 0);
+  auto background = upkeep(vault, state.range(2) != 0);
   std::vector<double> micros;
   int64_t n = 0;
   for (auto _ : state) {
@@ -67,7 +74,10 @@ void time_thought_writes(benchmark::State& state, bool idle_merged) {
     if (!r) state.SkipWithError(r.error().display().c_str());
     if (!idle_merged) continue;
     state.PauseTiming();
-    merge_until_done(*vault.shared);
+    if (background)
+      (void)background->upkeep_now();  // the merging and the checkpoint a pause brings
+    else
+      merge_until_done(*vault.shared);
     state.ResumeTiming();
   }
   report_percentiles(state, micros);
@@ -75,12 +85,37 @@ void time_thought_writes(benchmark::State& state, bool idle_merged) {
 void BM_ThoughtWrite(benchmark::State& state) { time_thought_writes(state, false); }
 void BM_ThoughtWriteIdleMerged(benchmark::State& state) { time_thought_writes(state, true); }
 BENCHMARK(BM_ThoughtWrite)
-    ->ArgsProduct({{0, 10000, 100000}, {0, 1}})
-    ->ArgNames({"thoughts", "tmpfs"})
+    ->ArgsProduct({{0, 10000, 100000}, {0, 1}, {0, 1}})
+    ->ArgNames({"thoughts", "tmpfs", "upkeep"})
     ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThoughtWriteIdleMerged)
-    ->ArgsProduct({{0, 10000, 100000}, {0, 1}})
+    ->ArgsProduct({{0, 10000, 100000}, {0, 1}, {0, 1}})
+    ->ArgNames({"thoughts", "tmpfs", "upkeep"})
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Writes that come while the idle merging runs: the merger starts 1 ms after
+// each write and the next one comes 2 ms after it (the pause untimed), so a
+// write may wait for the merge step under way to release the writer.
+void BM_ThoughtWriteBesideMerging(benchmark::State& state) {
+  mor::Vault& vault = vault_with(state.range(0), state.range(1) != 0);
+  auto merger = mor::IdleFulltextMerger::start(vault.shared, std::chrono::milliseconds(1));
+  std::vector<double> micros;
+  int64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    state.ResumeTiming();
+    auto start = Clock::now();
+    auto r = mor::write_tx(vault, [&](mor::WriteTx& tx) { return write_thought(tx, n++); });
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    if (!r) state.SkipWithError(r.error().display().c_str());
+  }
+  report_percentiles(state, micros);
+}
+BENCHMARK(BM_ThoughtWriteBesideMerging)
+    ->ArgsProduct({{0, 100000}, {0, 1}})
     ->ArgNames({"thoughts", "tmpfs"})
     ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
@@ -90,6 +125,7 @@ BENCHMARK(BM_ThoughtWriteIdleMerged)
 // context's touch, collecting the batch, the commit and the announcement.
 void BM_ThoughtWriteSteps(benchmark::State& state) {
   mor::Vault& vault = vault_with(state.range(0), state.range(1) != 0);
+  auto background = upkeep(vault, state.range(2) != 0);
   mor::VaultShared& shared = *vault.shared;
   std::map<std::string, double> total;
   int64_t n = 0;
@@ -139,43 +175,29 @@ void BM_ThoughtWriteSteps(benchmark::State& state) {
     state.counters[step + "_us"] = micros / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ThoughtWriteSteps)
-    ->ArgsProduct({{0, 100000}, {0, 1}})
-    ->ArgNames({"thoughts", "tmpfs"})
+    ->ArgsProduct({{0, 100000}, {0, 1}, {0, 1}})
+    ->ArgNames({"thoughts", "tmpfs", "upkeep"})
     ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
 
-// WAL frames the writer's commits append, counted by the WAL hook.
-struct FrameCount {
-  int last = 0;
-  int64_t total = 0;
-};
-int count_frames(void* arg, sqlite3*, const char*, int frames) {
-  auto* count = static_cast<FrameCount*>(arg);
-  count->total += frames >= count->last ? frames - count->last : frames;  // a restarted WAL counts from zero
-  count->last = frames;
-  return SQLITE_OK;
-}
-
-// Pages one thought write dirties (its WAL frames), measured on the vault it
-// writes to; the bare commit below dirties as many.
+// Pages one thought write dirties (the pages its commit writes out), measured
+// on the vault it writes to; the bare commit below dirties as many.
 int pages_per_thought_write(mor::Vault& vault) {
-  FrameCount count;
-  sqlite3* db = vault.shared->writer.raw();
+  auto& w = vault.shared->writer;
+  int64_t total = 0;
   for (int i = 0; i < 50; ++i) {
+    pages_written(w);
     (void)mor::write_tx(vault, [&](mor::WriteTx& tx) { return write_thought(tx, -1 - i); });
-    if (i == 9) {  // the first writes start the hook's count
-      sqlite3_wal_hook(db, count_frames, &count);
-      count.total = 0;
-    }
+    if (i >= 10) total += pages_written(w);  // the first writes warm the caches
   }
-  sqlite3_wal_autocheckpoint(db, 1000);  // the checkpointing hook the WAL hook replaced
-  return static_cast<int>((count.total + 20) / 40);
+  return static_cast<int>((total + 20) / 40);
 }
 
 // The floor for a write of that size: one commit that rewrites as many pages of
 // a plain table, on the same connection with the same pragmas.
 void BM_BareCommitOfAThoughtsPages(benchmark::State& state) {
   mor::Vault& vault = vault_with(state.range(0), state.range(1) != 0);
+  auto background = upkeep(vault, state.range(2) != 0);
   auto& w = vault.shared->writer;
   int pages = pages_per_thought_write(vault);
   (void)w.exec("CREATE TABLE IF NOT EXISTS bench_pages(id INTEGER PRIMARY KEY, pad BLOB) STRICT");
@@ -198,14 +220,15 @@ void BM_BareCommitOfAThoughtsPages(benchmark::State& state) {
   report_percentiles(state, micros);
 }
 BENCHMARK(BM_BareCommitOfAThoughtsPages)
-    ->ArgsProduct({{0, 10000, 100000}, {0, 1}})
-    ->ArgNames({"thoughts", "tmpfs"})
+    ->ArgsProduct({{0, 10000, 100000}, {0, 1}, {0, 1}})
+    ->ArgNames({"thoughts", "tmpfs", "upkeep"})
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
 
 // The floor: one row committed on the same connection with the same pragmas.
 void BM_BareOneRowCommit(benchmark::State& state) {
   mor::Vault& vault = vault_with(state.range(0), state.range(1) != 0);
+  auto background = upkeep(vault, state.range(2) != 0);
   auto& w = vault.shared->writer;
   (void)w.exec("CREATE TABLE IF NOT EXISTS bench_rows(id INTEGER PRIMARY KEY, v TEXT) STRICT");
   std::vector<double> micros;
@@ -221,8 +244,8 @@ void BM_BareOneRowCommit(benchmark::State& state) {
   report_percentiles(state, micros);
 }
 BENCHMARK(BM_BareOneRowCommit)
-    ->ArgsProduct({{0, 10000, 100000}, {0, 1}})
-    ->ArgNames({"thoughts", "tmpfs"})
+    ->ArgsProduct({{0, 10000, 100000}, {0, 1}, {0, 1}})
+    ->ArgNames({"thoughts", "tmpfs", "upkeep"})
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
 
