@@ -75,7 +75,7 @@ const sharedChunk = {
 // The dock's style sheet carries the rules of every theme it ships; the dock wears the
 // program's own theme class, so no element ever matches them, and they are left out.
 const kShippedDockTheme = ".dockview-theme-";
-const withoutShippedDockThemes = {
+export const withoutShippedDockThemes = {
   postcssPlugin: "mor-without-shipped-dock-themes",
   Rule(rule: { selectors: string[]; remove(): void; parent?: { type: string; nodes?: unknown[]; remove(): void } }) {
     if (!rule.selectors.every((selector) => selector.includes(kShippedDockTheme))) return;
