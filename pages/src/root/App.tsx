@@ -9,16 +9,18 @@ import "../attachments/headerParts";
 import "../notebookPanel/notebookPanelType";
 // The notebook pickers register their dialogs and add their entries to the "Open a panel" menu.
 import "../notebookPickers";
+import { ArchiveView } from "../archive/ArchiveView";
 import { DockDropPreview, DragGhost } from "../controls";
 import { DialogHost } from "../dialogs";
 import { WorkingArea } from "../dock/WorkingArea";
+import { KnowledgeView } from "../knowledge/KnowledgeView";
 import { HighlighterToolbar } from "../streamView/HighlighterToolbar";
 import { useUiStore } from "../ui/uiStore";
 import { NavigationRail } from "./NavigationRail";
 import { TitleBar } from "./TitleBar";
 import { Toasts } from "./Toasts";
-// Inbox, Knowledge and Archive load their code when first opened.
-import { ArchiveView, InboxView, KnowledgeView } from "./views";
+// The Inbox loads its code when first opened.
+import { InboxView } from "./views";
 
 export function App() {
   useAppEvents();
