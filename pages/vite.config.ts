@@ -72,11 +72,25 @@ const sharedChunk = {
   },
 };
 
+// The dock's style sheet carries the rules of every theme it ships; the dock wears the
+// program's own theme class, so no element ever matches them, and they are left out.
+const kShippedDockTheme = ".dockview-theme-";
+export const withoutShippedDockThemes = {
+  postcssPlugin: "mor-without-shipped-dock-themes",
+  Rule(rule: { selectors: string[]; remove(): void; parent?: { type: string; nodes?: unknown[]; remove(): void } }) {
+    if (!rule.selectors.every((selector) => selector.includes(kShippedDockTheme))) return;
+    const parent = rule.parent;
+    rule.remove();
+    if (parent && parent.type === "atrule" && parent.nodes?.length === 0) parent.remove();
+  },
+};
+
 // Both pages are served from the root of the shell's own scheme, so every
 // asset is addressed by an absolute path ("/assets/...").
 export default defineConfig({
   base: "/",
   plugins: [react(), tailwindcss(), orderedDocumentHead()],
+  css: { postcss: { plugins: [withoutShippedDockThemes] } },
   build: {
     outDir: "dist",
     emptyOutDir: true,
@@ -89,6 +103,9 @@ export default defineConfig({
         capture: resolve(import.meta.dirname, "capture.html"),
       },
       output: {
+        // Text outside ASCII is written as escapes: the web engine keeps a script holding any
+        // character past Latin-1 as two bytes a character, and every page keeps its scripts.
+        charset: "ascii",
         // Whatever both pages load at start lands in one common chunk; it is
         // called "shared" (script and style sheet), which each document preloads.
         chunkFileNames: (chunk) => (sharedChunk.claims(chunk) ? "assets/shared-[hash].js" : "assets/[name]-[hash].js"),

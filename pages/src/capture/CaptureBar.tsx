@@ -2,7 +2,9 @@
 // switch mode's rows and the footer of keys. Its state lives in the bar store.
 import { useEffect, useLayoutEffect, useRef, type ClipboardEvent, type KeyboardEvent, type PointerEvent } from "react";
 import { useStore } from "zustand";
-import { ShortcutKeys } from "../controls";
+// From its own file: the controls' index would pull the main page's menus and dialogs into
+// the common chunk this page loads.
+import { ShortcutKeys } from "../controls/ShortcutKeys";
 import { windowShell } from "../root/windowShell";
 import { classNames } from "../shared/classNames";
 import { MarkChip } from "../shared/MarkChip";

@@ -7,7 +7,7 @@ import { applyAppearance } from "../appearance/shared";
 import { reapplyZoom } from "../appearance/mainPage";
 import { checkTutorialStorage, TutorialStorageScreen } from "../app/tutorialStorage";
 import { App } from "../root/App";
-import { preloadMarkdownWhenIdle } from "../streamView/markdownLoader";
+import { preloadMarkdownOnFirstActivity } from "../streamView/markdownLoader";
 import { layoutPanelIds } from "../workspace/validateWorkspace";
 import { loadWorkspaceStore } from "../workspace/workspaceController";
 
@@ -24,5 +24,5 @@ if (checkTutorialStorage(window)) {
       <App />
     </StrictMode>,
   );
-  preloadMarkdownWhenIdle();
+  preloadMarkdownOnFirstActivity();
 }

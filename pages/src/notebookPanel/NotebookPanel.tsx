@@ -1,9 +1,12 @@
 // A notebook panel: holds its notebook in the store while it is shown, and tells when it cannot show it.
-import { useEffect } from "react";
+import { lazy, Suspense, useEffect } from "react";
 import { retainNotebook, useNotebookState } from "../notebooks/pageNotebooks";
 import type { PanelViewProps } from "../workspace/panelRegistry";
-import { NotebookView } from "./NotebookView";
 import { notebookOfPanel } from "./panelState";
+
+// The notebook's view (tree, editor, toolbar) loads its code when a notebook is first shown;
+// a workspace without a notebook panel never parses it.
+const NotebookView = lazy(() => import("./NotebookView").then((m) => ({ default: m.NotebookView })));
 
 export const kLoadingText = "Loading…";
 export const kGoneText = "This notebook no longer exists.";
@@ -21,5 +24,9 @@ export function NotebookPanel({ panel }: PanelViewProps) {
   if (!state || state.status === "loading") return <Notice text={kLoadingText} />;
   if (state.status === "gone") return <Notice text={kGoneText} />;
   if (state.deleted) return <Notice text={kDeletedText} />;
-  return <NotebookView panel={panel} notebookId={notebookId} state={state} />;
+  return (
+    <Suspense fallback={<Notice text={kLoadingText} />}>
+      <NotebookView panel={panel} notebookId={notebookId} state={state} />
+    </Suspense>
+  );
 }

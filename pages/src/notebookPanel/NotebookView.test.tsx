@@ -116,3 +116,15 @@ describe("the notebook view", () => {
     expect(screen.getByText("Nothing written yet. Double-click, or press Ctrl+E, to write.")).toBeTruthy();
   });
 });
+
+describe("a notebook panel shown for the first time", () => {
+  it("tells it is loading until the view's code is in, then shows the notebook", async () => {
+    show({ note: "b" });
+    cleanup();
+    const { NotebookPanel, kLoadingText } = await import("./NotebookPanel");
+    render(<NotebookPanel panel={workspaceStore.getState().ws.instances.p_nb} />);
+    expect(screen.getByText(kLoadingText)).toBeTruthy();
+    expect(await screen.findByText("Beta")).toBeTruthy();
+    expect(screen.queryByText(kLoadingText)).toBeNull();
+  });
+});

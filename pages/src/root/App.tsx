@@ -13,13 +13,14 @@ import { ArchiveView } from "../archive/ArchiveView";
 import { DockDropPreview, DragGhost } from "../controls";
 import { DialogHost } from "../dialogs";
 import { WorkingArea } from "../dock/WorkingArea";
-import { InboxView } from "../inbox/InboxView";
 import { KnowledgeView } from "../knowledge/KnowledgeView";
 import { HighlighterToolbar } from "../streamView/HighlighterToolbar";
 import { useUiStore } from "../ui/uiStore";
 import { NavigationRail } from "./NavigationRail";
 import { TitleBar } from "./TitleBar";
 import { Toasts } from "./Toasts";
+// The Inbox loads its code when first opened.
+import { InboxView } from "./views";
 
 export function App() {
   useAppEvents();

@@ -1,6 +1,7 @@
 // The Markdown pipeline (parser, extensions, 21 code languages) is a chunk of its own: the
 // first frame does not wait for it. It starts loading when a Markdown body first asks for it,
-// or once the page is idle after its first frame; until it is in, a body shows as plain text.
+// or when the user first presses a key or a pointer button in the page; until it is in, a body
+// shows as plain text. A page left alone with no Markdown shown never holds its code.
 import { useSyncExternalStore } from "react";
 
 export type MarkdownPipeline = typeof import("./markdownPipeline");
@@ -38,9 +39,14 @@ export function useMarkdownPipeline(): MarkdownPipeline | null {
   return useSyncExternalStore(subscribe, current, current);
 }
 
-/** Starts the load when the page has nothing else to do, so the first Markdown body rarely waits. */
-export function preloadMarkdownWhenIdle(win: Window = window): void {
-  const start = () => void loadMarkdownPipeline();
-  if (typeof win.requestIdleCallback === "function") win.requestIdleCallback(start, { timeout: 2000 });
-  else win.setTimeout(start, 200);
+// What the user does before writing or opening anything.
+const kFirstActivity = ["pointerdown", "keydown"] as const;
+
+/** Starts the load at the user's first key or pointer press, so the first Markdown body rarely waits. */
+export function preloadMarkdownOnFirstActivity(win: Window = window): void {
+  const start = () => {
+    for (const type of kFirstActivity) win.removeEventListener(type, start, true);
+    void loadMarkdownPipeline();
+  };
+  for (const type of kFirstActivity) win.addEventListener(type, start, { capture: true, passive: true });
 }
