@@ -1,10 +1,9 @@
 #include "knowledge/download_address.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 
 #include "embed/model_files.h"
+#include "knowledge/curl_library.h"
 
 namespace mor {
 
@@ -22,15 +21,18 @@ std::string download_address(const std::optional<std::string>& base_override, st
 }
 
 bool download_may_reach(std::string_view url, bool override_in_use) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+  auto curl = open_curl_library();
+  if (!curl) return false;  // without the HTTP library nothing is reached
+  const CurlLibrary& lib = **curl;
+  std::unique_ptr<CURLU, decltype(lib.url_cleanup)> parsed(lib.url(), lib.url_cleanup);
   if (!parsed) return false;
   std::string text(url);
-  if (curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
+  if (lib.url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
   auto part = [&](CURLUPart which) -> std::string {
     char* value = nullptr;
-    if (curl_url_get(parsed.get(), which, &value, 0) != CURLUE_OK || !value) return {};
+    if (lib.url_get(parsed.get(), which, &value, 0) != CURLUE_OK || !value) return {};
     std::string out(value);
-    curl_free(value);
+    lib.free(value);
     return out;
   };
   std::string scheme = part(CURLUPART_SCHEME);

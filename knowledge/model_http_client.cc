@@ -1,13 +1,11 @@
 #include "knowledge/model_http_client.h"
 
-#include <curl/curl.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
+#include "knowledge/curl_library.h"
 #include "knowledge/download_address.h"
 
 namespace mor {
@@ -16,13 +14,9 @@ namespace {
 
 constexpr const char* kUserAgent = "moraine-model-download";
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // One transfer's state, seen by the write callback.
 struct Transfer {
+  const CurlLibrary* lib = nullptr;
   CURL* curl = nullptr;
   const std::filesystem::path* part = nullptr;
   uint64_t max_bytes = 0;
@@ -46,7 +40,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   size_t n = size * count;
   long status = 0;
-  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  t.lib->easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 300 && status < 400) return n;  // the body of a redirect is not the file
   if (status < 200 || status > 299) return 0;   // a refusal: nothing of it is kept
   if (!t.file && !t.open_part()) return 0;
@@ -66,10 +60,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 struct ModelHttpClient::Handle {
+  const CurlLibrary* lib = nullptr;
   CURL* curl = nullptr;
   bool override_in_use = false;
   ~Handle() {
-    if (curl) curl_easy_cleanup(curl);
+    if (curl) lib->easy_cleanup(curl);
   }
 };
 
@@ -79,43 +74,48 @@ ModelHttpClient& ModelHttpClient::operator=(ModelHttpClient&&) noexcept = defaul
 ModelHttpClient::~ModelHttpClient() = default;
 
 std::expected<ModelHttpClient, std::string> ModelHttpClient::make(bool override_in_use) {
-  init_curl_once();
+  auto lib = open_curl_library();
+  if (!lib) return std::unexpected("the HTTP client could not be started: " + lib.error());
   auto handle = std::make_unique<Handle>();
-  handle->curl = curl_easy_init();
+  handle->lib = *lib;
+  handle->curl = handle->lib->easy_init();
   if (!handle->curl) return std::unexpected("the HTTP client could not be started");
   handle->override_in_use = override_in_use;
   CURL* c = handle->curl;
+  auto setopt = handle->lib->easy_setopt;
   // Redirects are followed here, one checked step at a time.
-  bool set = curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-             curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-             curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
-             curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK &&
-             curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK;
+  bool set = setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+             setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+             setopt(c, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+             setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK &&
+             setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+             setopt(c, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK;
   if (!set) return std::unexpected("the HTTP client could not be set up");
   return ModelHttpClient(std::move(handle));
 }
 
 FetchResult ModelHttpClient::fetch(const std::string& url, const std::filesystem::path& part, uint64_t max_bytes,
                                    std::atomic<uint64_t>& downloaded) {
+  const CurlLibrary& lib = *handle_->lib;
   CURL* c = handle_->curl;
   std::string current = url;
   for (int hops = 0;; ++hops) {
     if (!download_may_reach(current, handle_->override_in_use)) return {FetchEnd::Unreachable};
     Transfer t;
+    t.lib = &lib;
     t.curl = c;
     t.part = &part;
     t.max_bytes = max_bytes;
     t.downloaded = &downloaded;
-    curl_easy_setopt(c, CURLOPT_URL, current.c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    CURLcode rc = curl_easy_perform(c);
+    lib.easy_setopt(c, CURLOPT_URL, current.c_str());
+    lib.easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    CURLcode rc = lib.easy_perform(c);
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
 
     if (status >= 300 && status < 400) {
       char* next = nullptr;
-      curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
+      lib.easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
       if (next && rc == CURLE_OK) {
         if (hops == kMaxRedirects) return {FetchEnd::Unreachable};
         current = next;

@@ -221,6 +221,30 @@ async function pick(page, trigger, entry) {
 const toastWith = (page, text) => page.locator("[data-toast]").filter({ hasText: text }).waitFor();
 const folderMenu = (page, name) => page.locator(`[data-folder-row="${name}"] > div`).first().getByRole("button", { name: "Folder actions" });
 
+test("a dialog asked for at once after start, while its code is still on its way, opens when the code arrives", async () => {
+  const { page, problems, context } = await openList();
+  let requested;
+  const asked = new Promise((resolve) => (requested = resolve));
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  // The folder-name dialog's code is held back until the press has been made.
+  await context.route(/\/assets\/NamingDialogs-[^/]*\.js$/, async (route) => {
+    requested();
+    await held;
+    await route.continue();
+  });
+  await page.getByRole("button", { name: "New folder" }).click();
+  await asked;
+  assert.equal(await page.getByRole("dialog").count(), 0, "no dialog before its code is in");
+  release();
+  const name = page.getByRole("textbox", { name: "Folder name" });
+  await name.waitFor();
+  await name.press("Escape");
+  await page.getByRole("dialog").waitFor({ state: "detached" });
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test("folders are created, renamed, filled, archived and deleted through the dialogs", async () => {
   const { page, problems, context } = await openList();
   await page.getByRole("button", { name: "New folder" }).click();

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
 import { Input } from "../controls";
+import { registerLazyDialog } from "../dialogs/lazyDialog";
 import { ArchiveBoxIcon } from "../root/lineIcons";
 import { useDataStore } from "../store/dataStore";
 import { SearchIcon } from "../contextList/listIcons";
@@ -19,7 +20,9 @@ import {
   type ArchiveListing,
   type SearchAnswer,
 } from "./archiveModel";
-import "./DeleteArchivedDialogs";
+
+registerLazyDialog("delete-archived", () => import("./DeleteArchivedDialogs").then((m) => m.DeleteArchivedDialog));
+registerLazyDialog("delete-archived-tasks", () => import("./DeleteArchivedDialogs").then((m) => m.DeleteArchivedTasksDialog));
 
 const kSearchDelayMs = 120;
 const kSearchLimit = 40;

@@ -3,7 +3,6 @@ import { useState } from "react";
 import { CommandClient } from "../commands/commandClient";
 import { Button, DialogBody, DialogFooter, DialogFrame } from "../controls";
 import type { DialogFields } from "../dialogs/dialogRequest";
-import { registerDialog } from "../dialogs/dialogRegistry";
 import { withErrorToast } from "../root/actions";
 import { toast } from "../ui/toast";
 import { uiStore } from "../ui/uiStore";
@@ -102,6 +101,3 @@ export function DeleteArchivedTasksDialog({ ids, label }: DialogFields<"delete-a
     </DialogFrame>
   );
 }
-
-registerDialog("delete-archived", DeleteArchivedDialog);
-registerDialog("delete-archived-tasks", DeleteArchivedTasksDialog);

@@ -1,8 +1,9 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { DialogHost } from "../dialogs/DialogHost";
 import type { DialogRequest } from "../dialogs/dialogRequest";
+import { loadLazyDialogs } from "../dialogs/lazyDialog";
 import { dataStore, type ContextSummary } from "../store/dataStore";
 import { FakeBridge } from "../testing/fakeBridge";
 import { uiStore } from "../ui/uiStore";
@@ -22,6 +23,8 @@ beforeEach(() => {
   uiStore.setState({ dialog: null, toasts: [], contextId: "c" });
   dataStore.setState({ contexts: [{ id: "c", title: "Pottery class", last_active_at: 1 } as ContextSummary] });
 });
+// The dialogs' own code, so that each draws at once when asked for.
+beforeAll(() => loadLazyDialogs());
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();

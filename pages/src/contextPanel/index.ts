@@ -1,9 +1,7 @@
-// The context panel's dialogs register themselves with the dialog host.
-import { registerDialog } from "../dialogs/dialogRegistry";
-import { DeleteContextDialog } from "./DeleteContextDialog";
-import { EditHistoryDialog } from "./EditHistoryDialog";
-import { FinishContextDialog } from "./FinishContextDialog";
+// The context panel's dialogs register themselves with the dialog host; each one's code loads
+// the first time it is asked for.
+import { registerLazyDialog } from "../dialogs/lazyDialog";
 
-registerDialog("finish", FinishContextDialog);
-registerDialog("delete-context", DeleteContextDialog);
-registerDialog("history", EditHistoryDialog);
+registerLazyDialog("finish", () => import("./FinishContextDialog").then((m) => m.FinishContextDialog));
+registerLazyDialog("delete-context", () => import("./DeleteContextDialog").then((m) => m.DeleteContextDialog));
+registerLazyDialog("history", () => import("./EditHistoryDialog").then((m) => m.EditHistoryDialog));

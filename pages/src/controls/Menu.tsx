@@ -14,12 +14,14 @@ export interface MenuProps {
   className?: string;
   "aria-label"?: string;
   onOpenChange?: (open: boolean) => void;
+  /** Drawn open from the start (a menu built by the press that opens it). */
+  defaultOpen?: boolean;
 }
 
-export function Menu({ trigger, children, align = "end", focusAfter, className, onOpenChange, ...rest }: MenuProps) {
+export function Menu({ trigger, children, align = "end", focusAfter, className, onOpenChange, defaultOpen, ...rest }: MenuProps) {
   const content = useRef<HTMLDivElement>(null);
   return (
-    <DropdownMenu.Root onOpenChange={onOpenChange}>
+    <DropdownMenu.Root onOpenChange={onOpenChange} defaultOpen={defaultOpen}>
       <DropdownMenu.Trigger asChild>{trigger}</DropdownMenu.Trigger>
       <DropdownMenu.Portal>
         <DropdownMenu.Content

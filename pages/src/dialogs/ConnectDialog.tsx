@@ -23,7 +23,6 @@ import {
 } from "./connectItems";
 import { listFieldKeys, stepSelection } from "./contextPicker";
 import type { DialogFields } from "./dialogRequest";
-import { registerDialog } from "./dialogRegistry";
 
 export interface ConnectCommands {
   search(query: string, limit: number): Promise<unknown>;
@@ -174,5 +173,3 @@ export function ConnectDialog({
     </DialogFrame>
   );
 }
-
-registerDialog("link", ConnectDialog as (fields: DialogFields<"link">) => ReturnType<typeof ConnectDialog>);

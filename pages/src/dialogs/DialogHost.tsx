@@ -5,8 +5,7 @@ import { uiStore, type UiStore } from "../ui/uiStore";
 import { dialogIdentity, type DialogRequest } from "./dialogRequest";
 import { dialogRegistry, type DialogRegistry } from "./dialogRegistry";
 // The pickers this host draws by itself.
-import "./pickerRequests";
-import "./ConnectDialog";
+import "./hostDialogs";
 
 export interface DialogHostProps {
   store?: UiStore;

@@ -9,6 +9,5 @@ export {
   type DialogRequestOf,
   type DialogType,
 } from "./dialogRequest";
-export { ContextPickerDialog, type ContextPickerDialogProps } from "./ContextPickerDialog";
-export { FileCaptureDialog, MoveNoteDialog, registerOpenBesideDialog } from "./pickerRequests";
-export { ConnectDialog, type ConnectDialogProps } from "./ConnectDialog";
+export { registerOpenBesideDialog } from "./hostDialogs";
+export { loadLazyDialogs, registerLazyDialog } from "./lazyDialog";

@@ -5,7 +5,8 @@ import { dataStore, type ContextSummary } from "../store/dataStore";
 import { uiStore } from "../ui/uiStore";
 import { DialogHost } from "./DialogHost";
 import { dialogRegistry } from "./dialogRegistry";
-import { kOpenBesidePreview, registerOpenBesideDialog } from "./pickerRequests";
+import { registerOpenBesideDialog } from "./hostDialogs";
+import { kOpenBesidePreview } from "./pickerRequests";
 
 afterEach(cleanup);
 beforeEach(() => {
@@ -30,7 +31,7 @@ describe("the page's own pickers", () => {
     const unregister = registerOpenBesideDialog(openBeside);
     render(<DialogHost />);
     act(() => uiStore.getState().openDialog({ type: "open-beside" }));
-    expect(screen.getByRole("dialog", { name: "Open a context beside this one" })).toBeTruthy();
+    expect(await screen.findByRole("dialog", { name: "Open a context beside this one" })).toBeTruthy();
     expect(document.querySelector("[data-picker-preview]")?.textContent).toBe(kOpenBesidePreview);
     expect(screen.getAllByRole("option").map((o) => o.textContent)).toEqual(["Garden plan"]);
     fireEvent.click(screen.getByText("Garden plan"));
@@ -45,7 +46,7 @@ describe("the page's own pickers", () => {
     });
     render(<DialogHost />);
     act(() => uiStore.getState().openDialog({ type: "open-beside" }));
-    fireEvent.keyDown(screen.getByRole("combobox"), { key: "Enter" });
+    fireEvent.keyDown(await screen.findByRole("combobox"), { key: "Enter" });
     await waitFor(() => expect(uiStore.getState().dialog).toBeNull());
     expect(uiStore.getState().toasts.map((t) => [t.kind, t.text])).toEqual([["error", "no dock yet"]]);
     unregister();

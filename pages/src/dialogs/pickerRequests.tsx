@@ -3,7 +3,6 @@ import { CommandClient } from "../commands/commandClient";
 import { errorText, toast, type Toaster } from "../ui/toast";
 import { ContextPickerDialog } from "./ContextPickerDialog";
 import type { DialogFields } from "./dialogRequest";
-import { registerDialog } from "./dialogRegistry";
 
 /** The commands the pickers call. */
 export interface PickerCommands {
@@ -77,12 +76,9 @@ export const kOpenBesideTitle = "Open a context beside this one";
 export const kOpenBesidePreview =
   "Shown in a panel of its own beside the one you work in, also when it is open already. You can write there too; the context you work in does not change.";
 
-/**
- * Registers "open-beside" with the workspace's way of opening a context in a panel of its own;
- * the workspace calls this once, as it is the one that can open panels.
- */
-export function registerOpenBesideDialog(openContextBeside: (contextId: string) => unknown): () => void {
-  function OpenBesideDialog() {
+/** The "open-beside" picker over the workspace's way of opening a context in a panel of its own. */
+export function openBesideDialog(openContextBeside: (contextId: string) => unknown) {
+  return function OpenBesideDialog() {
     return (
       <ContextPickerDialog
         title={kOpenBesideTitle}
@@ -90,9 +86,5 @@ export function registerOpenBesideDialog(openContextBeside: (contextId: string) 
         onPick={(contextId) => openContextBeside(contextId)}
       />
     );
-  }
-  return registerDialog("open-beside", OpenBesideDialog);
+  };
 }
-
-registerDialog("file-capture", FileCaptureDialog);
-registerDialog("move-note", MoveNoteDialog);

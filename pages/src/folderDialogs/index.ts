@@ -1,11 +1,9 @@
-// The folder and context dialogs of the context list register themselves with the dialog host.
-import { registerDialog } from "../dialogs/dialogRegistry";
-import { FolderNameDialog, NewContextInFolderDialog } from "./NamingDialogs";
-import { MoveToFolderDialog } from "./MoveToFolderDialog";
-import { ArchiveFolderDialog, DeleteFolderDialog } from "./FolderRemovalDialogs";
+// The folder and context dialogs of the context list register themselves with the dialog host;
+// each one's code loads the first time it is asked for.
+import { registerLazyDialog } from "../dialogs/lazyDialog";
 
-registerDialog("folder-name", FolderNameDialog);
-registerDialog("new-context-in-folder", NewContextInFolderDialog);
-registerDialog("move-to-folder", MoveToFolderDialog);
-registerDialog("delete-folder", DeleteFolderDialog);
-registerDialog("archive-folder", ArchiveFolderDialog);
+registerLazyDialog("folder-name", () => import("./NamingDialogs").then((m) => m.FolderNameDialog));
+registerLazyDialog("new-context-in-folder", () => import("./NamingDialogs").then((m) => m.NewContextInFolderDialog));
+registerLazyDialog("move-to-folder", () => import("./MoveToFolderDialog").then((m) => m.MoveToFolderDialog));
+registerLazyDialog("delete-folder", () => import("./FolderRemovalDialogs").then((m) => m.DeleteFolderDialog));
+registerLazyDialog("archive-folder", () => import("./FolderRemovalDialogs").then((m) => m.ArchiveFolderDialog));

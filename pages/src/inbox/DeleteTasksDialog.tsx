@@ -2,7 +2,6 @@
 import { DangerFooter, useTaskDelete } from "../archive/DeleteArchivedDialogs";
 import { DialogBody, DialogFrame } from "../controls";
 import type { DialogFields } from "../dialogs/dialogRequest";
-import { registerDialog } from "../dialogs/dialogRegistry";
 import { plural } from "../shared/format";
 import { uiStore } from "../ui/uiStore";
 import { deletedNotice } from "./inboxActions";
@@ -24,5 +23,3 @@ export function DeleteTasksDialog({ ids, count }: DialogFields<"delete-tasks">) 
     </DialogFrame>
   );
 }
-
-registerDialog("delete-tasks", DeleteTasksDialog);

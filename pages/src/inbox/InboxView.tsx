@@ -12,6 +12,7 @@ import {
 } from "react";
 import { useStore } from "zustand";
 import { isTypingField } from "../app/typingField";
+import { registerLazyDialog } from "../dialogs/lazyDialog";
 import { Button } from "../controls";
 import { ArchiveBoxIcon } from "../root/lineIcons";
 import { setView, switchContext } from "../root/actions";
@@ -20,7 +21,6 @@ import { plural } from "../shared/format";
 import { keyLabel } from "../ui/platform";
 import { uiStore } from "../ui/uiStore";
 import { collapsedTasks } from "./collapsedTasks";
-import "./DeleteTasksDialog";
 import { AddInput, AddSubtaskRow } from "./InboxAddRows";
 import { InProgressChips, KeyHints, SelectionBar } from "./InboxChrome";
 import { useInboxList, useSteadyItems } from "./inboxList";
@@ -28,7 +28,6 @@ import { inboxAction } from "./inboxKeys";
 import * as act from "./inboxActions";
 import { inboxUi, setSelection } from "./inboxUi";
 import { useKeepStill } from "./keepStill";
-import "./MoveTasksDialog";
 import { taskDrafts } from "./taskDrafts";
 import { createTaskDrag } from "./taskDrag";
 import { keyboardMove, kEndMark, type KeyboardMove } from "./taskMoves";
@@ -49,6 +48,9 @@ import {
 } from "./taskModel";
 import { keepFocus, moveSelectionAway, reconcileSelection, selectAll, stepSelection } from "./taskSelection";
 import { TaskRow, type RowHandlers, type RowMenuAction } from "./TaskRow";
+
+registerLazyDialog("delete-tasks", () => import("./DeleteTasksDialog").then((m) => m.DeleteTasksDialog));
+registerLazyDialog("move-tasks", () => import("./MoveTasksDialog").then((m) => m.MoveTasksDialog));
 
 /** Rows drawn at once when the view opens, more than a window shows; the rest follow in the background. */
 export const kFirstRows = 60;

@@ -3,7 +3,6 @@ import { useEffect, useMemo, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
 import { DialogBody, DialogFrame, Input, KeyBox } from "../controls";
 import type { DialogFields } from "../dialogs/dialogRequest";
-import { registerDialog } from "../dialogs/dialogRegistry";
 import { classNames } from "../shared/classNames";
 import { uiStore } from "../ui/uiStore";
 import { sendMove } from "./inboxActions";
@@ -131,5 +130,3 @@ export function MoveTasksDialog({ ids }: DialogFields<"move-tasks">) {
     </DialogFrame>
   );
 }
-
-registerDialog("move-tasks", MoveTasksDialog);

@@ -1,5 +1,5 @@
 // One notebook: its title and menu, where it is fed from, its linked thoughts, the note tree and the selected note.
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { Button } from "../controls";
 import { kNoteConflictText } from "../notebooks/notebookStore";
 import { noteAncestors, noteRows, type MoveTarget } from "../notebooks/noteList";
@@ -20,7 +20,7 @@ import { closePanelsOfSubject, patchPanelState } from "../workspace/workspaceCon
 import type { PanelInstance } from "../workspace/workspace";
 import { FedByBar } from "./FedByBar";
 import { LinkedThoughtsSection } from "./LinkedThoughtsSection";
-import { ConfirmDeleteDialog, MoveNoteDialog, type Asking } from "./NoteDialogs";
+import type { Asking } from "./NoteDialogs";
 import { NoteEditor } from "./NoteEditor";
 import { NoteSources } from "./NoteSources";
 import { NotesTree } from "./NotesTree";
@@ -28,6 +28,10 @@ import { NoteToolbar } from "./NoteToolbar";
 import { NotebookHeader } from "./NotebookHeader";
 import { readPanelState, shownNotebookTitle, type NoteMode } from "./panelState";
 import { useNarrowPanel } from "./useNarrowPanel";
+
+// The two dialogs load the first time one is asked for; until then the request waits, drawn on arrival.
+const MoveNoteDialog = lazy(() => import("./NoteDialogs").then((m) => ({ default: m.MoveNoteDialog })));
+const ConfirmDeleteDialog = lazy(() => import("./NoteDialogs").then((m) => ({ default: m.ConfirmDeleteDialog })));
 
 export const kNoNotesText = "This notebook has no notes.";
 export const kNotebookDeletedNotice = "Notebook deleted. Linked thoughts are unchanged; restore it from Recently deleted.";
@@ -215,7 +219,7 @@ export function NotebookView({ panel, notebookId, state }: NotebookViewProps) {
         </div>
       </div>
       {asking && (
-        <>
+        <Suspense fallback={null}>
           {asking.kind === "move" ? (
             <MoveNoteDialog noteId={asking.id} notes={notes} onMove={actions.move} onClose={() => setAsking(null)} />
           ) : (
@@ -230,7 +234,7 @@ export function NotebookView({ panel, notebookId, state }: NotebookViewProps) {
               }}
             />
           )}
-        </>
+        </Suspense>
       )}
     </div>
   );

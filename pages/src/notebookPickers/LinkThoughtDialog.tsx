@@ -2,7 +2,6 @@
 import { useEffect, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
 import { Button } from "../controls/Button";
-import { registerDialog } from "../dialogs/dialogRegistry";
 import type { DialogFields } from "../dialogs/dialogRequest";
 import { uiStore } from "../ui/uiStore";
 import { ChooserDialog, type ChooserOption } from "./ChooserList";
@@ -71,5 +70,3 @@ export function LinkThoughtDialog({ notebookId, title }: DialogFields<"link-thou
     />
   );
 }
-
-registerDialog("link-thought", LinkThoughtDialog);

@@ -1,7 +1,6 @@
 // The "notebook-picker" dialog: add a thought to a notebook, or open one.
 import { useState } from "react";
 import { CommandClient } from "../commands/commandClient";
-import { registerDialog } from "../dialogs/dialogRegistry";
 import type { DialogFields } from "../dialogs/dialogRequest";
 import { BookIcon } from "../root/lineIcons";
 import { toast } from "../ui/toast";
@@ -64,5 +63,3 @@ export function NotebookPicker({ thought }: DialogFields<"notebook-picker">) {
     />
   );
 }
-
-registerDialog("notebook-picker", NotebookPicker);

@@ -1,9 +1,8 @@
-// The notebook pickers and menus: importing this registers their two dialogs, puts the notebook
-// entries into the "Open a panel" menu and the context header's menu, and the context's
-// notebooks into the header.
-import "./NotebookPicker";
-import "./LinkThoughtDialog";
+// The notebook pickers and menus: importing this registers their two dialogs (each one's code
+// loads the first time it is asked for), puts the notebook entries into the "Open a panel" menu
+// and the context header's menu, and the context's notebooks into the header.
 import { registerHeaderIndicator, registerHeaderMenuItems, type IndicatorProps } from "../contextPanel/headerSlots";
+import { registerLazyDialog } from "../dialogs/lazyDialog";
 import { ContextNotebooks } from "./ContextNotebooks";
 import { addNewNotebookEntries, NewNotebookItems } from "./NewNotebookItems";
 
@@ -11,6 +10,8 @@ function HeaderNotebooks({ head, filter, onFilter }: IndicatorProps) {
   return <ContextNotebooks contextId={head.context.id} filter={filter} setFilter={onFilter} linkedThoughts={head.explorations ?? 0} />;
 }
 
+registerLazyDialog("notebook-picker", () => import("./NotebookPicker").then((m) => m.NotebookPicker));
+registerLazyDialog("link-thought", () => import("./LinkThoughtDialog").then((m) => m.LinkThoughtDialog));
 addNewNotebookEntries();
 registerHeaderMenuItems("notebooks", NewNotebookItems);
 registerHeaderIndicator(HeaderNotebooks);

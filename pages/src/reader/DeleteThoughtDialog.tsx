@@ -1,7 +1,7 @@
 // Asking before a thought goes that has thoughts beneath it or answers that stay.
 import { useRef, useState, type KeyboardEvent } from "react";
 import { Button, DialogBody, DialogFooter, DialogFrame } from "../controls";
-import { registerDialog, type DialogFields } from "../dialogs";
+import type { DialogFields } from "../dialogs/dialogRequest";
 import { plural } from "../shared/format";
 import { uiStore } from "../ui/uiStore";
 import { deleteThoughtNow } from "./deleteActions";
@@ -66,5 +66,3 @@ export function DeleteThoughtDialog({ panel, contextId, entryId, next, label, be
     </DialogFrame>
   );
 }
-
-registerDialog("delete-thought", DeleteThoughtDialog);

@@ -15,16 +15,18 @@ import { asThought } from "../streamView/thoughtTypes";
 import { runGuarded } from "../ui/runGuarded";
 import { toast } from "../ui/toast";
 import { uiStore } from "../ui/uiStore";
+import { registerLazyDialog } from "../dialogs/lazyDialog";
 import { useWorkspaceStore } from "../workspace/workspaceStore";
 import { requestAdd } from "./addRequests";
 import { deleteThoughtNow, undoLastDeletion } from "./deleteActions";
 import { planDeletion } from "./deletePlan";
-import "./DeleteThoughtDialog";
 import { clearReadingMark, readingMark, readingMarks, setReadingMark } from "./readingMarks";
 import { buildReadingOrder, resolveFocus, rootCursor, type OrderItem, type ReadingOrder } from "./readingOrder";
 import { comfortablyVisible, kTopMargin, scrollToShow } from "./scrollMargins";
 import { createTypeQueue, shapeStands, type ExpectedShapes } from "./typeQueue";
 import { planTypeStep, type TypeOp } from "./typeSteps";
+
+registerLazyDialog("delete-thought", () => import("./DeleteThoughtDialog").then((m) => m.DeleteThoughtDialog));
 
 export const kFocusClass = "mor-reader-focus";
 export const kClearFilterToAdd = "Clear the filter to add a thought below.";

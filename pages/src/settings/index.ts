@@ -1,13 +1,9 @@
 // The Settings dialog and the workspace shortcut table. Importing this module
 // registers the dialog for requests of type "settings"; the dialog's own code
 // loads the first time it opens, so the page's first frame waits for none of it.
-import { lazy } from "react";
-import { registerDialog } from "../dialogs/dialogRegistry";
+import { registerLazyDialog } from "../dialogs/lazyDialog";
 
-registerDialog(
-  "settings",
-  lazy(() => import("./SettingsDialog").then((m) => ({ default: m.SettingsDialog }))),
-);
+registerLazyDialog("settings", () => import("./SettingsDialog").then((m) => m.SettingsDialog));
 
 export type { SettingsDialogProps } from "./SettingsDialog";
 export type { TutorialSettingsProps } from "./TutorialSettings";

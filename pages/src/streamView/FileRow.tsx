@@ -1,13 +1,15 @@
 // An attachment in the stream: a thumbnail (loaded only near the visible area) or a chip.
-import { memo, useEffect, useRef, useState } from "react";
+import { lazy, memo, Suspense, useEffect, useRef, useState } from "react";
 import { CommandClient } from "../commands/commandClient";
 import { Button, MenuItem } from "../controls";
 import { LazyMenu as Menu } from "./LazyMenu";
 import { runGuarded } from "../ui/runGuarded";
 import { fileLine, showsAsThumbnail, sizeText, thumbBoxSize } from "./fileSizes";
-import { ImageViewer } from "./ImageViewer";
 import type { StreamRef } from "./streamItems";
 import { createThumbnailCache } from "./thumbnailCache";
+
+// The viewer loads the first time an image is opened; the press waits for it and opens it on arrival.
+const ImageViewer = lazy(() => import("./ImageViewer").then((m) => ({ default: m.ImageViewer })));
 
 export const thumbnails = createThumbnailCache({
   fetch: (id) => CommandClient.ref.thumbnail(id),
@@ -106,7 +108,11 @@ function Thumbnail({ file, onBroken }: { file: StreamRef; onBroken: () => void }
       </button>
       <div className="mt-1 text-sm">{file.title}</div>
       {line && <div className="text-xs text-muted-foreground">{line}</div>}
-      {viewing && <ImageViewer file={file} onClose={() => setViewing(false)} />}
+      {viewing && (
+        <Suspense fallback={null}>
+          <ImageViewer file={file} onClose={() => setViewing(false)} />
+        </Suspense>
+      )}
     </div>
   );
 }
