@@ -110,6 +110,9 @@ def main(moraine, main_only=False, runs=5):
     bare_command = [os.path.join(os.path.dirname(os.path.abspath(moraine)), "bare_webkit_page")]
     if main_only:
         bare_command.append("--main-only")
+    # A program just linked has its file's pages dirty in the page cache until
+    # they are written back, and they count as its private dirty memory.
+    os.sync()
     desktop = Desktop()
     starts, again, memory, private, dirty, others = [], [], [], [], [], 0
     bare_starts, bare_memory, bare_dirty = [], [], []

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "app/shell/app_icon.h"
 #include "app/shell/desktop_services.h"
 #include "app/shell/fatal_dialog.h"
+#include "app/shell/heap_release.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/private_temp.h"
 #include "app/tutorial/tutorial_folders.h"
@@ -31,6 +33,7 @@
 #include "app/shell/window_frame.h"
 #include "core/base/private_files.h"
 #include "core/changes/change_batch.h"
+#include "core/vault/cache_release.h"
 
 namespace mor::app {
 namespace {
@@ -129,6 +132,13 @@ int run_app(std::span<const char* const> args) {
     std::fprintf(stderr, "[moraine] could not make the page storage folder: %s\n", made.error().text().c_str());
   ShellOptions options{config, web_data, switches.tutorial, switches.automation};
   WebViewShell shell(std::move(options), dispatcher, states);
+  // What start-up alone needed goes back, off the main thread.
+  shell.when_start_up_over([&workers, states] {
+    asio::post(workers, [states] {
+      if (auto state = states->app_state()) release_writer_cache(*state->vault.shared);
+      return_free_heap_pages();
+    });
+  });
   // The windows and the web process come up while setup runs on a thread of
   // its own; the pages' requests wait until setup is done.
   shell.create_windows();
@@ -201,4 +211,7 @@ int run_app(std::span<const char* const> args) {
 }  // namespace
 }  // namespace mor::app
 
-int main(int argc, char** argv) { return mor::app::run_app(std::span<const char* const>(argv, argv + argc)); }
+int main(int argc, char** argv) {
+  mor::app::set_heap_thresholds();
+  return mor::app::run_app(std::span<const char* const>(argv, argv + argc));
+}

@@ -147,9 +147,12 @@ gboolean on_capture_focus_out(GtkWidget* window, GdkEvent*, gpointer data) {
 
 void finish_request(WebKitURISchemeRequest* request, int status, const std::string& mime, std::string body,
                     const std::vector<std::pair<std::string, std::string>>& headers) {
-  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  // The stream reads the body where it is: a page body is not copied again.
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(owned->size()));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -302,11 +305,41 @@ WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView
   return view;
 }
 
+namespace {
+// The pages' own first calls are answered within this time of their load.
+constexpr guint kStartSettleSeconds = 2;
+
+void on_page_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_page_load_changed), data);
+  static_cast<WebViewShell*>(data)->page_loaded(view);
+}
+
+gboolean run_start_up_over(gpointer data) {
+  auto* fn = static_cast<std::function<void()>*>(data);
+  (*fn)();
+  delete fn;
+  return G_SOURCE_REMOVE;
+}
+}  // namespace
+
 void WebViewShell::load_page(std::string_view label) {
   auto it = views_.find(label);
   if (it == views_.end() || it->second.loading) return;
   it->second.loading = true;
+  g_signal_connect(it->second.web_view, "load-changed", G_CALLBACK(on_page_load_changed), this);
   webkit_web_view_load_uri(it->second.web_view, it->second.uri.c_str());
+}
+
+void WebViewShell::page_loaded(WebKitWebView* view) {
+  bool all = true;
+  for (auto& [label, v] : views_) {
+    if (v.web_view == view) v.loaded = true;
+    all = all && v.loaded;
+  }
+  if (!all || !start_up_over_) return;
+  g_timeout_add_seconds(kStartSettleSeconds, run_start_up_over, new std::function<void()>(std::move(start_up_over_)));
+  start_up_over_ = nullptr;
 }
 
 void WebViewShell::load_waiting_pages() {

@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +45,11 @@ class WebViewShell {
   void load_page(std::string_view label);
   // Starts loading every page still waiting.
   void load_waiting_pages();
+  // Said when `view` has finished loading. Once every page has, and the
+  // pages' first calls have had their time, start-up is over: `fn` runs then,
+  // on the main thread, once.
+  void page_loaded(WebKitWebView* view);
+  void when_start_up_over(std::function<void()> fn) { start_up_over_ = std::move(fn); }
 
   // Sends an event to every web view, or to the one of `target`. Any thread.
   void emit(std::string event, std::string payload_json, std::optional<std::string> target = std::nullopt);
@@ -70,6 +76,7 @@ class WebViewShell {
     std::string frame_token;  // see bridge_script.h
     std::string uri;
     bool loading = false;
+    bool loaded = false;
   };
 
   WebKitWebView* make_view(const WindowConfig& config, WebKitWebView* related);
@@ -87,6 +94,7 @@ class WebViewShell {
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, View, std::less<>> views_;
   bool serving_ = false;
+  std::function<void()> start_up_over_;  // taken once every page has loaded
   std::vector<WebKitURISchemeRequest*> waiting_;  // each holds a reference
 };
 
