@@ -1,6 +1,6 @@
 // A body rendered as Markdown: GitHub extensions, raw HTML as text, links through `safeUrl`
 // that open outside, images never loaded, and a thought's highlights drawn in.
-import { memo, useMemo, type ComponentProps, type ReactNode } from "react";
+import { memo, useEffect, useMemo, useState, type ComponentProps, type ReactNode } from "react";
 import type { Components } from "react-markdown";
 import type { PageHighlight } from "./highlightSegments";
 import { useMarkdownPipeline } from "./markdownLoader";
@@ -78,16 +78,29 @@ const kNoHighlights: PageHighlight[] = [];
 
 export const MarkdownView = memo(function MarkdownView({ text, entryId, highlights, className }: MarkdownViewProps) {
   const pipeline = useMarkdownPipeline();
+  // Counts the code colourings that arrived for this body, each a reason to draw it again.
+  const [colourings, setColourings] = useState(0);
   const rendered = useMemo(() => {
     if (!pipeline) return null;
+    void colourings;
     return entryId === undefined
       ? pipeline.renderMarkdown(text, { components: baseComponents })
       : pipeline.renderMarkdown(text, { components: thoughtComponents, highlights: highlights ?? kNoHighlights });
-  }, [pipeline, text, entryId, highlights]);
+  }, [pipeline, text, entryId, highlights, colourings]);
+  useEffect(() => {
+    if (!pipeline || !rendered || rendered.awaitingColour.length === 0) return;
+    let live = true;
+    void pipeline.loadCodeColours(rendered.awaitingColour).then(() => {
+      if (live) setColourings((n) => n + 1);
+    });
+    return () => {
+      live = false;
+    };
+  }, [pipeline, rendered]);
   if (!rendered) return <div className={"md whitespace-pre-wrap break-words " + (className ?? "")}>{text}</div>;
   return (
     <div className={"md " + (className ?? "")} data-hl-root={entryId}>
-      {rendered}
+      {rendered.element}
     </div>
   );
 });

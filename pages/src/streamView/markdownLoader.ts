@@ -1,4 +1,4 @@
-// The Markdown pipeline (parser, extensions, 21 code languages) is a chunk of its own: the
+// The Markdown pipeline (parser, extensions and tree transforms) is a chunk of its own: the
 // first frame does not wait for it. It starts loading when a Markdown body first asks for it,
 // or when the user first presses a key or a pointer button in the page; until it is in, a body
 // shows as plain text. A page left alone with no Markdown shown never holds its code.

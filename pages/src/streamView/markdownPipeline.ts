@@ -1,16 +1,15 @@
-// The Markdown pipeline, built once for the whole page: parsing with the GitHub extensions,
-// the tree transforms, and code colouring. Each body then only runs through it; setting a
-// pipeline up (the extensions, the 21 languages) is what would cost most per row.
+// The Markdown pipeline, built once for the whole page: parsing with the GitHub extensions and
+// the tree transforms. Each body then only runs through it; setting a pipeline up is what would
+// cost most per row. Code colouring comes apart, only for a body with a block naming a language.
 import type { Root } from "hast";
 import { toJsxRuntime, type Components } from "hast-util-to-jsx-runtime";
 import type { ReactElement } from "react";
 import { Fragment, jsx, jsxs } from "react/jsx-runtime";
-import rehypeHighlight from "rehype-highlight";
 import remarkGfm from "remark-gfm";
 import remarkParse from "remark-parse";
 import remarkRehype from "remark-rehype";
 import { unified } from "unified";
-import { codeLanguages } from "./codeLanguages";
+import { colourCodeBlocks } from "./codeColours";
 import type { PageHighlight } from "./highlightSegments";
 import { markHighlights } from "./markHighlights";
 import { keepLineBreaks, noIndentedCode, rawHtmlAsText } from "./markdownPlugins";
@@ -24,8 +23,6 @@ const toHtmlTree = unified()
   .use(remarkRehype)
   .freeze();
 
-const colourCode = unified().use(rehypeHighlight, { languages: codeLanguages, detect: false }).freeze();
-
 const kFence = /^ {0,3}(?:`{3,}|~{3,})/m;
 
 export interface RenderOptions {
@@ -34,11 +31,17 @@ export interface RenderOptions {
   highlights?: readonly PageHighlight[];
 }
 
-export function renderMarkdown(text: string, options: RenderOptions): ReactElement {
+export interface RenderedMarkdown {
+  element: ReactElement;
+  /** Known languages of its code blocks whose colouring is still to come; drawn plain until then. */
+  awaitingColour: string[];
+}
+
+export function renderMarkdown(text: string, options: RenderOptions): RenderedMarkdown {
   const tree = toHtmlTree.runSync(toHtmlTree.parse(text), text) as Root;
   if (options.highlights) markHighlights({ source: text, highlights: options.highlights })(tree);
-  if (kFence.test(text)) colourCode.runSync(tree);
-  return toJsxRuntime(tree, {
+  const awaitingColour = kFence.test(text) ? colourCodeBlocks(tree) : [];
+  const element = toJsxRuntime(tree, {
     Fragment,
     jsx,
     jsxs,
@@ -47,4 +50,7 @@ export function renderMarkdown(text: string, options: RenderOptions): ReactEleme
     passKeys: true,
     passNode: true,
   }) as ReactElement;
+  return { element, awaitingColour };
 }
+
+export { loadCodeColours } from "./codeColours";
