@@ -1,8 +1,9 @@
 // The yardstick for the desktop benchmarks: a bare WebKitGTK program made the way
 // moraine makes its windows (a website data folder, the sandboxed web process, pages
-// from a scheme of its own, a second window sharing the first one's web process), with
-// nothing of ours in it. It prints "[bare] first frame" after the first page's first
-// painted frame, as moraine does when MOR_REPORT_FIRST_FRAME is set.
+// from a secure scheme of its own, windows of moraine's sizes, a second window
+// sharing the first one's web process), with nothing of ours in it. It prints
+// "[bare] first frame" after the first page's first painted frame, as moraine does
+// when MOR_REPORT_FIRST_FRAME is set.
 //
 //   bare_webkit_page DATA_DIR [--main-only] [--round-trips BLOCKS]
 //
@@ -168,12 +169,15 @@ int main(int argc, char** argv) {
   g_object_unref(manager);
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_register_uri_scheme(context, kScheme, serve_page, nullptr, nullptr);
+  // Secure like moraine's scheme, which WebKit then treats as it treats https.
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), kScheme);
 
   std::string page = std::string(kScheme) + "://app/index.html";
   if (options.round_trips > 0) page += "?round-trips=" + std::to_string(options.round_trips);
-  WebKitWebView* main_view = open_window(context, nullptr, page, 1280, 800);
+  // The sizes of moraine's two windows, so that their backing stores weigh the same.
+  WebKitWebView* main_view = open_window(context, nullptr, page, 1200, 800);
   // The second window stays hidden, as the capture bar does until it is called up.
-  if (!options.main_only) open_window(context, main_view, std::string(kScheme) + "://app/second.html", 720, 120);
+  if (!options.main_only) open_window(context, main_view, std::string(kScheme) + "://app/second.html", 680, 150);
   gtk_main();
   g_object_unref(context);
   return 0;

@@ -2,7 +2,7 @@
 main page's first painted frame (the program not running: with a new data
 folder each run, and with the data folder an earlier start left), and the
 idle memory (PSS, USS and private dirty) of the whole process tree with both
-windows created; with --main-only, the program starts without the capture
+windows created, 5 s after start and again at 30 s, settled; with --main-only, the program starts without the capture
 window, for a figure to set against one bare page. Each run starts
 bare_webkit_page (beside moraine in build/bin) the same way too: a bare WebKitGTK
 program with the same data folder, sandbox, scheme and windows and nothing of
@@ -82,6 +82,11 @@ def launch(command, env):
     return proc, float("nan")
 
 
+# Memory is read 5 s after the first frame (the windows made, the pages loaded) and
+# again here, when the page's start-up garbage has been collected.
+SETTLE_SECONDS = 30
+
+
 def median(values):
     return sorted(values)[len(values) // 2]
 
@@ -116,6 +121,7 @@ def main(moraine, main_only=False, runs=5):
     desktop = Desktop()
     starts, again, memory, private, dirty, others = [], [], [], [], [], 0
     bare_starts, bare_memory, bare_dirty = [], [], []
+    settled, bare_settled = [], []  # (PSS, private dirty) once the page has settled
     try:
         for i in range(runs):
             bare_data = desktop.data_dir("bare-%d" % i)
@@ -125,6 +131,8 @@ def main(moraine, main_only=False, runs=5):
             pss, _, private_dirty = tree_memory_kib(proc.pid)
             bare_memory.append(pss / 1024)
             bare_dirty.append(private_dirty / 1024)
+            time.sleep(SETTLE_SECONDS - 5)
+            bare_settled.append(tree_memory_kib(proc.pid))
             proc.kill()
             proc.wait()
 
@@ -137,6 +145,8 @@ def main(moraine, main_only=False, runs=5):
             private.append(uss / 1024)
             dirty.append(private_dirty / 1024)
             others = max(others, other_webkit_processes(proc.pid))
+            time.sleep(SETTLE_SECONDS - 5)
+            settled.append(tree_memory_kib(proc.pid))
             proc.kill()
             proc.wait()
             # The same folder again: the vault and page storage exist, as on every later start.
@@ -155,16 +165,22 @@ def main(moraine, main_only=False, runs=5):
         "idle_uss_mib": {"median": median(private), "all": private},
         "idle_private_dirty_mib": {"median": median(dirty), "all": dirty},
         # Non-zero: other WebKit programs shared the libraries' pages and lowered the PSS and USS.
+        "settled_pss_mib": median([m[0] / 1024 for m in settled]),
+        "settled_private_dirty_mib": median([m[2] / 1024 for m in settled]),
         "other_webkit_processes": others,
         "bare_page": {
             "cold_start_to_first_frame_ms": {"median": median(bare_starts), "all": bare_starts},
             "idle_pss_mib": {"median": median(bare_memory), "all": bare_memory},
             "idle_private_dirty_mib": {"median": median(bare_dirty), "all": bare_dirty},
+            "settled_pss_mib": median([m[0] / 1024 for m in bare_settled]),
+            "settled_private_dirty_mib": median([m[2] / 1024 for m in bare_settled]),
         },
         "ratios_to_bare_page": {
             "cold_start_to_first_frame": round(median(starts) / median(bare_starts), 2),
             "idle_pss": round(median(memory) / median(bare_memory), 2),
             "idle_private_dirty": round(median(dirty) / median(bare_dirty), 2),
+            "settled_pss": round(median([m[0] for m in settled]) / median([m[0] for m in bare_settled]), 2),
+            "settled_private_dirty": round(median([m[2] for m in settled]) / median([m[2] for m in bare_settled]), 2),
         },
         "targets": {"cold_start_ms": 500, "idle_pss_mib": 150, "first_frame_ratio": 1.15, "memory_ratios": 1.2},
     }, indent=2) + "\n")
