@@ -316,11 +316,12 @@ void on_page_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer d
 }
 
 gboolean run_start_up_over(gpointer data) {
-  auto* fn = static_cast<std::function<void()>*>(data);
-  (*fn)();
-  delete fn;
+  (*static_cast<std::function<void()>*>(data))();
   return G_SOURCE_REMOVE;
 }
+
+// Also when the source goes without running (the loop ended first).
+void drop_start_up_over(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 }  // namespace
 
 void WebViewShell::load_page(std::string_view label) {
@@ -338,7 +339,8 @@ void WebViewShell::page_loaded(WebKitWebView* view) {
     all = all && v.loaded;
   }
   if (!all || !start_up_over_) return;
-  g_timeout_add_seconds(kStartSettleSeconds, run_start_up_over, new std::function<void()>(std::move(start_up_over_)));
+  g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kStartSettleSeconds, run_start_up_over,
+                             new std::function<void()>(std::move(start_up_over_)), drop_start_up_over);
   start_up_over_ = nullptr;
 }
 

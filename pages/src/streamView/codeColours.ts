@@ -47,20 +47,19 @@ const ready = (language: string) => grammarsFor(language).every((name) => colour
  * the `hljs` class; gives the known languages still to fetch (none once all are in or failed).
  */
 export function colourCodeBlocks(tree: Root): string[] {
-  const missing = new Set<string>();
-  let named = false;
-  for (const code of codeBlocks(tree)) {
+  const named = codeBlocks(tree).flatMap((code) => {
     const name = namedLanguage(code);
-    if (!name) continue;
-    named = true;
+    return name ? [{ code, name }] : [];
+  });
+  if (named.length === 0) return [];
+  const missing = new Set<string>();
+  for (const { name } of named) {
     const language = codeLanguageNamed(name);
     if (language && !ready(language) && !grammarsFor(language).some((g) => failed.has(g))) missing.add(language);
   }
-  if (!named) return [];
   if (colour) colour(tree);
   else
-    for (const code of codeBlocks(tree)) {
-      if (!namedLanguage(code)) continue;
+    for (const { code } of named) {
       const classes = Array.isArray(code.properties.className) ? code.properties.className : [];
       if (!classes.includes("hljs")) code.properties.className = ["hljs", ...classes];
     }
