@@ -328,3 +328,32 @@ test("dragging near the list's bottom edge scrolls it", async () => {
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("the rail's list button hides and shows the list, and from another view goes to Working with it shown", async () => {
+  const { page, problems, context } = await openList();
+  const list = page.locator('aside[aria-label="Contexts"]');
+  const toggle = page.locator("[data-sidebar-toggle]");
+  await toggle.click();
+  await page.waitForFunction(() => document.querySelector("aside[data-sidebar]").hasAttribute("data-hidden"));
+  assert.equal(await toggle.getAttribute("aria-label"), "Show the context list");
+  // The dock takes the room the list gave up.
+  await page.waitForFunction(() => {
+    const main = document.querySelector("main").getBoundingClientRect();
+    const dock = document.querySelector(".dv-dockview").getBoundingClientRect();
+    return dock.left === main.left && dock.width === main.width;
+  });
+  await toggle.click();
+  await page.waitForFunction(() => !document.querySelector("aside[data-sidebar]").hasAttribute("data-hidden"));
+  const listBox = await list.boundingBox();
+  const dockBox = await page.locator(".dv-dockview").boundingBox();
+  assert.equal(dockBox.x, listBox.x + listBox.width);
+  assert.equal(await list.evaluate((e) => getComputedStyle(e).borderRightWidth), "1px");
+  await toggle.click();
+  await page.locator('[data-view-button="inbox"]').click();
+  await page.locator("[data-sidebar-mark]").click();
+  await page.locator('[data-view-button="working"][aria-current="page"]').waitFor();
+  await page.waitForFunction(() => !document.querySelector("aside[data-sidebar]").hasAttribute("data-hidden"));
+  assert.equal(await list.getAttribute("inert"), null);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

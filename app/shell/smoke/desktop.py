@@ -36,7 +36,6 @@ class Desktop:
             "DISPLAY": self.display,
             "GDK_BACKEND": "x11",
             "NO_AT_BRIDGE": "1",
-            "WEBKIT_DISABLE_DMABUF_RENDERER": "1",
             "MOR_DATA_DIR": data_dir,
         }
         if "DBUS_SESSION_BUS_ADDRESS" in os.environ:

@@ -96,8 +96,9 @@ export function ContextListFrame({ children }: { children: ReactNode }) {
       inert={!visible}
       style={{ width }}
       className={classNames(
-        "relative flex h-full shrink-0 flex-col border-r border-border bg-surface/60",
-        !visible && "mor-offstage",
+        "flex h-full shrink-0 flex-col border-r border-border bg-surface/60",
+        // Hidden, it leaves the flow (a utility's `relative` would outrank the offstage rule).
+        visible ? "relative" : "mor-offstage",
       )}
     >
       {children}

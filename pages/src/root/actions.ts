@@ -20,7 +20,14 @@ export const pageActions = createPageActions({
   commands: CommandClient,
   flushAll,
   toast,
-  workspace: { revealPrimaryPanel, toggleSidebar, setSidebar },
+  // Looked up at each call: this module can be evaluated before the workspace
+  // controller's (the two import each other through the panels), and a function
+  // taken now would be undefined.
+  workspace: {
+    revealPrimaryPanel: () => revealPrimaryPanel(),
+    toggleSidebar: () => toggleSidebar(),
+    setSidebar: (change) => setSidebar(change),
+  },
   sendFocusComposer: () => window.dispatchEvent(new CustomEvent(kFocusComposerEvent)),
 });
 

@@ -20,6 +20,11 @@ describe("classNames", () => {
     ["display", ["flex", "hidden"], "hidden"],
     ["font weight against family", ["font-medium font-mono font-bold"], "font-mono font-bold"],
     ["border width against colour", ["border border-red-500 border-2"], "border-red-500 border-2"],
+    ["one side's width against colour", ["border-r border-border"], "border-r border-border"],
+    ["later width of a side wins", ["border-t-2 border-b border-t-0"], "border-b border-t-0"],
+    ["border overrides an earlier side", ["border-r-2 border"], "border"],
+    ["border-x overrides an earlier right", ["border-r border-x-2"], "border-x-2"],
+    ["a side after border stays", ["border-2 border-l-0"], "border-2 border-l-0"],
     ["negative margin", ["mt-2", "-mt-1"], "-mt-1"],
     ["unknown classes are kept", ["mark-chip", "h-7", "h-8"], "mark-chip h-8"],
   ])("%s", (_name, values, text) => {

@@ -25,6 +25,9 @@ function groupOf(base: string): string | null {
   if (head === "bg" && value !== undefined) return "bg-color";
   if (head === "rounded") return "rounded";
   if (head === "border" && (value === undefined || /^\d+$/.test(value))) return "border-width";
+  // One side's width (border-r, border-x-2) is a group of its own, not a colour.
+  const side = head === "border" && value !== undefined ? /^([trblxyse])(?:-\d+)?$/.exec(value) : null;
+  if (side) return `border-width-${side[1]}`;
   if (head === "border" && value !== undefined) return "border-color";
   if (["w", "h", "min-w", "min-h", "max-w", "max-h", "opacity", "gap", "gap-x", "gap-y", "z", "leading", "tracking", "shadow", "cursor", "items", "justify", "overflow", "top", "right", "bottom", "left", "inset"].includes(head))
     return head;
@@ -40,6 +43,9 @@ const kOverrides: Record<string, string[]> = {
   mx: ["mr", "ml", "ms", "me"],
   my: ["mt", "mb"],
   gap: ["gap-x", "gap-y"],
+  "border-width": ["border-width-t", "border-width-r", "border-width-b", "border-width-l", "border-width-x", "border-width-y", "border-width-s", "border-width-e"],
+  "border-width-x": ["border-width-r", "border-width-l", "border-width-s", "border-width-e"],
+  "border-width-y": ["border-width-t", "border-width-b"],
 };
 
 function flatten(values: ClassValue[], out: string[]): void {
