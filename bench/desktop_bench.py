@@ -109,7 +109,10 @@ def run_in_own_session(script=__file__):
 def main(moraine, main_only=False, runs=5):
     out = os.fdopen(int(os.environ["MOR_BENCH_JSON_FD"]), "w")
     sys.stdout = sys.stderr
-    extra = {"MOR_REPORT_FIRST_FRAME": "1"}
+    # Both programs draw without the GL renderer: under Xvfb it runs on a software
+    # rasteriser that costs ~0.5 s and ~60 MiB for each and tells nothing of a user's GPU.
+    drawing = {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
+    extra = {"MOR_REPORT_FIRST_FRAME": "1", **drawing}
     if main_only:
         extra["MOR_WITHOUT_CAPTURE_WINDOW"] = "1"
     bare_command = [os.path.join(os.path.dirname(os.path.abspath(moraine)), "bare_webkit_page")]
@@ -125,7 +128,7 @@ def main(moraine, main_only=False, runs=5):
     try:
         for i in range(runs):
             bare_data = desktop.data_dir("bare-%d" % i)
-            proc, ms = launch(bare_command + [bare_data], desktop.env(bare_data))
+            proc, ms = launch(bare_command + [bare_data], desktop.env(bare_data, **drawing))
             bare_starts.append(ms)
             time.sleep(5)
             pss, _, private_dirty = tree_memory_kib(proc.pid)
