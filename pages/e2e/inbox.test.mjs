@@ -271,7 +271,7 @@ test("collapsed tasks stay collapsed after a reload, and a task with subtasks is
   await context.close();
 });
 
-test("the row menu moves a subtask out, n starts a context from a task, and Archive all done empties Done", async () => {
+test("the row menu moves a subtask out and edits in place, n starts a context from a task, and Archive all done empties Done", async () => {
   const ids = await seed([["Ladder"], ["Roof"], ["Tiles", "Roof"]]);
   await ask("capture_update", { id: ids.Ladder, patch: { step: "done" } });
   const { page, problems, context } = await openInbox();
@@ -280,10 +280,21 @@ test("the row menu moves a subtask out, n starts a context from a task, and Arch
   await rowOf(page, "Tiles").getByRole("button", { name: "More actions" }).click();
   await page.getByRole("menuitem", { name: "Move out one level" }).click();
   await until(() => shape(page), ["Roof", "Tiles", "Ladder"]);
+  // Edit from the menu keeps its editor open once the menu has closed.
+  await rowOf(page, "Roof").hover();
+  await rowOf(page, "Roof").getByRole("button", { name: "More actions" }).click();
+  await page.getByRole("menuitem", { name: "Edit" }).click();
+  const editor = page.getByRole("textbox", { name: "Edit this task" });
+  await editor.waitFor({ timeout: 5000 });
+  await new Promise((ok) => setTimeout(ok, 200));
+  assert.equal(await editor.evaluate((el) => el === document.activeElement), true, "the editor keeps the keyboard");
+  await page.keyboard.type(" gutters");
+  await page.keyboard.press("Enter");
+  await until(() => shape(page), ["Roof gutters", "Tiles", "Ladder"]);
   await click(page, "Tiles");
   await page.keyboard.press("n");
   await toast(page, "Started “Tiles”");
-  await until(() => shape(page), ["Roof", "Ladder"]);
+  await until(() => shape(page), ["Roof gutters", "Ladder"]);
   await page.locator('[data-section="done"]').getByRole("button", { name: "Archive all done" }).click();
   await toast(page, "Archived. You’ll find it in Archive → Inbox tasks.");
   await page.locator('[data-section="done"]').waitFor({ state: "detached" });

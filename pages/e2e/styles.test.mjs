@@ -281,6 +281,37 @@ test("paper shows a dot grid on the main page only; glass shows the picture on b
   await capture.context.close();
 });
 
+test("the key caps on the capture bar's main button stay legible in every theme", async () => {
+  const capture = await openPage("/capture.html", "capture");
+  // The contrast of a cap's text with what it stands on: its own fill over the button's colour.
+  const capContrast = () =>
+    capture.page.evaluate(() => {
+      const rgba = (text) => {
+        const [r, g, b, a = 1] = text.match(/[\d.]+/g).map(Number);
+        return { rgb: [r, g, b], a };
+      };
+      const over = (top, under) => top.rgb.map((v, i) => v * top.a + under[i] * (1 - top.a));
+      const light = (rgb) => {
+        const [r, g, b] = rgb.map((v) => (v / 255 <= 0.03928 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4));
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const button = document.querySelector("[data-capture-bar] footer button.bg-accent");
+      const cap = button.querySelector("kbd");
+      const base = rgba(getComputedStyle(button).backgroundColor).rgb;
+      const ground = over(rgba(getComputedStyle(cap).backgroundColor), base);
+      const ink = over(rgba(getComputedStyle(cap).color), ground);
+      const [hi, lo] = [light(ink), light(ground)].sort((x, y) => y - x);
+      return (hi + 0.05) / (lo + 0.05);
+    });
+  for (const theme of ["paper-light", "paper-dark", "glass", "glass-dark"]) {
+    await setRoot(capture.page, kRootStates[theme]);
+    const contrast = await capContrast();
+    assert.ok(contrast >= 4.5, `${theme}: ${contrast.toFixed(2)}`);
+  }
+  assert.deepEqual(capture.problems, []);
+  await capture.context.close();
+});
+
 test("the font faces are served from the page and load", async () => {
   const { page, problems, context } = await openPage("/index.html", "main");
   const faces = await page.evaluate(async () => {

@@ -224,6 +224,10 @@ export function InboxTasks({ items: listed }: { items: TaskView[] | null }) {
       transcript: act.setTranscript,
       openContext: (contextId) => void switchContext(contextId),
       focusList,
+      // An editor the chosen item opened keeps the keyboard; otherwise the list takes it back.
+      menuClosed: () => {
+        if (!isTypingField(document.activeElement)) focusList();
+      },
     }),
     // The handlers read the view through `live`, so they never change.
     // eslint-disable-next-line react-hooks/exhaustive-deps

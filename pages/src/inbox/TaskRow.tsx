@@ -26,6 +26,8 @@ export interface RowHandlers {
   transcript(id: string, text: string): Promise<boolean>;
   openContext(contextId: string): void;
   focusList(): void;
+  /** Where the keyboard goes when a row's menu closes. */
+  menuClosed(): void;
 }
 
 const kStepLabel: Record<TaskStep, string> = {
@@ -135,7 +137,7 @@ function RowMenu({ id, view, hasChildren, isSubtask, handlers }: { id: string; v
   return (
     <Menu
       aria-label="More actions"
-      focusAfter={handlers.focusList}
+      focusAfter={handlers.menuClosed}
       trigger={
         <Button size="icon" variant="ghost" title="More" aria-label="More actions" onClick={(e) => e.stopPropagation()}>
           <DotsIcon size={14} />
