@@ -260,6 +260,9 @@ test("read mode renders the note's Markdown, with raw HTML as text", async () =>
   assert.equal(await reader.locator("strong", { hasText: "12 mm" }).count(), 1);
   assert.equal(await reader.locator("b").count(), 0);
   assert.match(await reader.textContent(), /<b>not bold<\/b>/);
+  // Read as a page: the heading stands out from the text under it.
+  const size = (selector) => reader.locator(selector).first().evaluate((e) => parseFloat(getComputedStyle(e).fontSize));
+  assert.ok((await size("h1")) > (await size("li")) + 4);
   await page.screenshot({ path: artifactPath("notebook-read.png") });
   await reader.dblclick();
   await view.getByRole("textbox", { name: "Note text" }).waitFor();
