@@ -270,6 +270,27 @@ test("read mode renders the note's Markdown, with raw HTML as text", async () =>
   await context.close();
 });
 
+test("in a narrow notebook panel the linked thoughts' label stays on one line and the first thought gives way", async () => {
+  const contextId = (await ask("context_create", { input: { title: "Seed library" } })).id;
+  const body = "Swap the runner bean seeds with the neighbours before the frost comes in";
+  const thought = (await ask("entry_add", { input: { context_id: contextId, kind: "thought", body, parent_id: null } })).id;
+  const id = await ask("exploration_create", { thought_id: thought });
+  const opened = await shared.harness.open("/index.html", {
+    viewport: { width: 900, height: 700 },
+    storage: { "mor.workspace": workspaceWith({ kind: "exploration", id }) },
+  });
+  const { page, problems, context } = opened;
+  const section = page.locator(`[data-notebook-view="${id}"] [data-linked-thoughts]`);
+  const label = section.getByText("Linked thoughts", { exact: true });
+  await label.waitFor();
+  const lineHeight = await label.evaluate((e) => parseFloat(getComputedStyle(e).lineHeight));
+  assert.ok((await label.boundingBox()).height < lineHeight * 1.5, "the label is drawn on one line");
+  const first = section.getByText(body);
+  assert.ok(await first.evaluate((e) => e.scrollWidth > e.clientWidth), "the first thought is cut short instead");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test("deleting the notebook asks first, saves what is typed, closes its panel and says how to restore it", async () => {
   const { id, ids } = await notebookWithNotes("Old plots", [["Plot A"], ["Plot B"]]);
   const { page, view, problems, context } = await openNotebookPage(id, { note: ids["Plot A"] });
