@@ -281,3 +281,29 @@ test("raw HTML, a script link and an image add no element and send no request", 
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("Edit in the menu of a thought or an answer opens its editor with the keyboard in it", async () => {
+  const id = (await ask("context_create", { input: { title: "Tool shed" } })).id;
+  const thought = await addThought(id, "Oil the hinges");
+  const question = await addThought(id, "Which oil for the hinges?", "question");
+  const answer = await ask("entry_answer", { question_id: question.id, body: "The light one" });
+  const { page, problems, context } = await openStream(id);
+  for (const [entry, menu, text] of [
+    [thought, "Note actions", "Oil the hinges"],
+    [answer, "Answer actions", "The light one"],
+  ]) {
+    const row = page.locator(`[data-entry="${entry.id}"]`);
+    await row.hover();
+    await row.getByRole("button", { name: menu }).last().click();
+    await page.getByRole("menuitem", { name: "Edit", exact: true }).click();
+    const area = row.getByRole("textbox", { name: "Edit thought" });
+    await area.waitFor();
+    await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Edit thought");
+    await page.keyboard.type(" twice");
+    assert.equal(await area.inputValue(), `${text} twice`);
+    await page.keyboard.press("Escape");
+    await area.waitFor({ state: "detached" });
+  }
+  assert.deepEqual(problems, []);
+  await context.close();
+});

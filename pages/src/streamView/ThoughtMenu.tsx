@@ -24,10 +24,19 @@ export function deleteLabel(below: number, notebooks: boolean): string {
   return notebooks ? "Delete (its notebooks are kept)" : "Delete";
 }
 
+/**
+ * Opens the thought's editor from a menu item. The editor is opened once the menu has let go
+ * of the keyboard: opened at once, it would take the focus while the closing menu still holds
+ * it, and the focus would go back to the menu's button.
+ */
+export function editFromMenu(entry: ThoughtEntry): void {
+  setTimeout(() => editDrafts.start(entry));
+}
+
 export function ThoughtMenu({ entry, contextId, below, answers, nested, onAnswer, onAddBelow }: ThoughtMenuProps) {
   const e = entry;
   const moved = e.moved_to !== null;
-  const edit = () => editDrafts.start(e);
+  const edit = () => editFromMenu(e);
   const trigger = (
     <Button variant="ghost" size="icon" aria-label="Note actions" title="More">
       ⋯
