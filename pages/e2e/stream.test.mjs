@@ -282,23 +282,24 @@ test("raw HTML, a script link and an image add no element and send no request", 
   await context.close();
 });
 
-test("Edit in the menu of a thought or an answer opens its editor with the keyboard in it", async () => {
+test("Edit or Answer in a thought's or an answer's menu opens its field with the keyboard in it", async () => {
   const id = (await ask("context_create", { input: { title: "Tool shed" } })).id;
   const thought = await addThought(id, "Oil the hinges");
   const question = await addThought(id, "Which oil for the hinges?", "question");
   const answer = await ask("entry_answer", { question_id: question.id, body: "The light one" });
   const { page, problems, context } = await openStream(id);
-  for (const [entry, menu, text] of [
-    [thought, "Note actions", "Oil the hinges"],
-    [answer, "Answer actions", "The light one"],
+  for (const [entry, menu, item, field, text] of [
+    [thought, "Note actions", "Edit", "Edit thought", "Oil the hinges"],
+    [answer, "Answer actions", "Edit", "Edit thought", "The light one"],
+    [question, "Note actions", "Add another answer", "Your answer", ""],
   ]) {
-    const row = page.locator(`[data-entry="${entry.id}"]`);
+    const row = page.locator(`[data-entry="${entry.id}"]`).first();
     await row.hover();
     await row.getByRole("button", { name: menu }).last().click();
-    await page.getByRole("menuitem", { name: "Edit", exact: true }).click();
-    const area = row.getByRole("textbox", { name: "Edit thought" });
+    await page.getByRole("menuitem", { name: item, exact: true }).click();
+    const area = row.getByRole("textbox", { name: field });
     await area.waitFor();
-    await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Edit thought");
+    await page.waitForFunction((name) => document.activeElement?.getAttribute("aria-label") === name, field);
     await page.keyboard.type(" twice");
     assert.equal(await area.inputValue(), `${text} twice`);
     await page.keyboard.press("Escape");
