@@ -308,3 +308,20 @@ test("Edit or Answer in a thought's or an answer's menu opens its field with the
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("with long lines not wrapped, a plain thought keeps its line and scrolls sideways", async () => {
+  const id = (await ask("context_create", { input: { title: "Rope store" } })).id;
+  const body = "Coil the long rope on the left hook and the short ones on the right, ".repeat(6).trim();
+  const t = await addThought(id, body);
+  await ask("context_switch", { to: id });
+  const { page, problems, context } = await shared.harness.open("/index.html", { storage: { "mor.wrap": "off" } });
+  const text = page.locator(`[data-entry="${t.id}"] [data-hl-root="${t.id}"]`);
+  await text.waitFor();
+  const shape = await text.evaluate((e) => ({
+    lines: e.clientHeight / parseFloat(getComputedStyle(e).lineHeight),
+    wider: e.scrollWidth > e.clientWidth,
+  }));
+  assert.ok(shape.lines < 2 && shape.wider, `the body wraps: ${JSON.stringify(shape)}`);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
