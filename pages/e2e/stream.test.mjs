@@ -325,3 +325,22 @@ test("with long lines not wrapped, a plain thought keeps its line and scrolls si
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("a table in a thought is drawn with its cell borders and a header row", async () => {
+  const id = (await ask("context_create", { input: { title: "Kiln log" } })).id;
+  const t = await addThought(id, "| Cone | Heat |\n|---|---|\n| 6 | 1222 C |\n| 10 | 1305 C |");
+  const { page, problems, context } = await openStream(id);
+  const table = page.locator(`[data-entry="${t.id}"] table`);
+  await table.waitFor();
+  const look = (cell) =>
+    table.locator(cell).first().evaluate((e) => {
+      const s = getComputedStyle(e);
+      return { border: s.borderTopWidth, padding: parseFloat(s.paddingLeft), weight: s.fontWeight };
+    });
+  const [head, cell] = [await look("th"), await look("td")];
+  assert.equal(cell.border, "1px");
+  assert.ok(cell.padding > 0, "cells are padded");
+  assert.equal(head.weight, "600");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
