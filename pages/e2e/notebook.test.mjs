@@ -260,9 +260,33 @@ test("read mode renders the note's Markdown, with raw HTML as text", async () =>
   assert.equal(await reader.locator("strong", { hasText: "12 mm" }).count(), 1);
   assert.equal(await reader.locator("b").count(), 0);
   assert.match(await reader.textContent(), /<b>not bold<\/b>/);
+  // Read as a page: the heading stands out from the text under it.
+  const size = (selector) => reader.locator(selector).first().evaluate((e) => parseFloat(getComputedStyle(e).fontSize));
+  assert.ok((await size("h1")) > (await size("li")) + 4);
   await page.screenshot({ path: artifactPath("notebook-read.png") });
   await reader.dblclick();
   await view.getByRole("textbox", { name: "Note text" }).waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("in a narrow notebook panel the linked thoughts' label stays on one line and the first thought gives way", async () => {
+  const contextId = (await ask("context_create", { input: { title: "Seed library" } })).id;
+  const body = "Swap the runner bean seeds with the neighbours before the frost comes in";
+  const thought = (await ask("entry_add", { input: { context_id: contextId, kind: "thought", body, parent_id: null } })).id;
+  const id = await ask("exploration_create", { thought_id: thought });
+  const opened = await shared.harness.open("/index.html", {
+    viewport: { width: 900, height: 700 },
+    storage: { "mor.workspace": workspaceWith({ kind: "exploration", id }) },
+  });
+  const { page, problems, context } = opened;
+  const section = page.locator(`[data-notebook-view="${id}"] [data-linked-thoughts]`);
+  const label = section.getByText("Linked thoughts", { exact: true });
+  await label.waitFor();
+  const lineHeight = await label.evaluate((e) => parseFloat(getComputedStyle(e).lineHeight));
+  assert.ok((await label.boundingBox()).height < lineHeight * 1.5, "the label is drawn on one line");
+  const first = section.getByText(body);
+  assert.ok(await first.evaluate((e) => e.scrollWidth > e.clientWidth), "the first thought is cut short instead");
   assert.deepEqual(problems, []);
   await context.close();
 });

@@ -281,3 +281,66 @@ test("raw HTML, a script link and an image add no element and send no request", 
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("Edit or Answer in a thought's or an answer's menu opens its field with the keyboard in it", async () => {
+  const id = (await ask("context_create", { input: { title: "Tool shed" } })).id;
+  const thought = await addThought(id, "Oil the hinges");
+  const question = await addThought(id, "Which oil for the hinges?", "question");
+  const answer = await ask("entry_answer", { question_id: question.id, body: "The light one" });
+  const { page, problems, context } = await openStream(id);
+  for (const [entry, menu, item, field, text] of [
+    [thought, "Note actions", "Edit", "Edit thought", "Oil the hinges"],
+    [answer, "Answer actions", "Edit", "Edit thought", "The light one"],
+    [question, "Note actions", "Add another answer", "Your answer", ""],
+  ]) {
+    const row = page.locator(`[data-entry="${entry.id}"]`).first();
+    await row.hover();
+    await row.getByRole("button", { name: menu }).last().click();
+    await page.getByRole("menuitem", { name: item, exact: true }).click();
+    const area = row.getByRole("textbox", { name: field });
+    await area.waitFor();
+    await page.waitForFunction((name) => document.activeElement?.getAttribute("aria-label") === name, field);
+    await page.keyboard.type(" twice");
+    assert.equal(await area.inputValue(), `${text} twice`);
+    await page.keyboard.press("Escape");
+    await area.waitFor({ state: "detached" });
+  }
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("with long lines not wrapped, a plain thought keeps its line and scrolls sideways", async () => {
+  const id = (await ask("context_create", { input: { title: "Rope store" } })).id;
+  const body = "Coil the long rope on the left hook and the short ones on the right, ".repeat(6).trim();
+  const t = await addThought(id, body);
+  await ask("context_switch", { to: id });
+  const { page, problems, context } = await shared.harness.open("/index.html", { storage: { "mor.wrap": "off" } });
+  const text = page.locator(`[data-entry="${t.id}"] [data-hl-root="${t.id}"]`);
+  await text.waitFor();
+  const shape = await text.evaluate((e) => ({
+    lines: e.clientHeight / parseFloat(getComputedStyle(e).lineHeight),
+    wider: e.scrollWidth > e.clientWidth,
+  }));
+  assert.ok(shape.lines < 2 && shape.wider, `the body wraps: ${JSON.stringify(shape)}`);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a table in a thought is drawn with its cell borders and a header row", async () => {
+  const id = (await ask("context_create", { input: { title: "Kiln log" } })).id;
+  const t = await addThought(id, "| Cone | Heat |\n|---|---|\n| 6 | 1222 C |\n| 10 | 1305 C |");
+  const { page, problems, context } = await openStream(id);
+  const table = page.locator(`[data-entry="${t.id}"] table`);
+  await table.waitFor();
+  const look = (cell) =>
+    table.locator(cell).first().evaluate((e) => {
+      const s = getComputedStyle(e);
+      return { border: s.borderTopWidth, padding: parseFloat(s.paddingLeft), weight: s.fontWeight };
+    });
+  const [head, cell] = [await look("th"), await look("td")];
+  assert.equal(cell.border, "1px");
+  assert.ok(cell.padding > 0, "cells are padded");
+  assert.equal(head.weight, "600");
+  assert.deepEqual(problems, []);
+  await context.close();
+});

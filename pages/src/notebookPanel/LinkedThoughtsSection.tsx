@@ -67,7 +67,8 @@ export const LinkedThoughtsSection = memo(function LinkedThoughtsSection({
               onClick={() => onOpenChange(!open)}
             >
               <ChevronIcon size={12} className={open ? "rotate-90" : undefined} />
-              <span className="font-medium text-foreground">Linked thoughts</span>
+              {/* In a narrow panel the first line gives way; the label stays on one line. */}
+              <span className="shrink-0 whitespace-nowrap font-medium text-foreground">Linked thoughts</span>
               <span>{thoughts.length}</span>
               {!open && <span className="min-w-0 truncate">{firstLine(thoughts[0].body) || "(no text)"}</span>}
             </button>

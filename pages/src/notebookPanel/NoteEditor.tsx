@@ -158,7 +158,7 @@ export function NoteEditor({ panelId, notebookId, note, mode, actions, editor }:
             <p className="text-[13px] text-muted-foreground">{kNothingWritten}</p>
           ) : (
             <div className="mx-auto max-w-[760px]">
-              <MarkdownView text={note.body} className="md-document" />
+              <MarkdownView text={note.body} className="md-doc" />
             </div>
           )}
         </div>

@@ -25,6 +25,13 @@ describe("classNames", () => {
     ["border overrides an earlier side", ["border-r-2 border"], "border"],
     ["border-x overrides an earlier right", ["border-r border-x-2"], "border-x-2"],
     ["a side after border stays", ["border-2 border-l-0"], "border-2 border-l-0"],
+    ["border style against colour", ["border border-dashed border-border"], "border border-dashed border-border"],
+    ["later border style wins", ["border-dashed border-solid"], "border-solid"],
+    ["gap of one axis against the other", ["gap-x-3 gap-y-1"], "gap-x-3 gap-y-1"],
+    ["gap overrides an earlier axis", ["gap-x-3 gap-2"], "gap-2"],
+    ["an axis after gap stays", ["gap-2 gap-x-3"], "gap-2 gap-x-3"],
+    ["later minimum width wins", ["min-w-0 min-w-full"], "min-w-full"],
+    ["minimum width against width", ["w-8 min-w-0"], "w-8 min-w-0"],
     ["negative margin", ["mt-2", "-mt-1"], "-mt-1"],
     ["unknown classes are kept", ["mark-chip", "h-7", "h-8"], "mark-chip h-8"],
   ])("%s", (_name, values, text) => {

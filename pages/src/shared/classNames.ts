@@ -6,7 +6,8 @@ const kSides = ["t", "r", "b", "l", "s", "e"];
 
 // Which utility group a class (without variants) belongs to, or null when it is not a utility we know.
 function groupOf(base: string): string | null {
-  const m = /^-?([a-z]+(?:-[a-z]+)*?)(?:-(.+))?$/.exec(base);
+  // A head of two words (gap-x-2, min-w-0) is its own group, not the first word's.
+  const m = /^-?((?:gap|min|max|overflow|inset)-[a-z](?=-)|[a-z]+(?:-[a-z]+)*?)(?:-(.+))?$/.exec(base);
   if (!m) return null;
   const [, head, value] = m;
   if (/^(block|inline-block|inline|flex|inline-flex|grid|inline-grid|contents|table|hidden|flow-root)$/.test(base))
@@ -28,6 +29,7 @@ function groupOf(base: string): string | null {
   // One side's width (border-r, border-x-2) is a group of its own, not a colour.
   const side = head === "border" && value !== undefined ? /^([trblxyse])(?:-\d+)?$/.exec(value) : null;
   if (side) return `border-width-${side[1]}`;
+  if (head === "border" && value !== undefined && /^(solid|dashed|dotted|double|hidden|none)$/.test(value)) return "border-style";
   if (head === "border" && value !== undefined) return "border-color";
   if (["w", "h", "min-w", "min-h", "max-w", "max-h", "opacity", "gap", "gap-x", "gap-y", "z", "leading", "tracking", "shadow", "cursor", "items", "justify", "overflow", "top", "right", "bottom", "left", "inset"].includes(head))
     return head;

@@ -6,6 +6,7 @@ import { LazyMenu as Menu } from "./LazyMenu";
 import { editDrafts } from "./editDrafts";
 import { NotebooksChip, ThoughtNotebookItems } from "../notebookPickers/ThoughtNotebooksMenu";
 import { thoughtActions } from "./thoughtActions";
+import { editFromMenu } from "./ThoughtMenu";
 import { ThoughtEditor } from "./ThoughtEditor";
 import { ThoughtText } from "./ThoughtText";
 import type { ThoughtEntry } from "./thoughtTypes";
@@ -38,7 +39,7 @@ export const AnswerRow = memo(function AnswerRow({ entry }: { entry: ThoughtEntr
             </Button>
           }
         >
-          <MenuItem onSelect={() => editDrafts.start(entry)}>Edit</MenuItem>
+          <MenuItem onSelect={() => editFromMenu(entry)}>Edit</MenuItem>
           {!moved && <ThoughtNotebookItems thought={entry} />}
           <MenuItem danger onSelect={() => void thoughtActions.remove(entry.id)}>
             {notebooks ? "Delete answer (its notebooks are kept)" : "Delete answer"}

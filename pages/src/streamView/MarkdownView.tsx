@@ -49,7 +49,7 @@ const baseComponents: Components = {
   img: ({ src, alt }) => <ImageLink src={src} alt={alt} />,
   pre: ({ node: _node, ...props }) => <pre tabIndex={0} {...props} />,
   table: ({ node: _node, ...props }) => (
-    <div className="mor-table-scroll" tabIndex={0}>
+    <div className="md-table" tabIndex={0}>
       <table {...props} />
     </div>
   ),

@@ -24,10 +24,21 @@ export function deleteLabel(below: number, notebooks: boolean): string {
   return notebooks ? "Delete (its notebooks are kept)" : "Delete";
 }
 
+/**
+ * Runs a menu item that opens a field (an editor, an answer) once the menu has let go of the
+ * keyboard: opened at once, the field would take the focus while the closing menu still holds
+ * it, and the focus would go back to the menu's button.
+ */
+export function afterMenuCloses(open: () => void): void {
+  setTimeout(open);
+}
+
+export const editFromMenu = (entry: ThoughtEntry) => afterMenuCloses(() => editDrafts.start(entry));
+
 export function ThoughtMenu({ entry, contextId, below, answers, nested, onAnswer, onAddBelow }: ThoughtMenuProps) {
   const e = entry;
   const moved = e.moved_to !== null;
-  const edit = () => editDrafts.start(e);
+  const edit = () => editFromMenu(e);
   const trigger = (
     <Button variant="ghost" size="icon" aria-label="Note actions" title="More">
       ⋯
@@ -49,9 +60,9 @@ export function ThoughtMenu({ entry, contextId, below, answers, nested, onAnswer
     <Menu trigger={trigger} aria-label="Note actions">
       <MenuItem onSelect={edit}>Edit</MenuItem>
       {e.kind === "question" && (
-        <MenuItem onSelect={onAnswer}>{answers > 0 ? "Add another answer" : "Answer"}</MenuItem>
+        <MenuItem onSelect={() => afterMenuCloses(onAnswer)}>{answers > 0 ? "Add another answer" : "Answer"}</MenuItem>
       )}
-      {nested && <MenuItem onSelect={onAddBelow}>Add thought below</MenuItem>}
+      {nested && <MenuItem onSelect={() => afterMenuCloses(onAddBelow)}>Add thought below</MenuItem>}
       {plain && (
         <MenuItem onSelect={() => void thoughtActions.setConsidered(e.id, !e.considered)}>
           {e.considered ? "Not addressed" : "Addressed"}

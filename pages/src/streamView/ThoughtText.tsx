@@ -14,7 +14,7 @@ const kOverflowSlack = 2;
 
 export function PlainBody({ entryId, body, highlights }: { entryId?: string; body: string; highlights: readonly PageHighlight[] }) {
   return (
-    <div className="whitespace-pre-wrap break-words" data-hl-root={entryId}>
+    <div className="mor-text whitespace-pre-wrap break-words" data-hl-root={entryId}>
       {plainPieces(body).map((piece) => {
         const marks = <HighlightMarks key={piece.from} text={piece.text} from={piece.from} highlights={highlights} />;
         const url = piece.url ? safeUrl(piece.url) : null;
