@@ -143,3 +143,27 @@ test("a pasted PNG is attached as a dated screenshot; with the composer hidden i
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+// A slow machine: every frame of the first two seconds comes 150 ms late.
+function lateFrames(lateMs) {
+  const started = performance.now();
+  const real = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) =>
+    performance.now() - started < 2000 ? setTimeout(() => real(callback), lateMs) : real(callback);
+}
+
+test("on a slow start the composer still has the keyboard once its panel is shown", async () => {
+  const id = await newContext("Slow morning");
+  await ask("context_switch", { to: id });
+  const { page, problems, context } = await shared.harness.open("/index.html", {
+    beforeLoad: { script: lateFrames, arg: 150 },
+  });
+  await page.getByRole("textbox", { name: "Write a thought" }).waitFor();
+  await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Write a thought", null, {
+    timeout: 8000,
+  });
+  await page.keyboard.type("kettle first");
+  assert.equal(await page.getByRole("textbox", { name: "Write a thought" }).inputValue(), "kettle first");
+  assert.deepEqual(problems, []);
+  await context.close();
+});

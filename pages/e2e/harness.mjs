@@ -194,7 +194,8 @@ export async function startHarness({ hostEnv } = {}) {
     return host;
   }
 
-  async function open(path, { window: label = "main", tutorial = false, storage, viewport, canned } = {}) {
+  // `beforeLoad`: a script run in the page before any of its own ({ script, arg }).
+  async function open(path, { window: label = "main", tutorial = false, storage, viewport, canned, beforeLoad } = {}) {
     const context = await browser.newContext({ bypassCSP: false, viewport: viewport ?? { width: 1200, height: 800 } });
     const page = await context.newPage();
     const problems = [];
@@ -219,6 +220,7 @@ export async function startHarness({ hostEnv } = {}) {
     await page.exposeBinding("__morOpenFiles", () => host.handOut({ hand: "dialog", paths: dialogAnswer, window: label }));
     await page.addInitScript(bridgeStandIn, { label, tutorial });
     if (storage) await page.addInitScript(seedStorage, storage);
+    if (beforeLoad) await page.addInitScript(beforeLoad.script, beforeLoad.arg);
     const entry = { page, label };
     pages.add(entry);
     page.once("close", () => pages.delete(entry));

@@ -39,6 +39,32 @@ function focusAtEnd(area: HTMLTextAreaElement | null): void {
   area.setSelectionRange(area.value.length, area.value.length);
 }
 
+/** Nothing holds the keyboard: the composer may take it without taking it from anyone. */
+function keyboardIsFree(): boolean {
+  const active = document.activeElement;
+  return !active || active === document.body || active === document.documentElement;
+}
+
+// The dock draws a panel's body hidden until it has placed it, and a hidden box
+// cannot take the keyboard; on a slow start that is still so when the composer
+// mounts. It tries again on the next frames while nothing else has the keyboard.
+const kMountFocusFrames = 60;
+
+function focusOnceShown(area: HTMLTextAreaElement | null, wanted: () => boolean): () => void {
+  let frame: number | null = null;
+  let left = kMountFocusFrames;
+  const attempt = () => {
+    frame = null;
+    if (!area || !wanted()) return;
+    focusAtEnd(area);
+    if (document.activeElement !== area && keyboardIsFree() && --left > 0) frame = requestAnimationFrame(attempt);
+  };
+  attempt();
+  return () => {
+    if (frame !== null) cancelAnimationFrame(frame);
+  };
+}
+
 function Prefix({ children }: { children: string }) {
   return <code className="font-mono">{children}</code>;
 }
@@ -89,19 +115,18 @@ export function ThoughtComposer({ contextId, panel, onAttach }: ThoughtComposerP
   }, [contextId]);
 
   useEffect(() => {
-    if (!readerOn(panel)) focusAtEnd(area.current);
+    const stopTrying = focusOnceShown(area.current, () => !readerOn(panel));
     const onFocusAsked = (e: Event) => {
       const auto = (e as CustomEvent<{ auto?: boolean } | null>).detail?.auto === true;
       if (!(auto && readerOn(panel))) focusAtEnd(area.current);
     };
     const onWindowFocus = () => {
-      const active = document.activeElement;
-      const free = !active || active === document.body || active === document.documentElement;
-      if (free && !document.querySelector('[role="dialog"]') && !readerOn(panel)) focusAtEnd(area.current);
+      if (keyboardIsFree() && !document.querySelector('[role="dialog"]') && !readerOn(panel)) focusAtEnd(area.current);
     };
     window.addEventListener(kFocusComposerEvent, onFocusAsked);
     window.addEventListener("focus", onWindowFocus);
     return () => {
+      stopTrying();
       window.removeEventListener(kFocusComposerEvent, onFocusAsked);
       window.removeEventListener("focus", onWindowFocus);
     };
