@@ -53,7 +53,13 @@ const baseComponents: Components = {
       <table {...props} />
     </div>
   ),
-  input: ({ node: _node, ...props }) => <input {...props} disabled readOnly />,
+  // A task-list item's box, read-only, drawn by the sheet's `md-check`.
+  input: ({ node: _node, type, checked, ...props }) =>
+    type === "checkbox" ? (
+      <span className="md-check" role="checkbox" aria-checked={checked ? "true" : "false"} aria-readonly="true" />
+    ) : (
+      <input type={type} {...props} disabled readOnly />
+    ),
 };
 
 const thoughtComponents: Components = {
