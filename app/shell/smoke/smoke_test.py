@@ -1181,9 +1181,10 @@ class Smoke(unittest.TestCase):
         try:
             driver.start(MORAINE)
             driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
-            # Leaving the page saves its own workspace first; this one is written after that.
+            # Leaving the page saves its own workspace, on a busy machine as late as its last
+            # moment; this one is written at the very end, after that.
             driver.script("const ws = arguments[0];"
-                          "addEventListener('beforeunload', () => localStorage.setItem('mor.workspace', ws));"
+                          "addEventListener('unload', () => localStorage.setItem('mor.workspace', ws));"
                           "return true;", json.dumps(workspace))
             driver.navigate(driver.script("return location.href"))
             # The notebook's group maximized, so that the panel has room for its tree.
