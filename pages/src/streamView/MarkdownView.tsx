@@ -53,13 +53,10 @@ const baseComponents: Components = {
       <table {...props} />
     </div>
   ),
-  // A task-list item's box, read-only, drawn by the sheet's `md-check`.
-  input: ({ node: _node, type, checked, ...props }) =>
-    type === "checkbox" ? (
-      <span className="md-check" role="checkbox" aria-checked={checked ? "true" : "false"} aria-readonly="true" />
-    ) : (
-      <input type={type} {...props} disabled readOnly />
-    ),
+  // Raw HTML is shown as text, so the only input is a task-list item's box: read-only, drawn by `md-check`.
+  input: ({ checked }) => (
+    <span className="md-check" role="checkbox" aria-checked={checked ? "true" : "false"} aria-readonly="true" />
+  ),
 };
 
 const thoughtComponents: Components = {
