@@ -7,6 +7,7 @@ import { applyAppearance } from "../appearance/shared";
 import { reapplyZoom } from "../appearance/mainPage";
 import { checkTutorialStorage, TutorialStorageScreen } from "../app/tutorialStorage";
 import { App } from "../root/App";
+import { reportFirstView } from "../root/firstView";
 import { preloadMarkdownOnFirstActivity } from "../streamView/markdownLoader";
 import { layoutPanelIds } from "../workspace/validateWorkspace";
 import { loadWorkspaceStore } from "../workspace/workspaceController";
@@ -16,6 +17,7 @@ applyAppearance();
 reapplyZoom();
 if (checkTutorialStorage(window)) {
   TutorialStorageScreen(root);
+  reportFirstView();
 } else {
   // Every panel type has registered by now; the dock is drawn from what was saved.
   loadWorkspaceStore(layoutPanelIds);
