@@ -1,4 +1,5 @@
 import { StrictMode } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import "../styles/shared.css";
 import "../styles/main.css";
@@ -21,10 +22,15 @@ if (checkTutorialStorage(window)) {
 } else {
   // Every panel type has registered by now; the dock is drawn from what was saved.
   loadWorkspaceStore(layoutPanelIds);
-  createRoot(root).render(
-    <StrictMode>
-      <App />
-    </StrictMode>,
+  // Rendered at once, with the dock's effects: the first frame the page draws holds the
+  // first view, not a frame of the empty window before it.
+  const appRoot = createRoot(root);
+  flushSync(() =>
+    appRoot.render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    ),
   );
   preloadMarkdownOnFirstActivity();
 }
