@@ -2,8 +2,9 @@
 // moraine makes its windows (a website data folder, the sandboxed web process, pages
 // from a secure scheme of its own, windows of moraine's sizes, a second window
 // sharing the first one's web process), with nothing of ours in it. It prints
-// "[bare] first frame" after the first page's first painted frame, as moraine does
-// when MOR_REPORT_FIRST_FRAME is set.
+// "[bare] first frame" once the first page says that its content is on screen (in the
+// second animation frame after it is in the document), as moraine does when
+// MOR_REPORT_FIRST_FRAME is set.
 //
 //   bare_webkit_page DATA_DIR [--main-only] [--round-trips BLOCKS]
 //
@@ -29,6 +30,7 @@ const char* kPage = R"html(<!doctype html>
 <style>body{font:14px sans-serif;margin:0;padding:24px;background:#fafafa}</style></head>
 <body><h1>A bare page</h1><p>Nothing of the program's own runs here.</p>
 <script>
+requestAnimationFrame(() => requestAnimationFrame(() => window.webkit.messageHandlers.drawn.postMessage(0)));
 const blocks = Number(new URLSearchParams(location.search).get("round-trips") || 0);
 if (blocks > 0) (async () => {
   const call = () => window.webkit.messageHandlers.bare.postMessage({ cmd: "change_seq", args: {} }).then(JSON.parse);
@@ -98,18 +100,14 @@ void print_times(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoi
 WebKitWebView* waiting_view = nullptr;
 std::string waiting_uri;
 
-void on_first_paint(GdkFrameClock* clock, gpointer) {
-  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(on_first_paint), nullptr);
+// Said by both pages; only the first page's first word counts.
+void on_drawn(WebKitUserContentManager*, JSCValue*, gpointer) {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
   std::fputs("[bare] first frame\n", stderr);
   std::fflush(stderr);
   if (waiting_view) webkit_web_view_load_uri(waiting_view, waiting_uri.c_str());
-}
-
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), nullptr);
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(gtk_widget_get_toplevel(GTK_WIDGET(view)));
-  if (clock) g_signal_connect(clock, "after-paint", G_CALLBACK(on_first_paint), nullptr);
 }
 
 WebKitWebView* open_window(WebKitWebContext* context, WebKitWebView* related, const std::string& uri, int width,
@@ -117,8 +115,10 @@ WebKitWebView* open_window(WebKitWebContext* context, WebKitWebView* related, co
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
   webkit_user_content_manager_register_script_message_handler(content, "done");
+  webkit_user_content_manager_register_script_message_handler(content, "drawn");
   g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(answer_call), nullptr);
   g_signal_connect(content, "script-message-received::done", G_CALLBACK(print_times), nullptr);
+  g_signal_connect(content, "script-message-received::drawn", G_CALLBACK(on_drawn), nullptr);
   auto* view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
                                                       "user-content-manager", content, nullptr))
                        : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -135,7 +135,6 @@ WebKitWebView* open_window(WebKitWebContext* context, WebKitWebView* related, co
     waiting_uri = uri;
     return view;
   }
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(view, uri.c_str());
   return view;

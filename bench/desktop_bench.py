@@ -1,6 +1,8 @@
 """Start-up and memory of the real moraine under Xvfb: time from launch to the
-main page's first painted frame (the program not running: with a new data
-folder each run, and with the data folder an earlier start left), and the
+frame that shows the main page's first view (the page says so in its second
+animation frame after it is committed; the bare page likewise once its text is
+in the document), the program not running: with a new data folder each run,
+and with the data folder an earlier start left; and the
 idle memory (PSS, USS and private dirty) of the whole process tree with both
 windows created, 5 s after start and again at 30 s, settled; with --main-only, the program starts without the capture
 window, for a figure to set against one bare page. Each run starts

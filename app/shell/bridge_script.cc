@@ -41,6 +41,7 @@ constexpr std::string_view kTemplate = R"js((() => {
       startDrag: () => windowOp("startDrag"),
       setZoom: (factor) => windowOp("setZoom", factor),
       openFiles: () => windowOp("openFiles"),
+      firstViewDrawn: () => windowOp("firstViewDrawn"),
     }),
     listen(event, cb) {
       if (!listeners.has(event)) listeners.set(event, new Set());

@@ -224,6 +224,7 @@ WebViewShell::WebViewShell(ShellOptions options, std::shared_ptr<Dispatcher> dis
 }
 
 WebViewShell::~WebViewShell() {
+  if (first_view_wait_) g_source_remove(first_view_wait_);
   for (WebKitURISchemeRequest* request : waiting_) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "Moraine is closing");
     webkit_uri_scheme_request_finish_error(request, error);
@@ -349,25 +350,36 @@ void WebViewShell::load_waiting_pages() {
 }
 
 namespace {
-// After the main page's first painted frame: the one line the start-up
-// benchmark waits for, when asked, and the other pages start loading.
-void on_first_paint(GdkFrameClock* clock, gpointer data) {
-  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(on_first_paint), data);
+// A page that breaks before drawing never says; the capture bar must load all the same.
+constexpr guint kFirstViewWaitSeconds = 5;
+
+gboolean stop_waiting_for_first_view(gpointer data) {
+  auto* shell = static_cast<WebViewShell*>(data);
+  shell->load_waiting_pages();
+  return G_SOURCE_REMOVE;
+}
+}  // namespace
+
+void WebViewShell::wait_for_first_view() {
+  if (first_view_drawn_ || first_view_wait_) return;
+  first_view_wait_ = g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, kFirstViewWaitSeconds, stop_waiting_for_first_view, this,
+      [](gpointer data) { static_cast<WebViewShell*>(data)->first_view_wait_ = 0; });
+}
+
+void WebViewShell::first_view_drawn() {
+  if (first_view_drawn_) return;
+  first_view_drawn_ = true;
+  if (first_view_wait_) g_source_remove(first_view_wait_);
   if (getenv("MOR_REPORT_FIRST_FRAME")) {
     std::fputs("[moraine] first frame\n", stderr);
     std::fflush(stderr);
   }
-  static_cast<WebViewShell*>(data)->load_waiting_pages();
+  load_waiting_pages();
 }
 
-void await_first_paint(GtkWidget* window, gpointer data) {
-  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(await_first_paint), data);
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-  if (clock) g_signal_connect(clock, "after-paint", G_CALLBACK(on_first_paint), data);
-  else static_cast<WebViewShell*>(data)->load_waiting_pages();
-}
-
-// While the main window stays hidden no frame is painted: the others load once the main page has.
+namespace {
+// While the main window stays hidden no frame is drawn: the others load once the main page has.
 gboolean load_waiting_if_hidden(gpointer data) {
   auto* shell = static_cast<WebViewShell*>(data);
   GtkWindow* main = shell->window("main");
@@ -378,14 +390,10 @@ gboolean load_waiting_if_hidden(gpointer data) {
 void on_main_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_main_load_changed), data);
-  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  if (gtk_widget_get_mapped(window)) {
-    await_first_paint(window, data);
-    return;
-  }
-  g_signal_connect(window, "map", G_CALLBACK(await_first_paint), data);
+  auto* shell = static_cast<WebViewShell*>(data);
+  shell->wait_for_first_view();
   // A start with the window hidden maps nothing; give a show already on its way its turn first.
-  g_idle_add(load_waiting_if_hidden, data);
+  if (!gtk_widget_get_mapped(gtk_widget_get_toplevel(GTK_WIDGET(view)))) g_idle_add(load_waiting_if_hidden, data);
 }
 }  // namespace
 
@@ -548,6 +556,10 @@ void WebViewShell::on_window_message(WebKitWebView* view, JSCValue* message, Web
       g_object_unref(message);
     });
     return;
+  }
+  if (op == "firstViewDrawn") {
+    first_view_drawn();
+    return done(nullptr);
   }
   if (op == "setZoom" && (*parsed)["value"].is_number()) {
     webkit_web_view_set_zoom_level(view, (*parsed)["value"].get<double>());

@@ -35,7 +35,7 @@ class WebViewShell {
   WebViewShell& operator=(const WebViewShell&) = delete;
 
   // Both windows, hidden; the main page loading, the others once the main
-  // page has painted its first frame (or loaded, while its window is hidden).
+  // page has drawn its first view (or loaded, while its window is hidden).
   // MOR_WITHOUT_CAPTURE_WINDOW leaves the capture window out (the start-up bench).
   void create_windows();
   // Until this is called the pages' requests wait: none is answered before
@@ -45,6 +45,13 @@ class WebViewShell {
   void load_page(std::string_view label);
   // Starts loading every page still waiting.
   void load_waiting_pages();
+  // The main page says its first view is on screen: the start-up's first frame.
+  // Only then do the other pages load, so that they do not share the web
+  // process with the main page's start. Once; later calls do nothing.
+  void first_view_drawn();
+  // After the main page has loaded: the other pages wait for its first view
+  // only so long, in case the page never says.
+  void wait_for_first_view();
   // Said when `view` has finished loading. Once every page has, and the
   // pages' first calls have had their time, start-up is over: `fn` runs then,
   // on the main thread, once.
@@ -94,6 +101,8 @@ class WebViewShell {
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, View, std::less<>> views_;
   bool serving_ = false;
+  bool first_view_drawn_ = false;
+  guint first_view_wait_ = 0;  // the source that loads the other pages if the main page never says
   std::function<void()> start_up_over_;  // taken once every page has loaded
   std::vector<WebKitURISchemeRequest*> waiting_;  // each holds a reference
 };

@@ -842,6 +842,23 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_the_first_frame_is_the_pages_first_view_and_the_bar_opens_after_it(self):
+        data = self.desktop.data_dir("first-view")
+        log = os.path.join(self.desktop.root, "first-view.log")
+        with open(log, "w") as err:
+            proc = subprocess.Popen([MORAINE], env=self.desktop.env(data, MOR_REPORT_FIRST_FRAME="1"),
+                                    stdout=subprocess.DEVNULL, stderr=err)
+        try:
+            # Said only once the page itself tells the program, through the window's message handler.
+            self.assertTrue(wait_for_line(log, "[moraine] first frame"), "the page's first view was never reported")
+            with open(log, encoding="utf-8", errors="replace") as f:
+                self.assertEqual(f.read().count("[moraine] first frame"), 1)
+            # The bar's page loads once the first view is drawn: its shortcut opens it.
+            subprocess.run(["xdotool", "key", "ctrl+shift+space"], env={"DISPLAY": self.desktop.display})
+            self.assertTrue(self.desktop.wait_for_window("^Command bar$", timeout=10), "the shortcut opens the bar")
+        finally:
+            self.stop(proc)
+
     def test_replies_reach_the_page_in_the_order_the_program_writes_them(self):
         def calls(round_):
             return [("vault_info", {}), ("settings_get", {}),

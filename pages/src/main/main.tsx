@@ -1,4 +1,5 @@
 import { StrictMode } from "react";
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import "../styles/shared.css";
 import "../styles/main.css";
@@ -7,6 +8,7 @@ import { applyAppearance } from "../appearance/shared";
 import { reapplyZoom } from "../appearance/mainPage";
 import { checkTutorialStorage, TutorialStorageScreen } from "../app/tutorialStorage";
 import { App } from "../root/App";
+import { reportFirstView } from "../root/firstView";
 import { preloadMarkdownOnFirstActivity } from "../streamView/markdownLoader";
 import { layoutPanelIds } from "../workspace/validateWorkspace";
 import { loadWorkspaceStore } from "../workspace/workspaceController";
@@ -16,13 +18,19 @@ applyAppearance();
 reapplyZoom();
 if (checkTutorialStorage(window)) {
   TutorialStorageScreen(root);
+  reportFirstView();
 } else {
   // Every panel type has registered by now; the dock is drawn from what was saved.
   loadWorkspaceStore(layoutPanelIds);
-  createRoot(root).render(
-    <StrictMode>
-      <App />
-    </StrictMode>,
+  // Rendered at once, with the dock's effects: the first frame the page draws holds the
+  // first view, not a frame of the empty window before it.
+  const appRoot = createRoot(root);
+  flushSync(() =>
+    appRoot.render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    ),
   );
   preloadMarkdownOnFirstActivity();
 }

@@ -1,4 +1,5 @@
 // The main window's root: the rail, the view shown, and what floats over every view.
+import { useEffect } from "react";
 import { useAppEvents } from "../app/useAppEvents";
 // The Settings dialog registers itself with the dialog host.
 import "../settings";
@@ -16,6 +17,7 @@ import { WorkingArea } from "../dock/WorkingArea";
 import { KnowledgeView } from "../knowledge/KnowledgeView";
 import { HighlighterToolbar } from "../streamView/HighlighterToolbar";
 import { useUiStore } from "../ui/uiStore";
+import { reportFirstView } from "./firstView";
 import { NavigationRail } from "./NavigationRail";
 import { TitleBar } from "./TitleBar";
 import { Toasts } from "./Toasts";
@@ -26,6 +28,8 @@ export function App() {
   useAppEvents();
   const view = useUiStore((s) => s.view);
   const working = view === "working";
+  // Effects run children first: the dock has been built by now.
+  useEffect(() => reportFirstView(), []);
   return (
     <>
       <div className="flex h-full w-full overflow-hidden">

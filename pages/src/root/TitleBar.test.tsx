@@ -14,6 +14,7 @@ function fakeShell() {
       maximized = !maximized;
     },
     close: async () => void calls.push("close"),
+    firstViewDrawn: async () => undefined,
     isMaximized: async () => {
       calls.push("isMaximized");
       return maximized;

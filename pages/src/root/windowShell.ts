@@ -9,6 +9,8 @@ export interface WindowShell {
   isMaximized(): Promise<unknown>;
   /** Starts moving the window with the pointer. */
   startDrag(): Promise<unknown>;
+  /** Says that the page's first view is on screen (the main window's page, once). */
+  firstViewDrawn(): Promise<unknown>;
 }
 
 interface BridgeWithShell {
@@ -35,5 +37,6 @@ export function windowShell(): WindowShell | null {
     close: op("close"),
     isMaximized: op("isMaximized"),
     startDrag: op("startDrag"),
+    firstViewDrawn: op("firstViewDrawn"),
   };
 }
