@@ -92,6 +92,8 @@ test("the built documents' heads are in order", () => {
     "modulepreload shared",
     "stylesheet shared",
     "stylesheet main",
+    "preload inter",
+    "preload jetbrains",
   ]);
   assert.deepEqual(kinds("capture.html"), ["charset", "viewport", "title", "module true", "modulepreload shared", "stylesheet shared"]);
 });
