@@ -64,8 +64,8 @@ FuzzHost& fuzz_host(bool read_only) {
 }
 
 bool leaves_the_vault(std::string_view name) {
-  return name == "backup_create" || name == "export_markdown" || name == "tutorial_enter" ||
-         name == "tutorial_exit" || name == "tutorial_reset" || name == "vault_reveal";
+  return name == "backup_create" || name == "export_markdown" || name == "knowledge_model_download" ||
+         name == "tutorial_enter" || name == "tutorial_exit" || name == "tutorial_reset" || name == "vault_reveal";
 }
 
 std::string run_call(FuzzHost& host, app::HostCall call) {

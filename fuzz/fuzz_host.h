@@ -23,8 +23,9 @@ struct FuzzHost {
 // Set up on first use and kept for the whole run; aborts when setup fails.
 FuzzHost& fuzz_host(bool read_only);
 
-// Commands whose operations write files outside the vault on every call, or
-// ask for a restart; the fuzz targets leave them out so a run stays bounded.
+// Commands whose operations write files outside the vault on every call, reach
+// the network (the search model's download, from its real address here), or ask
+// for a restart; the fuzz targets leave them out so a run stays bounded and local.
 bool leaves_the_vault(std::string_view name);
 
 // Runs one call to its reply line, as the host would write it.

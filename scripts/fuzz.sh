@@ -63,7 +63,8 @@ for i in "${!targets[@]}"; do
   else
     failed+=("$t")
     echo "[fuzz] $t FOUND A FAULT (kept in build/fuzz/findings/$t/):"
-    grep -vE "^(INFO|#[0-9])" "$scratch/$t.log" | cut -c1-400 | head -60
+    # The sanitizer's report, not the lines that name each newly covered function.
+    grep -vE "^(INFO|#[0-9]|[[:space:]]*NEW_FUNC)" "$scratch/$t.log" | cut -c1-400 | head -80
   fi
 done
 [ "${#failed[@]}" -eq 0 ]
