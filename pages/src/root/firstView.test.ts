@@ -26,7 +26,7 @@ describe("reportFirstView", () => {
     expect(said).toEqual(["drawn"]);
   });
 
-  it("leaves a refusal unanswered and does nothing without a shell", async () => {
+  it("catches a refusal and does nothing without a shell", async () => {
     const clock = frames();
     let asked = 0;
     reportFirstView(
