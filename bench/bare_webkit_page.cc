@@ -6,7 +6,10 @@
 // second animation frame after it is in the document), as moraine does when
 // MOR_REPORT_FIRST_FRAME is set.
 //
-//   bare_webkit_page DATA_DIR [--main-only] [--round-trips BLOCKS]
+//   bare_webkit_page DATA_DIR [--main-only] [--round-trips BLOCKS] [--pages DIR]
+//
+// With --pages the main window shows DIR's index.html and its assets instead (the
+// library floor page library_floor_build.mjs makes); the second window keeps the bare page.
 //
 // With --round-trips the page times BLOCKS blocks of 50 script messages with reply,
 // one after another (the shape of moraine's bridge call, answered at once from the
@@ -49,9 +52,39 @@ struct Options {
   std::string data_dir;
   bool main_only = false;
   int round_trips = 0;
+  std::string pages_dir;
 };
 
+std::string pages_dir;  // --pages: where the main window's files come from
+
+const char* content_type(const std::string& path) {
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {".html", "text/html"}, {".js", "text/javascript"}, {".css", "text/css"}, {".woff2", "font/woff2"}};
+  for (const auto& [suffix, type] : kTypes)
+    if (g_str_has_suffix(path.c_str(), suffix)) return type;
+  return "application/octet-stream";
+}
+
+void fail(WebKitURISchemeRequest* request, const char* why) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// A file of the --pages folder; a path that climbs out of it is refused.
+void serve_file(WebKitURISchemeRequest* request, const std::string& path) {
+  if (path.find("..") != std::string::npos) return fail(request, "outside the pages folder");
+  gchar* text = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents((pages_dir + path).c_str(), &text, &length, nullptr)) return fail(request, "no such file");
+  GInputStream* body = g_memory_input_stream_new_from_data(text, static_cast<gssize>(length), g_free);
+  webkit_uri_scheme_request_finish(request, body, static_cast<gint64>(length), content_type(path));
+  g_object_unref(body);
+}
+
 void serve_page(WebKitURISchemeRequest* request, gpointer) {
+  const std::string path = webkit_uri_scheme_request_get_path(request);
+  if (!pages_dir.empty() && path != "/second.html") return serve_file(request, path);
   GInputStream* body = g_memory_input_stream_new_from_data(kPage, static_cast<gssize>(std::strlen(kPage)), nullptr);
   webkit_uri_scheme_request_finish(request, body, static_cast<gint64>(std::strlen(kPage)), "text/html");
   g_object_unref(body);
@@ -145,6 +178,7 @@ bool parse(int argc, char** argv, Options& options) {
     std::string arg = argv[i];
     if (arg == "--main-only") options.main_only = true;
     else if (arg == "--round-trips" && i + 1 < argc) options.round_trips = std::atoi(argv[++i]);
+    else if (arg == "--pages" && i + 1 < argc) options.pages_dir = argv[++i];
     else if (options.data_dir.empty() && arg.rfind("--", 0) != 0) options.data_dir = arg;
     else return false;
   }
@@ -156,11 +190,12 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s DATA_DIR [--main-only] [--round-trips BLOCKS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DATA_DIR [--main-only] [--round-trips BLOCKS] [--pages DIR]\n", argv[0]);
     return 2;
   }
   gtk_init(&argc, &argv);
   hop_through_thread = getenv("BARE_HOP") != nullptr;
+  pages_dir = options.pages_dir;
   std::string data = options.data_dir + "/data", cache = options.data_dir + "/cache";
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                                                       "base-cache-directory", cache.c_str(), nullptr);

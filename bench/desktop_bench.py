@@ -8,7 +8,10 @@ windows created, 5 s after start and again at 30 s, settled; with --main-only, t
 window, for a figure to set against one bare page. Each run starts
 bare_webkit_page (beside moraine in build/bin) the same way too: a bare WebKitGTK
 program with the same data folder, sandbox, scheme and windows and nothing of
-ours; the ratios set moraine against it in the same run.
+ours; the ratios set moraine against it in the same run. Each run also starts it with
+the library floor page (library_floor_page.tsx: React and the dock library drawing a
+view of the first view's shape, nothing of ours), for how much of moraine's figures
+those two libraries take by themselves.
 Run: python3 bench/desktop_bench.py [--main-only] build/bin/moraine
 It runs itself again inside a session bus of its own (dbus-run-session), so
 that the services the bus starts print nowhere but standard error, and prints
@@ -16,8 +19,10 @@ one JSON object on standard output and nothing else there, also when started
 under another dbus-run-session; never fails on a target."""
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "app", "shell", "smoke"))
@@ -108,6 +113,46 @@ def run_in_own_session(script=__file__):
     return child.returncode
 
 
+class YardstickRuns:
+    """The runs of bare_webkit_page with one page: its first frames and its memory 5 s after
+    start and once settled, each with a new data folder."""
+
+    def __init__(self):
+        self.starts, self.memory, self.dirty, self.settled = [], [], [], []
+
+    def run(self, desktop, name, command, env):
+        data = desktop.data_dir(name)
+        proc, ms = launch(command[:1] + [data] + command[1:], desktop.env(data, **env))
+        self.starts.append(ms)
+        time.sleep(5)
+        pss, _, private_dirty = tree_memory_kib(proc.pid)
+        self.memory.append(pss / 1024)
+        self.dirty.append(private_dirty / 1024)
+        time.sleep(SETTLE_SECONDS - 5)
+        self.settled.append(tree_memory_kib(proc.pid))
+        proc.kill()
+        proc.wait()
+
+    def figures(self):
+        return {
+            "cold_start_to_first_frame_ms": {"median": median(self.starts), "all": self.starts},
+            "idle_pss_mib": {"median": median(self.memory), "all": self.memory},
+            "idle_private_dirty_mib": {"median": median(self.dirty), "all": self.dirty},
+            "settled_pss_mib": median([m[0] / 1024 for m in self.settled]),
+            "settled_private_dirty_mib": median([m[2] / 1024 for m in self.settled]),
+        }
+
+    def ratios(self, starts, memory, dirty, settled):
+        """Another program's figures set against these."""
+        return {
+            "cold_start_to_first_frame": round(median(starts) / median(self.starts), 2),
+            "idle_pss": round(median(memory) / median(self.memory), 2),
+            "idle_private_dirty": round(median(dirty) / median(self.dirty), 2),
+            "settled_pss": round(median([m[0] for m in settled]) / median([m[0] for m in self.settled]), 2),
+            "settled_private_dirty": round(median([m[2] for m in settled]) / median([m[2] for m in self.settled]), 2),
+        }
+
+
 def main(moraine, main_only=False, runs=5):
     out = os.fdopen(int(os.environ["MOR_BENCH_JSON_FD"]), "w")
     sys.stdout = sys.stderr
@@ -120,26 +165,21 @@ def main(moraine, main_only=False, runs=5):
     bare_command = [os.path.join(os.path.dirname(os.path.abspath(moraine)), "bare_webkit_page")]
     if main_only:
         bare_command.append("--main-only")
+    floor_dir = tempfile.mkdtemp(prefix="library-floor-")
+    subprocess.run(["node", os.path.join(os.path.dirname(os.path.abspath(__file__)), "library_floor_build.mjs"),
+                    floor_dir], check=True, stdout=sys.stderr)
+    floor_command = bare_command + ["--pages", floor_dir]
     # A program just linked has its file's pages dirty in the page cache until
     # they are written back, and they count as its private dirty memory.
     os.sync()
     desktop = Desktop()
     starts, again, memory, private, dirty, others = [], [], [], [], [], 0
-    bare_starts, bare_memory, bare_dirty = [], [], []
-    settled, bare_settled = [], []  # (PSS, private dirty) once the page has settled
+    settled = []  # (PSS, USS, private dirty) once the page has settled
+    bare, floor = YardstickRuns(), YardstickRuns()
     try:
         for i in range(runs):
-            bare_data = desktop.data_dir("bare-%d" % i)
-            proc, ms = launch(bare_command + [bare_data], desktop.env(bare_data, **drawing))
-            bare_starts.append(ms)
-            time.sleep(5)
-            pss, _, private_dirty = tree_memory_kib(proc.pid)
-            bare_memory.append(pss / 1024)
-            bare_dirty.append(private_dirty / 1024)
-            time.sleep(SETTLE_SECONDS - 5)
-            bare_settled.append(tree_memory_kib(proc.pid))
-            proc.kill()
-            proc.wait()
+            bare.run(desktop, "bare-%d" % i, bare_command, drawing)
+            floor.run(desktop, "floor-%d" % i, floor_command, drawing)
 
             data = desktop.data_dir("run-%d" % i)
             proc, ms = launch([moraine], desktop.env(data, **extra))
@@ -162,6 +202,7 @@ def main(moraine, main_only=False, runs=5):
             proc.wait()
     finally:
         desktop.close()
+        shutil.rmtree(floor_dir, ignore_errors=True)
     out.write(json.dumps({
         "windows": "main" if main_only else "main and capture",
         "cold_start_to_first_frame_ms": {"median": median(starts), "all": starts},
@@ -173,20 +214,11 @@ def main(moraine, main_only=False, runs=5):
         "settled_pss_mib": median([m[0] / 1024 for m in settled]),
         "settled_private_dirty_mib": median([m[2] / 1024 for m in settled]),
         "other_webkit_processes": others,
-        "bare_page": {
-            "cold_start_to_first_frame_ms": {"median": median(bare_starts), "all": bare_starts},
-            "idle_pss_mib": {"median": median(bare_memory), "all": bare_memory},
-            "idle_private_dirty_mib": {"median": median(bare_dirty), "all": bare_dirty},
-            "settled_pss_mib": median([m[0] / 1024 for m in bare_settled]),
-            "settled_private_dirty_mib": median([m[2] / 1024 for m in bare_settled]),
-        },
-        "ratios_to_bare_page": {
-            "cold_start_to_first_frame": round(median(starts) / median(bare_starts), 2),
-            "idle_pss": round(median(memory) / median(bare_memory), 2),
-            "idle_private_dirty": round(median(dirty) / median(bare_dirty), 2),
-            "settled_pss": round(median([m[0] for m in settled]) / median([m[0] for m in bare_settled]), 2),
-            "settled_private_dirty": round(median([m[2] for m in settled]) / median([m[2] for m in bare_settled]), 2),
-        },
+        "bare_page": bare.figures(),
+        "library_floor_page": floor.figures(),
+        "ratios_to_bare_page": bare.ratios(starts, memory, dirty, settled),
+        # What React and the dock library take by themselves, against the same bare page.
+        "library_floor_ratios_to_bare_page": bare.ratios(floor.starts, floor.memory, floor.dirty, floor.settled),
         "targets": {"cold_start_ms": 500, "idle_pss_mib": 150, "first_frame_ratio": 1.15, "memory_ratios": 1.2},
     }, indent=2) + "\n")
     out.flush()
