@@ -55,8 +55,6 @@ struct Options {
   std::string pages_dir;
 };
 
-std::string pages_dir;  // --pages: where the main window's files come from
-
 const char* content_type(const std::string& path) {
   static const std::pair<const char*, const char*> kTypes[] = {
       {".html", "text/html"}, {".js", "text/javascript"}, {".css", "text/css"}, {".woff2", "font/woff2"}};
@@ -72,7 +70,7 @@ void fail(WebKitURISchemeRequest* request, const char* why) {
 }
 
 // A file of the --pages folder; a path that climbs out of it is refused.
-void serve_file(WebKitURISchemeRequest* request, const std::string& path) {
+void serve_file(WebKitURISchemeRequest* request, const std::string& pages_dir, const std::string& path) {
   if (path.find("..") != std::string::npos) return fail(request, "outside the pages folder");
   gchar* text = nullptr;
   gsize length = 0;
@@ -82,9 +80,11 @@ void serve_file(WebKitURISchemeRequest* request, const std::string& path) {
   g_object_unref(body);
 }
 
-void serve_page(WebKitURISchemeRequest* request, gpointer) {
+// `data`: the --pages folder, or empty for the bare page everywhere.
+void serve_page(WebKitURISchemeRequest* request, gpointer data) {
+  const std::string& pages_dir = *static_cast<const std::string*>(data);
   const std::string path = webkit_uri_scheme_request_get_path(request);
-  if (!pages_dir.empty() && path != "/second.html") return serve_file(request, path);
+  if (!pages_dir.empty() && path != "/second.html") return serve_file(request, pages_dir, path);
   GInputStream* body = g_memory_input_stream_new_from_data(kPage, static_cast<gssize>(std::strlen(kPage)), nullptr);
   webkit_uri_scheme_request_finish(request, body, static_cast<gint64>(std::strlen(kPage)), "text/html");
   g_object_unref(body);
@@ -195,14 +195,13 @@ int main(int argc, char** argv) {
   }
   gtk_init(&argc, &argv);
   hop_through_thread = getenv("BARE_HOP") != nullptr;
-  pages_dir = options.pages_dir;
   std::string data = options.data_dir + "/data", cache = options.data_dir + "/cache";
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                                                       "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_set_sandbox_enabled(context, TRUE);
-  webkit_web_context_register_uri_scheme(context, kScheme, serve_page, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, kScheme, serve_page, &options.pages_dir, nullptr);
   // Secure like moraine's scheme, which WebKit then treats as it treats https.
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), kScheme);
 

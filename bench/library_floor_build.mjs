@@ -13,14 +13,14 @@ const fromPackages = (name) => pathToFileURL(createRequire(join(pagesDir, "packa
 const vite = await import(fromPackages("vite"));
 const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
 
-// As the pages' build does: the dock's sheet loses the rules of the themes it ships
-// (no element wears them), and scripts are written in ASCII (see pages/vite.config.ts).
-const withoutShippedDockThemes = {
-  postcssPlugin: "floor-without-shipped-dock-themes",
-  Rule(rule) {
-    if (rule.selectors.every((selector) => selector.includes(".dockview-theme-"))) rule.remove();
-  },
-};
+// The pages' own build settings that shape what the libraries weigh: the dock's sheet
+// without the rules of the themes it ships, and scripts written in ASCII.
+const { config: pages } = await vite.loadConfigFromFile(
+  { command: "build", mode: "production" },
+  join(pagesDir, "vite.config.ts"),
+  pagesDir,
+  "silent",
+);
 
 const outDir = process.argv[2];
 if (!outDir) {
@@ -45,7 +45,7 @@ try {
     base: "/",
     logLevel: "warn",
     plugins: [react()],
-    css: { postcss: { plugins: [withoutShippedDockThemes] } },
+    css: { postcss: { plugins: pages.css.postcss.plugins } },
     mode: "production",
     resolve: {
       alias: {
@@ -60,7 +60,7 @@ try {
       emptyOutDir: true,
       minify: true,
       chunkSizeWarningLimit: 2048,
-      rolldownOptions: { output: { charset: "ascii" } },
+      rolldownOptions: { output: { charset: pages.build.rolldownOptions.output.charset } },
     },
   });
 } finally {
