@@ -195,7 +195,11 @@ test("a menu opened at the window's edge stays inside the window", async () => {
     await page.getByRole("menuitem", { name: "Open a context beside…" }).waitFor();
     await page.keyboard.press("Escape");
     await menu.waitFor({ state: "detached" });
-    assert.ok(await trigger.evaluate((el) => el === document.activeElement), "the focus returns to the button");
+    // The menu gives the focus back in a task after it is gone, as the dialog test above waits for.
+    const returned = await page
+      .waitForFunction((el) => el === document.activeElement, await trigger.elementHandle(), { timeout: 2000 })
+      .then(() => true, () => false);
+    assert.ok(returned, "the focus returns to the button");
     assert.deepEqual(problems, []);
     await context.close();
   }
