@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/services/backup.h"
+#include "core/services/backup/backup.h"
 #include "core/testing/temp_dir.h"
 
 namespace {

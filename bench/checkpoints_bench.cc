@@ -23,7 +23,7 @@
 #include "core/services/checkpoints/resume_brief.h"
 #include "core/services/checkpoints/snapshot_text.h"
 #include "core/services/contexts/context_lists.h"
-#include "core/services/refs_read.h"
+#include "core/services/refs/refs_read.h"
 #include "core/services/thoughts/entries_read.h"
 #include "core/testing/temp_dir.h"
 #include "core/vault/read_tx.h"

@@ -15,7 +15,7 @@
 #include "app/commands/shortcut_registration.h"
 #include "app/settings/device_settings_file.h"
 #include "app/state/app_state.h"
-#include "core/services/vault_info.h"
+#include "core/vault/vault_info.h"
 #include "core/testing/temp_dir.h"
 
 namespace mor::app {

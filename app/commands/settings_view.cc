@@ -3,7 +3,7 @@
 #include "app/commands/shell_services.h"
 #include "app/commands/shortcut_registration.h"
 #include "app/settings/app_version.h"
-#include "core/services/vault_info.h"
+#include "core/vault/vault_info.h"
 
 namespace mor::app {
 

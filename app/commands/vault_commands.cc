@@ -7,11 +7,11 @@
 #include "app/state/app_state.h"
 #include "core/base/private_files.h"
 #include "core/changes/change_feed.h"
-#include "core/services/backup.h"
+#include "core/services/backup/backup.h"
 #include "core/services/export/export_vault.h"
-#include "core/services/revisions.h"
-#include "core/services/trash.h"
-#include "core/services/vault_info.h"
+#include "core/services/revisions/revisions.h"
+#include "core/services/trash/trash.h"
+#include "core/vault/vault_info.h"
 
 namespace mor::app {
 

@@ -8,7 +8,7 @@
 #include "app/setup/env_text.h"
 #include "app/setup/tutorial_setup.h"
 #include "core/changes/notify.h"
-#include "core/services/vault_info.h"
+#include "core/vault/vault_info.h"
 #include "core/tutorial/environment.h"
 #include "knowledge/download_address.h"
 #include "knowledge/run_knowledge_index.h"

@@ -8,7 +8,7 @@
 
 #include "app/settings/device_settings_file.h"
 #include "app/tutorial/tutorial_folders.h"
-#include "core/services/vault_info.h"
+#include "core/vault/vault_info.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
 #include "knowledge/knowledge_indexer.h"

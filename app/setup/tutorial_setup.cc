@@ -3,7 +3,7 @@
 #include "app/fs/file_io.h"
 #include "app/settings/device_settings_file.h"
 #include "app/tutorial/tutorial_folders.h"
-#include "core/services/vault_info.h"
+#include "core/vault/vault_info.h"
 #include "core/tutorial/environment.h"
 #include "core/tutorial/prepare.h"
 

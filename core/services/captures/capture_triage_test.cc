@@ -2,7 +2,7 @@
 
 #include "core/services/captures/capture_fixture.h"
 #include "core/services/captures/capture_operations.h"
-#include "core/services/trash.h"
+#include "core/services/trash/trash.h"
 
 namespace mor {
 namespace {

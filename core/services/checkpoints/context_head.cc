@@ -1,7 +1,7 @@
 #include "core/services/checkpoints/context_head.h"
 
 #include "core/services/checkpoints/checkpoints_read.h"
-#include "core/services/refs_read.h"
+#include "core/services/refs/refs_read.h"
 #include "core/vault/read_tx.h"
 
 namespace mor {

@@ -5,7 +5,7 @@
 #include "core/base/ids.h"
 #include "core/services/checkpoints/checkpoints_read.h"
 #include "core/services/checkpoints/snapshot_text.h"
-#include "core/services/refs_read.h"
+#include "core/services/refs/refs_read.h"
 #include "core/services/thoughts/entries_read.h"
 #include "core/vault/recorders.h"
 

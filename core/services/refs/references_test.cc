@@ -6,7 +6,7 @@
 #include "core/blobs/blob_store.h"
 #include "core/records/ref_json.h"
 #include "core/services/refs/ref_operations.h"
-#include "core/services/refs_read.h"
+#include "core/services/refs/refs_read.h"
 #include "core/testing/file_facts.h"
 #include "core/testing/test_images.h"
 #include "core/testing/vault_test.h"

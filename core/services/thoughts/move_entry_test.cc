@@ -3,7 +3,7 @@
 #include "core/records/link_id.h"
 #include "core/services/thoughts/thought_fixture.h"
 #include "core/services/thoughts/thought_operations.h"
-#include "core/services/trash.h"
+#include "core/services/trash/trash.h"
 
 namespace mor {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/services/ai_client.h"
+#include "core/services/ai/ai_client.h"
 
 namespace mor {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "core/changes/notify.h"
-#include "core/services/revisions.h"
+#include "core/services/revisions/revisions.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
 #include "core/vault/write_tx.h"

@@ -1,4 +1,4 @@
-#include "core/services/vault_info.h"
+#include "core/vault/vault_info.h"
 
 #include "core/base/text.h"
 

@@ -4,7 +4,7 @@
 // with no trace of it. Only the texts are taken from the version; a blank
 // title or body keeps the current one, since neither may be empty.
 #include "core/base/text.h"
-#include "core/services/revisions.h"
+#include "core/services/revisions/revisions.h"
 #include "core/services/contexts/save_context.h"
 #include "core/services/thoughts/save_entry.h"
 #include "core/vault/recorders.h"

@@ -1,8 +1,8 @@
-#include "core/services/trash.h"
+#include "core/services/trash/trash.h"
 
 #include "core/records/context.h"
 #include "core/services/thoughts/thread_walk.h"
-#include "core/services/trash_restore_kinds.h"
+#include "core/services/trash/trash_restore_kinds.h"
 
 namespace mor {
 

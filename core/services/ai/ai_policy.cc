@@ -1,4 +1,4 @@
-#include "core/services/ai_policy.h"
+#include "core/services/ai/ai_policy.h"
 
 #include "core/records/row_readers.h"
 

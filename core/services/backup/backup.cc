@@ -1,4 +1,4 @@
-#include "core/services/backup.h"
+#include "core/services/backup/backup.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/records/entity_type.h"
-#include "core/services/trash_item.h"
+#include "core/services/trash/trash_item.h"
 #include "core/vault/vault.h"
 
 namespace mor {

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "core/base/clock.h"
-#include "core/services/backup.h"
-#include "core/services/vault_info.h"
+#include "core/services/backup/backup.h"
+#include "core/vault/vault_info.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
 

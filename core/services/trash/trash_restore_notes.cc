@@ -6,7 +6,7 @@
 
 #include "core/records/note.h"
 #include "core/services/notebooks/place_note.h"
-#include "core/services/trash_restore_kinds.h"
+#include "core/services/trash/trash_restore_kinds.h"
 
 namespace mor::trash_detail {
 

@@ -1,4 +1,4 @@
-#include "core/services/refs_read.h"
+#include "core/services/refs/refs_read.h"
 
 namespace mor {
 

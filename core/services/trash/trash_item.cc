@@ -1,4 +1,4 @@
-#include "core/services/trash_item.h"
+#include "core/services/trash/trash_item.h"
 
 namespace mor {
 

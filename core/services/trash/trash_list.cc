@@ -4,7 +4,7 @@
 
 #include "core/base/text.h"
 #include "core/services/thoughts/thread_walk.h"
-#include "core/services/trash.h"
+#include "core/services/trash/trash.h"
 
 namespace mor {
 

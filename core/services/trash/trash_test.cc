@@ -6,7 +6,7 @@
 
 #include "core/changes/notify.h"
 #include "core/services/thoughts/thread_walk.h"
-#include "core/services/trash.h"
+#include "core/services/trash/trash.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
 #include "core/vault/write_tx.h"

@@ -1,4 +1,4 @@
-#include "core/services/revisions.h"
+#include "core/services/revisions/revisions.h"
 
 namespace mor {
 
