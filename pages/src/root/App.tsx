@@ -1,21 +1,14 @@
 // The main window's root: the rail, the view shown, and what floats over every view.
 import { useEffect } from "react";
 import { useAppEvents } from "./useAppEvents";
-// The Settings dialog registers itself with the dialog host.
-import "../views/settings";
-// So do the context panel's dialogs.
-import "../views/contextPanel";
-import "../views/attachments/headerParts";
-// The notebook panel type.
-import "../views/notebookPanel/notebookPanelType";
-// The notebook pickers register their dialogs and add their entries to the "Open a panel" menu.
-import "../views/notebookPickers";
-import { ArchiveView } from "../views/archive/ArchiveView";
+// The views' panel types, dialogs and header parts, registered before anything is drawn.
+import "./registrations";
+import { ArchiveView } from "../views/archive";
 import { DockDropPreview, DragGhost } from "../frame/controls";
 import { DialogHost } from "../frame/dialogs";
 import { WorkingArea } from "./WorkingArea";
-import { KnowledgeView } from "../views/knowledge/KnowledgeView";
-import { HighlighterToolbar } from "../views/streamView/HighlighterToolbar";
+import { KnowledgeView } from "../views/knowledge";
+import { HighlighterToolbar } from "../views/streamView";
 import { useUiStore } from "../frame/ui/uiStore";
 import { reportFirstView } from "./firstView";
 import { NavigationRail } from "./NavigationRail";

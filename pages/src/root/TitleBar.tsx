@@ -1,7 +1,7 @@
 // The strip across the window's top edge. Where the window has no title bar of the system's
 // (all but macOS), it carries the drag region and the window buttons.
 import { useEffect, useState, type PointerEvent } from "react";
-import { WorkTimer } from "../views/timer/WorkTimer";
+import { WorkTimer } from "../views/timer";
 import { errorText, toast } from "../frame/ui/toast";
 import { drawsWindowButtons } from "../frame/app/windowChrome";
 import { WindowCloseIcon, WindowMaximizeIcon, WindowMinimizeIcon, WindowRestoreIcon } from "../frame/shared/lineIcons";

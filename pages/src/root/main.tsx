@@ -9,7 +9,7 @@ import { reapplyZoom } from "../frame/appearance/mainPage";
 import { checkTutorialStorage, TutorialStorageScreen } from "../frame/app/tutorialStorage";
 import { App } from "./App";
 import { reportFirstView } from "./firstView";
-import { preloadMarkdownOnFirstActivity } from "../views/streamView/markdownLoader";
+import { preloadMarkdownOnFirstActivity } from "../views/streamView";
 import { layoutPanelIds } from "../frame/workspace/validateWorkspace";
 import { loadWorkspaceStore } from "../frame/workspace/workspaceController";
 

@@ -4,7 +4,7 @@ import { applyAppearance } from "../frame/appearance/shared";
 import { runZoomAction, zoomActionForKey } from "../frame/appearance/mainPage";
 import { listen } from "../frame/bridge/bridge";
 import { CommandClient } from "../frame/commands/commandClient";
-import { effectiveShortcuts } from "../views/settings/shortcutStore";
+import { effectiveShortcuts, dispatchRegisteredShortcut } from "../views/settings";
 import { dataStore } from "../frame/store/dataStore";
 import { answerFlushRequest, flushAll } from "../frame/store/flushRegistry";
 import { errorText, toast } from "../frame/ui/toast";
@@ -23,7 +23,6 @@ import {
 import { workspaceStore } from "../frame/workspace/workspaceStore";
 import { wireAppEvents, type AppEventsDeps, type SettingsReply, type WorkspaceOps } from "../frame/app/appEvents";
 import { changeFeed, startSync } from "../frame/app/pageSync";
-import { dispatchRegisteredShortcut } from "../views/settings/registeredShortcuts";
 import { flushOpenBranches } from "../frame/app/thoughtServices";
 
 const workspace: WorkspaceOps = {

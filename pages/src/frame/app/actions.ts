@@ -5,13 +5,8 @@ import { flushAll } from "../store/flushRegistry";
 import { toast } from "../ui/toast";
 import { uiStore } from "../ui/uiStore";
 import { connectStreamsToPages } from "../sessions/streamWiring";
-import {
-  closePanelsOfSubject,
-  kFocusComposerEvent,
-  revealPrimaryPanel,
-  setSidebar,
-  toggleSidebar,
-} from "../workspace/workspaceController";
+import { closePanelsOfSubject, revealPrimaryPanel, setSidebar, toggleSidebar } from "../workspace/workspaceController";
+import { kFocusComposerEvent } from "./appEvents";
 import { createPageActions } from "./pageActions";
 
 export const pageActions = createPageActions({
@@ -20,14 +15,7 @@ export const pageActions = createPageActions({
   commands: CommandClient,
   flushAll,
   toast,
-  // Looked up at each call: this module can be evaluated before the workspace
-  // controller's (the two import each other through the panels), and a function
-  // taken now would be undefined.
-  workspace: {
-    revealPrimaryPanel: () => revealPrimaryPanel(),
-    toggleSidebar: () => toggleSidebar(),
-    setSidebar: (change) => setSidebar(change),
-  },
+  workspace: { revealPrimaryPanel, toggleSidebar, setSidebar },
   sendFocusComposer: () => window.dispatchEvent(new CustomEvent(kFocusComposerEvent)),
 });
 

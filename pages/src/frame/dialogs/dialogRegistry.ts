@@ -1,5 +1,5 @@
-// The table from dialog request type to the component that draws it. Each dialog's own module
-// registers itself, so the host needs to know none of them.
+// The table from dialog request type to the component that draws it. The root registers the
+// views' dialogs (the host's own register themselves), so the host needs to know none of them.
 import type { ComponentType } from "react";
 import type { DialogFields, DialogType } from "./dialogRequest";
 

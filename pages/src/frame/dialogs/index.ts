@@ -10,4 +10,4 @@ export {
   type DialogType,
 } from "./dialogRequest";
 export { registerOpenBesideDialog } from "./hostDialogs";
-export { loadLazyDialogs, registerLazyDialog } from "./lazyDialog";
+export { loadLazyDialogs, registerLazyDialog, registerLazyDialogs, type LazyDialogs } from "./lazyDialog";

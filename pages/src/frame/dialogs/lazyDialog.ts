@@ -40,6 +40,17 @@ export function registerLazyDialog<T extends DialogType>(
   };
 }
 
+/** A view's dialogs by type, each loaded the first time it is asked for. */
+export type LazyDialogs = { [T in DialogType]?: () => Promise<DialogComponent<T>> };
+
+/** Registers each of `dialogs` as `registerLazyDialog` does; gives the undoing of all of them. */
+export function registerLazyDialogs(dialogs: LazyDialogs, registry: DialogRegistry = dialogRegistry): () => void {
+  const undo = Object.entries(dialogs).map(([type, load]) =>
+    registerLazyDialog(type as DialogType, load as () => Promise<DialogComponent<DialogType>>, registry),
+  );
+  return () => undo.forEach((u) => u());
+}
+
 /** Loads every dialog registered so far, for tests that draw them without waiting. */
 export function loadLazyDialogs(): Promise<void> {
   return Promise.all([...loaders].map((load) => load())).then(() => {});

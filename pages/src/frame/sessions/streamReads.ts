@@ -3,7 +3,14 @@ import { CommandClient } from "../commands/commandClient";
 import { dataStore } from "../store/dataStore";
 import type { EntryThreadsReply, StreamPageReply } from "../stream/types";
 import { toast } from "../ui/toast";
-import type { ContextHead } from "./streamSessions";
+
+/** A context's head as the streams read it: what they look at of its parent, children and links. */
+export interface ContextHead {
+  parent?: { id: string } | null;
+  children?: { id: string }[];
+  links?: { link: { from_id: string; to_id: string } }[];
+  [key: string]: unknown;
+}
 
 export function streamReads() {
   return {

@@ -19,17 +19,12 @@ import type { EntryThreadsReply, StreamPageReply, StreamSpot, StreamWindow } fro
 import { errorText } from "../ui/toast";
 import { LruCache } from "./lruCache";
 import { forgetSpots, spotFor } from "./spots";
-import { streamReads } from "./streamReads";
+import { streamReads, type ContextHead } from "./streamReads";
 import { windowIndex } from "./windowIndex";
 
-export type StreamFilter = Record<string, unknown>;
+export type { ContextHead } from "./streamReads";
 
-export interface ContextHead {
-  parent?: { id: string } | null;
-  children?: { id: string }[];
-  links?: { link: { from_id: string; to_id: string } }[];
-  [key: string]: unknown;
-}
+export type StreamFilter = Record<string, unknown>;
 
 export type SessionStatus = "loading" | "ready" | "gone";
 

@@ -1,12 +1,12 @@
 // The live side of the workspace: each operation computes the new record, commits it
 // (store, save, side keys) and then tells the attached dock what to add, remove or focus.
+import { kFocusComposerEvent } from "../app/appEvents";
 import { browserStorage, type PageStorage } from "../appearance/pageStorage";
 import { registerFlusher as registerPageFlusher, type Flusher } from "../store/flushRegistry";
 import { readDraft, writeDraft } from "../ui/drafts";
 import { writeComposerContext, writeOpenContexts } from "../ui/openContexts";
 import { toast as pageToast, type Toaster } from "../ui/toast";
 import { uiStore, type UiStore } from "../ui/uiStore";
-import "../../views/contextPanel/contextPanelType";
 import { setComposerHidden } from "../ui/composerHidden";
 import { readingMarks } from "./readingMarks";
 import { draftKey, kMergedDraftNotice, mergeComposerDrafts } from "./composerDrafts";
@@ -45,7 +45,6 @@ import {
 export const kRestoredNoticeStart = "Your workspace was restored with changes: ";
 export const kOneDeletedNotice = "A panel showed a context that was deleted, so it was closed.";
 export const manyDeletedNotice = (n: number) => `${n} panels showed contexts that were deleted, so they were closed.`;
-export const kFocusComposerEvent = "mor:focus-composer";
 
 const kDefaultMinWidth = 360;
 const kDefaultMinHeight = 260;

@@ -12,7 +12,7 @@ import type { ContextSummary } from "../../frame/store/dataStore";
 import { toast } from "../../frame/ui/toast";
 import { uiStore } from "../../frame/ui/uiStore";
 import { ChevronRightIcon, FolderIcon, FolderOpenIcon } from "../../frame/shared/listIcons";
-import { contextPreview } from "../contextList/treeModel";
+import { contextPreview } from "../contextList";
 import { contextRestoredNotice, folderRestoredNotice, type ArchiveNode, type RestoreOutcome } from "./archiveModel";
 
 const kFactsClass = "flex flex-wrap items-center gap-x-1.5 text-[11.5px] text-muted-foreground";

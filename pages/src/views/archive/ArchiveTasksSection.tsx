@@ -2,8 +2,7 @@
 import { memo, useMemo, useState, type MouseEvent } from "react";
 import { CommandClient } from "../../frame/commands/commandClient";
 import { Button } from "../../frame/controls";
-import { taskLabel, taskStep, updateSelection, kNoSelection, type TaskSelection, type TaskStep, type TaskView } from "../inbox/taskModel";
-import { VoiceNotePlayer } from "../inbox/VoiceNotePlayer";
+import { taskLabel, taskStep, updateSelection, kNoSelection, type TaskSelection, type TaskStep, type TaskView, VoiceNotePlayer } from "../inbox";
 import { withErrorToast } from "../../frame/app/actions";
 import { classNames } from "../../frame/shared/classNames";
 import { dateTimeLabel, relativeTime } from "../../frame/shared/format";

@@ -3,7 +3,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { CommandClient } from "../../frame/commands/commandClient";
 import { Input } from "../../frame/controls";
-import { registerLazyDialog } from "../../frame/dialogs/lazyDialog";
 import { ArchiveBoxIcon } from "../../frame/shared/lineIcons";
 import { useDataStore } from "../../frame/store/dataStore";
 import { SearchIcon } from "../../frame/shared/listIcons";
@@ -21,8 +20,6 @@ import {
   type SearchAnswer,
 } from "./archiveModel";
 
-registerLazyDialog("delete-archived", () => import("./DeleteArchivedDialogs").then((m) => m.DeleteArchivedDialog));
-registerLazyDialog("delete-archived-tasks", () => import("./DeleteArchivedDialogs").then((m) => m.DeleteArchivedTasksDialog));
 
 const kSearchDelayMs = 120;
 const kSearchLimit = 40;

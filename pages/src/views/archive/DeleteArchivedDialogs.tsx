@@ -1,7 +1,8 @@
 // Deleting from the Archive: a context or a folder with everything in it, or Inbox tasks.
 import { useState } from "react";
 import { CommandClient } from "../../frame/commands/commandClient";
-import { Button, DialogBody, DialogFooter, DialogFrame } from "../../frame/controls";
+import { DialogBody, DialogFrame } from "../../frame/controls";
+import { DangerFooter, useTaskDelete } from "../../frame/dialogs/deleteTasks";
 import type { DialogFields } from "../../frame/dialogs/dialogRequest";
 import { withErrorToast } from "../../frame/app/actions";
 import { toast } from "../../frame/ui/toast";
@@ -10,19 +11,6 @@ import { deletedArchivedNotice, deletedTasksNotice, deletedWhat } from "./archiv
 
 const close = () => uiStore.getState().closeDialog();
 const kRecentlyDeleted = <span className="text-foreground">Settings → Recently deleted</span>;
-
-export function DangerFooter({ action, busy, onConfirm }: { action: string; busy: boolean; onConfirm(): void }) {
-  return (
-    <DialogFooter>
-      <Button variant="ghost" onClick={close}>
-        Cancel
-      </Button>
-      <Button className="bg-danger text-white hover:bg-danger/90" disabled={busy} onClick={onConfirm}>
-        {action}
-      </Button>
-    </DialogFooter>
-  );
-}
 
 export function DeleteArchivedDialog({ subject, contexts, folders }: DialogFields<"delete-archived">) {
   const [busy, setBusy] = useState(false);
@@ -62,22 +50,6 @@ export function DeleteArchivedDialog({ subject, contexts, folders }: DialogField
       <DangerFooter action="Delete permanently" busy={busy} onConfirm={() => void confirm()} />
     </DialogFrame>
   );
-}
-
-/** Deletes the tasks once confirmed: the button waits for the call, a failure keeps the dialog open. */
-export function useTaskDelete(ids: string[], notice: (deleted: number) => string) {
-  const [busy, setBusy] = useState(false);
-  const confirm = async () => {
-    setBusy(true);
-    const deleted = await withErrorToast(() => CommandClient.capture.remove(ids) as Promise<number>);
-    if (typeof deleted !== "number") {
-      setBusy(false);
-      return;
-    }
-    toast.info(notice(deleted));
-    close();
-  };
-  return { busy, confirm };
 }
 
 export function DeleteArchivedTasksDialog({ ids, label }: DialogFields<"delete-archived-tasks">) {

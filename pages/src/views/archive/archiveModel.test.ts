@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ContextSummary, Folder } from "../../frame/store/dataStore";
-import { buildTaskTree, type TaskView } from "../inbox/taskModel";
+import { buildTaskTree, type TaskView } from "../inbox";
 import {
   archiveCounts,
   archivedTree,

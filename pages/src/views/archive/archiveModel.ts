@@ -3,7 +3,7 @@ import { folderPath } from "../../frame/shared/folderRules";
 import { buildFolderTree, countContexts, type FolderTree, type FolderTreeNode } from "../../frame/shared/folderTree";
 import { plural } from "../../frame/shared/format";
 import type { ContextSummary, Folder } from "../../frame/store/dataStore";
-import { buildTaskTree, selectedWithSubtasks, taskLabel, textLabel, walkTask, type TaskNode, type TaskTree, type TaskView } from "../inbox/taskModel";
+import { buildTaskTree, selectedWithSubtasks, taskLabel, textLabel, walkTask, type TaskNode, type TaskTree, type TaskView } from "../inbox";
 
 export interface ArchiveListing {
   folders: Folder[];

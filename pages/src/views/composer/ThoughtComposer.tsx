@@ -2,7 +2,7 @@
 // with an optional mark, is added to the context on Enter. What is typed is kept as the
 // context's draft at every keystroke.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent } from "react";
-import { attachScreenshots } from "../attachments/attachScreenshots";
+import { attachScreenshots } from "../attachments";
 import { CommandClient } from "../../frame/commands/commandClient";
 import { Button, fitToContent } from "../../frame/controls";
 import { MarkChip } from "../../frame/shared/MarkChip";
@@ -14,7 +14,8 @@ import { applyMarkTyping, backspaceRemovesMark, markPlaceholders, type MarkedTex
 import { keyLabel } from "../../frame/ui/platform";
 import { runGuarded } from "../../frame/ui/runGuarded";
 import { draftKey } from "../../frame/workspace/composerDrafts";
-import { kFocusComposerEvent, readerOn } from "../../frame/workspace/workspaceController";
+import { kFocusComposerEvent } from "../../frame/app/appEvents";
+import { readerOn } from "../../frame/workspace/workspaceController";
 import { setComposerHidden } from "../../frame/ui/composerHidden";
 import { restoreAfterFailure } from "./composerSend";
 

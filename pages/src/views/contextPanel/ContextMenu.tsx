@@ -3,7 +3,7 @@ import { memo } from "react";
 import { Button, Menu, MenuItem, MenuSeparator } from "../../frame/controls";
 import { DotsIcon } from "../../frame/shared/listIcons";
 import { archiveContext } from "../../frame/app/actions";
-import { useWrap, wrapStore } from "../settings/wrapStore";
+import { useWrap, wrapStore } from "../settings";
 import { uiStore } from "../../frame/ui/uiStore";
 import { patchPanelState } from "../../frame/workspace/workspaceController";
 import { detailsCount, type PanelHead } from "./panelHead";

@@ -1,6 +1,6 @@
 // The button that turns Reader mode of one panel on or off.
 import { memo } from "react";
-import { effectiveShortcuts, useShortcutStore } from "../settings/shortcutStore";
+import { effectiveShortcuts, useShortcutStore } from "../settings";
 import { classNames } from "../../frame/shared/classNames";
 import { keyLabel } from "../../frame/ui/platform";
 import { setReaderMode } from "../../frame/workspace/workspaceController";

@@ -7,7 +7,7 @@ import { loadLazyDialogs } from "../../frame/dialogs/lazyDialog";
 import { dataStore, type ContextSummary } from "../../frame/store/dataStore";
 import { FakeBridge } from "../../frame/testing/fakeBridge";
 import { uiStore } from "../../frame/ui/uiStore";
-import "./index";
+import "../../root/registrations";
 
 let bridge: FakeBridge;
 let answers: Record<string, (args: Record<string, unknown>) => unknown>;

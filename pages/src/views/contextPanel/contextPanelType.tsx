@@ -1,15 +1,16 @@
-// The context panel type, the one the frame registers itself. Its view shows the context's
-// stream; the header and composer join it from the context panel's own module.
+// The context panel type, which the root registers. Its view shows the context's stream under
+// the context panel's header; the composer joins it from the stream's panel.
 import { useEffect, useRef } from "react";
-import { StartView } from "../contextList/StartView";
+import { StartView } from "../contextList";
 import { useDataStore } from "../../frame/store/dataStore";
 import { readingMark, setReadingMark, type ReadingMark } from "../../frame/workspace/readingMarks";
 import { rememberSpot, panelSpot } from "../../frame/sessions/spots";
 import { FileTextIcon } from "../../frame/shared/icons";
-import { StreamPanel } from "../streamView/StreamPanel";
+import { StreamPanel } from "../streamView";
+import { PanelHeaderPlace } from "./PanelHeaderPlace";
 import type { StreamSpot } from "../../frame/stream/types";
 import { useUiStore } from "../../frame/ui/uiStore";
-import { registerPanelType, type PanelType, type PanelViewProps } from "../../frame/workspace/panelRegistry";
+import { type PanelType, type PanelViewProps } from "../../frame/workspace/panelRegistry";
 import { scheduleWorkspaceSave } from "../../frame/workspace/workspaceController";
 import { contextOfPanel } from "../../frame/workspace/workspaceOps";
 import { useWorkspaceStore } from "../../frame/workspace/workspaceStore";
@@ -62,7 +63,7 @@ function ContextPanelView({ panel }: PanelViewProps) {
       data-panel-view={panel.id}
       data-primary={primary ? "" : undefined}
     >
-      {empty ? (primary ? <StartView /> : kNothingOpenText) : <StreamPanel contextId={shown} panelId={panel.id} />}
+      {empty ? (primary ? <StartView /> : kNothingOpenText) : <StreamPanel contextId={shown} panelId={panel.id} Header={PanelHeaderPlace} />}
     </div>
   );
 }
@@ -143,5 +144,3 @@ export const contextPanelType: PanelType = {
     if (reading) setReadingMark(panel.id, contextId, reading);
   },
 };
-
-registerPanelType(contextPanelType);

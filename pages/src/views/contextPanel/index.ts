@@ -1,7 +1,19 @@
-// The context panel's dialogs register themselves with the dialog host; each one's code loads
-// the first time it is asked for.
-import { registerLazyDialog } from "../../frame/dialogs/lazyDialog";
+// The context panel: its panel type, the slots of its header that other views fill, and its
+// dialogs, each of which loads the first time it is asked for.
+import type { LazyDialogs } from "../../frame/dialogs/lazyDialog";
 
-registerLazyDialog("finish", () => import("./FinishContextDialog").then((m) => m.FinishContextDialog));
-registerLazyDialog("delete-context", () => import("./DeleteContextDialog").then((m) => m.DeleteContextDialog));
-registerLazyDialog("history", () => import("./EditHistoryDialog").then((m) => m.EditHistoryDialog));
+export { contextPanelType } from "./contextPanelType";
+export {
+  provideAttachFiles,
+  provideFilesAndLinksList,
+  registerHeaderIndicator,
+  registerHeaderMenuItems,
+  type FilesAndLinksProps,
+  type IndicatorProps,
+} from "./headerSlots";
+
+export const contextPanelDialogs: LazyDialogs = {
+  finish: () => import("./FinishContextDialog").then((m) => m.FinishContextDialog),
+  "delete-context": () => import("./DeleteContextDialog").then((m) => m.DeleteContextDialog),
+  history: () => import("./EditHistoryDialog").then((m) => m.EditHistoryDialog),
+};

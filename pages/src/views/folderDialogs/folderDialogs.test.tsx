@@ -7,7 +7,7 @@ import { loadLazyDialogs } from "../../frame/dialogs/lazyDialog";
 import { dataStore, type ContextSummary, type Folder } from "../../frame/store/dataStore";
 import { FakeBridge } from "../../frame/testing/fakeBridge";
 import { uiStore } from "../../frame/ui/uiStore";
-import "./index";
+import "../../root/registrations";
 import { archiveFolderReach, archivedFolderNotice, folderHoldings, folderNameTitle, placeIndent } from "./folderDialogTexts";
 
 const folder = (id: string, name: string, parent_id: string | null = null): Folder =>

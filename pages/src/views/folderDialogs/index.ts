@@ -1,9 +1,11 @@
-// The folder and context dialogs of the context list register themselves with the dialog host;
-// each one's code loads the first time it is asked for.
-import { registerLazyDialog } from "../../frame/dialogs/lazyDialog";
+// The folder and context dialogs of the context list; each one's code loads the first time it
+// is asked for.
+import type { LazyDialogs } from "../../frame/dialogs/lazyDialog";
 
-registerLazyDialog("folder-name", () => import("./NamingDialogs").then((m) => m.FolderNameDialog));
-registerLazyDialog("new-context-in-folder", () => import("./NamingDialogs").then((m) => m.NewContextInFolderDialog));
-registerLazyDialog("move-to-folder", () => import("./MoveToFolderDialog").then((m) => m.MoveToFolderDialog));
-registerLazyDialog("delete-folder", () => import("./FolderRemovalDialogs").then((m) => m.DeleteFolderDialog));
-registerLazyDialog("archive-folder", () => import("./FolderRemovalDialogs").then((m) => m.ArchiveFolderDialog));
+export const folderDialogs: LazyDialogs = {
+  "folder-name": () => import("./NamingDialogs").then((m) => m.FolderNameDialog),
+  "new-context-in-folder": () => import("./NamingDialogs").then((m) => m.NewContextInFolderDialog),
+  "move-to-folder": () => import("./MoveToFolderDialog").then((m) => m.MoveToFolderDialog),
+  "delete-folder": () => import("./FolderRemovalDialogs").then((m) => m.DeleteFolderDialog),
+  "archive-folder": () => import("./FolderRemovalDialogs").then((m) => m.ArchiveFolderDialog),
+};

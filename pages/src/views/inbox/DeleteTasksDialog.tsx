@@ -1,6 +1,6 @@
 // Asks before deleting more than one Inbox task (subtasks counted), and says how many went.
-import { DangerFooter, useTaskDelete } from "../archive/DeleteArchivedDialogs";
 import { DialogBody, DialogFrame } from "../../frame/controls";
+import { DangerFooter, useTaskDelete } from "../../frame/dialogs/deleteTasks";
 import type { DialogFields } from "../../frame/dialogs/dialogRequest";
 import { plural } from "../../frame/shared/format";
 import { uiStore } from "../../frame/ui/uiStore";

@@ -12,7 +12,6 @@ import {
 } from "react";
 import { useStore } from "zustand";
 import { isTypingField } from "../../frame/app/typingField";
-import { registerLazyDialog } from "../../frame/dialogs/lazyDialog";
 import { Button } from "../../frame/controls";
 import { ArchiveBoxIcon } from "../../frame/shared/lineIcons";
 import { setView, switchContext } from "../../frame/app/actions";
@@ -49,8 +48,6 @@ import {
 import { keepFocus, moveSelectionAway, reconcileSelection, selectAll, stepSelection } from "./taskSelection";
 import { TaskRow, type RowHandlers, type RowMenuAction } from "./TaskRow";
 
-registerLazyDialog("delete-tasks", () => import("./DeleteTasksDialog").then((m) => m.DeleteTasksDialog));
-registerLazyDialog("move-tasks", () => import("./MoveTasksDialog").then((m) => m.MoveTasksDialog));
 
 /** Rows drawn at once when the view opens, more than a window shows; the rest follow in the background. */
 export const kFirstRows = 60;

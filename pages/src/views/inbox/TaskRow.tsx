@@ -5,8 +5,7 @@ import { ChevronRightIcon, DotsIcon, StarIcon } from "../../frame/shared/listIco
 import { PlusIcon } from "../../frame/shared/lineIcons";
 import { classNames } from "../../frame/shared/classNames";
 import { dateTimeLabel, relativeTime } from "../../frame/shared/format";
-import { ProgressStepToggle } from "../streamView/StepToggle";
-import { ThoughtText } from "../streamView/ThoughtText";
+import { ProgressStepToggle, ThoughtText } from "../streamView";
 import { TaskEditor } from "./TaskEditor";
 import type { MovePlace } from "./taskMoves";
 import { taskStep, type SubtaskProgress, type TaskStep, type TaskView } from "./taskModel";

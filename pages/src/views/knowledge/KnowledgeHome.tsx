@@ -1,7 +1,5 @@
 // Knowledge while the search box is blank: what it is, and the notebooks filed in it.
-import { openNotebook } from "../notebookPickers/notebookActions";
-import { notebookTitleOrUntitled } from "../notebookPickers/notebookLabels";
-import type { NotebookListItem } from "../notebookPickers/pickerRules";
+import { openNotebook, notebookTitleOrUntitled, type NotebookListItem } from "../notebookPickers";
 import { BookIcon } from "../../frame/shared/lineIcons";
 import { dateTimeLabel, relativeTime } from "../../frame/shared/format";
 import { kHomeIntro, notebookNotesLine, notInKnowledgeText } from "./knowledgeRules";

@@ -1,5 +1,5 @@
 // The sections and notebooks a Knowledge search found, each opening its notebook at the note.
-import { openNotebook } from "../notebookPickers/notebookActions";
+import { openNotebook } from "../notebookPickers";
 import { BookIcon } from "../../frame/shared/lineIcons";
 import { switchContext } from "../../frame/app/actions";
 import { relativeTime } from "../../frame/shared/format";

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { CommandClient } from "../../frame/commands/commandClient";
 import { useDataStore } from "../../frame/store/dataStore";
-import type { NotebookListItem } from "../notebookPickers/pickerRules";
+import type { NotebookListItem } from "../notebookPickers";
 import { kFailedSearchReply, knowledgePolling, type KnowledgeSearchReply, type KnowledgeState } from "./knowledgeRules";
 
 export const kSearchDelayMs = 120;

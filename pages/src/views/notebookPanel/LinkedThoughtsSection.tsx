@@ -3,7 +3,7 @@ import { memo } from "react";
 import { Button } from "../../frame/controls";
 import { firstLine } from "../../frame/notebooks/noteList";
 import type { LinkedThought } from "../../frame/notebooks/notebookRecords";
-import { revealLinkedThought } from "../notebookPickers/notebookActions";
+import { revealLinkedThought } from "../notebookPickers";
 import { unlinkThoughtFromNotebook } from "../../frame/notebooks/pageNotebooks";
 import { toast } from "../../frame/ui/toast";
 import { uiStore } from "../../frame/ui/uiStore";

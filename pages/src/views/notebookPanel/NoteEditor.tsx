@@ -6,10 +6,10 @@ import { focusWhenReady } from "../../frame/notebooks/focusWhenReady";
 import { applyTextEdit, editForKey } from "../../frame/notebooks/markdownKeys";
 import type { NoteDraft } from "../../frame/notebooks/notebookRecords";
 import { editNoteDraft, keepMyNote, saveNoteDraft, takeTheirNote } from "../../frame/notebooks/pageNotebooks";
-import { useWrap } from "../settings/wrapStore";
-import { MarkdownView } from "../streamView/MarkdownView";
+import { useWrap } from "../settings";
+import { MarkdownView } from "../streamView";
 import { scheduleWorkspaceSave } from "../../frame/workspace/workspaceController";
-import type { NotebookActions } from "./NotebookView";
+import type { NotebookActions } from "./noteViewActions";
 import { panelScrolls, rememberScroll, scrollKey, type NoteMode } from "./panelState";
 
 export const kConflictText = "This note was changed elsewhere while you were writing. Nothing was overwritten.";

@@ -1,7 +1,7 @@
 // Where the selected note's text came from, when a draft was approved into it.
 import { memo, useState } from "react";
 import { CommandClient } from "../../frame/commands/commandClient";
-import { openNotebook } from "../notebookPickers/notebookActions";
+import { openNotebook } from "../notebookPickers";
 import { showContextPanel } from "../../frame/notebooks/openNotebook";
 import { toast } from "../../frame/ui/toast";
 import { ChevronIcon } from "./notebookIcons";

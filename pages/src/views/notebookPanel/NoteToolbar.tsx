@@ -13,7 +13,7 @@ import { isDirty, type NoteDraft } from "../../frame/notebooks/notebookRecords";
 import { editNoteDraft, saveNoteDraft } from "../../frame/notebooks/pageNotebooks";
 import { classNames } from "../../frame/shared/classNames";
 import { DotsIcon } from "./notebookIcons";
-import type { NotebookActions } from "./NotebookView";
+import type { NotebookActions } from "./noteViewActions";
 import type { NoteMode } from "./panelState";
 
 const kModes: { mode: NoteMode; label: string; title: string }[] = [

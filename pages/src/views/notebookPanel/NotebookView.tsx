@@ -2,7 +2,7 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { Button } from "../../frame/controls";
 import { kNoteConflictText } from "../../frame/notebooks/notebookStore";
-import { noteAncestors, noteRows, type MoveTarget } from "../../frame/notebooks/noteList";
+import { noteAncestors, noteRows } from "../../frame/notebooks/noteList";
 import type { NotebookState } from "../../frame/notebooks/notebookRecords";
 import { editorFocus } from "../../frame/notebooks/focusRequests";
 import { CommandClient } from "../../frame/commands/commandClient";
@@ -26,7 +26,8 @@ import { NoteSources } from "./NoteSources";
 import { NotesTree } from "./NotesTree";
 import { NoteToolbar } from "./NoteToolbar";
 import { NotebookHeader } from "./NotebookHeader";
-import { readPanelState, shownNotebookTitle, type NoteMode } from "./panelState";
+import { readPanelState, shownNotebookTitle } from "./panelState";
+import type { NotebookActions } from "./noteViewActions";
 import { useNarrowPanel } from "./useNarrowPanel";
 
 // The two dialogs load the first time one is asked for; until then the request waits, drawn on arrival.
@@ -41,18 +42,6 @@ export interface NotebookViewProps {
   panel: PanelInstance;
   notebookId: string;
   state: NotebookState;
-}
-
-/** What the parts of the view do to the notebook and the panel. */
-export interface NotebookActions {
-  select(id: string): void;
-  setMode(mode: NoteMode): void;
-  createNote(parent: string | null): void;
-  move(id: string, target: MoveTarget): void;
-  askDelete(id: string): void;
-  askMove(id: string): void;
-  toggleFolded(id: string): void;
-  focusRow(id: string): void;
 }
 
 export function NotebookView({ panel, notebookId, state }: NotebookViewProps) {

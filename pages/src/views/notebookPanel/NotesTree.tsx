@@ -11,7 +11,7 @@ import {
 import type { NoteDraft } from "../../frame/notebooks/notebookRecords";
 import { classNames } from "../../frame/shared/classNames";
 import { ChevronIcon, PlusSmallIcon } from "./notebookIcons";
-import type { NotebookActions } from "./NotebookView";
+import type { NotebookActions } from "./noteViewActions";
 
 export const kMoveHint = "Alt+arrows move it";
 

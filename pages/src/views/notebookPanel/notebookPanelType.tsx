@@ -2,7 +2,7 @@
 import { BookIcon } from "../../frame/shared/lineIcons";
 import { kNotebookPanelType } from "../../frame/notebooks/openNotebook";
 import { useNotebookState } from "../../frame/notebooks/pageNotebooks";
-import { registerPanelType, type PanelType } from "../../frame/workspace/panelRegistry";
+import { type PanelType } from "../../frame/workspace/panelRegistry";
 import type { PanelInstance } from "../../frame/workspace/workspace";
 import { NotebookPanel } from "./NotebookPanel";
 import { notebookOfPanel, panelScrolls, restoreScrolls, shownNotebookTitle } from "./panelState";
@@ -35,5 +35,3 @@ export const notebookPanelType: PanelType = {
     restoreScrolls(panel.id, panel.state.scroll);
   },
 };
-
-registerPanelType(notebookPanelType);

@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { createElement } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { AnswerComposer } from "../streamView/AnswerComposer";
+import { AnswerComposer } from "../streamView";
 import { kUnsentTextNotice, ReaderModeContext } from "./readerModeContext";
 
 afterEach(cleanup);

@@ -2,11 +2,11 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StreamData } from "../../frame/sessions/streamSessions";
-import { shortcutHandlerOf } from "../settings/shortcutDispatch";
+import { shortcutHandlerOf } from "../settings";
 import { entry, link } from "../../frame/stream/fixtures";
 import { openBranches } from "../../frame/stream/openBranches";
 import { editDrafts } from "../../frame/stream/editDrafts";
-import { StreamList } from "../streamView/StreamList";
+import { StreamList } from "../streamView";
 import { FakeBridge } from "../../frame/testing/fakeBridge";
 import { streamActionsOf } from "../../frame/testing/streamActions";
 import { uiStore } from "../../frame/ui/uiStore";

@@ -5,8 +5,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, type RefObject } from "rea
 import { onChanges } from "../../frame/app/pageSync";
 import { CommandClient } from "../../frame/commands/commandClient";
 import type { StreamActions } from "../../frame/sessions/streamSessions";
-import type { ShortcutId } from "../settings/appShortcuts";
-import { registerShortcutHandler } from "../settings/shortcutDispatch";
+import { type ShortcutId, registerShortcutHandler } from "../settings";
 import { openBranches } from "../../frame/stream/openBranches";
 import type { ThreadTree } from "../../frame/stream/threadTree";
 import type { Entry } from "../../frame/stream/types";
@@ -15,7 +14,6 @@ import { asThought } from "../../frame/stream/thoughtTypes";
 import { runGuarded } from "../../frame/ui/runGuarded";
 import { toast } from "../../frame/ui/toast";
 import { uiStore } from "../../frame/ui/uiStore";
-import { registerLazyDialog } from "../../frame/dialogs/lazyDialog";
 import { useWorkspaceStore } from "../../frame/workspace/workspaceStore";
 import { requestAdd } from "./addRequests";
 import { deleteThoughtNow, undoLastDeletion } from "./deleteActions";
@@ -26,7 +24,6 @@ import { comfortablyVisible, kTopMargin, scrollToShow } from "./scrollMargins";
 import { createTypeQueue, shapeStands, type ExpectedShapes } from "./typeQueue";
 import { planTypeStep, type TypeOp } from "./typeSteps";
 
-registerLazyDialog("delete-thought", () => import("./DeleteThoughtDialog").then((m) => m.DeleteThoughtDialog));
 
 export const kFocusClass = "mor-reader-focus";
 export const kClearFilterToAdd = "Clear the filter to add a thought below.";

@@ -4,7 +4,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { DialogHost } from "../../frame/dialogs/DialogHost";
 import { FakeBridge, settle, type FakeCall } from "../../frame/testing/fakeBridge";
 import { uiStore } from "../../frame/ui/uiStore";
-import "./index";
+import "../../root/registrations";
 import { settingsView, trashItem, vaultFacts } from "./testViews";
 
 let fake: FakeBridge;

@@ -1,9 +1,10 @@
-// The Settings dialog and the workspace shortcut table. Importing this module
-// registers the dialog for requests of type "settings"; the dialog's own code
-// loads the first time it opens, so the page's first frame waits for none of it.
-import { registerLazyDialog } from "../../frame/dialogs/lazyDialog";
+// The Settings dialog and the workspace shortcut table. The dialog's own code loads the
+// first time it opens, so the page's first frame waits for none of it.
+import type { LazyDialogs } from "../../frame/dialogs/lazyDialog";
 
-registerLazyDialog("settings", () => import("./SettingsDialog").then((m) => m.SettingsDialog));
+export const settingsDialogs: LazyDialogs = {
+  settings: () => import("./SettingsDialog").then((m) => m.SettingsDialog),
+};
 
 export type { SettingsDialogProps } from "./SettingsDialog";
 export type { TutorialSettingsProps } from "./TutorialSettings";
@@ -23,6 +24,7 @@ export { globalKeyTextOf, keyPartOf, keyParts, keyTextOf, shownKeyCaps, type Key
 export { checkShortcut, keptChanges } from "./shortcutChecks";
 export { createShortcutStore, effectiveShortcuts, kShortcutsKey, shortcutStore, useShortcutStore, type ShortcutState, type ShortcutStore } from "./shortcutStore";
 export { actionForKey, registerShortcutHandler, shortcutHandlerOf, type ShortcutHandler } from "./shortcutDispatch";
+export { dispatchRegisteredShortcut } from "./registeredShortcuts";
 export { createWrapStore, kWrapKey, useWrap, wrapStore, type WrapState, type WrapStore } from "./wrapStore";
 export { type SettingsView, type TrashItem, type VaultFacts } from "./settingsTypes";
 export { createTutorialActions, kTutorialOfferKey, type TutorialActions } from "./tutorialActions";

@@ -1,7 +1,7 @@
 // The one-line box under a question for an answer, or under a thought for a thought below.
 import { useEffect, useRef, useState } from "react";
 import { Textarea } from "../../frame/controls";
-import { kUnsentTextNotice, useEscapeTwice } from "../reader/readerModeContext";
+import { kUnsentTextNotice, useEscapeTwice } from "../reader";
 import { MarkChip } from "../../frame/shared/MarkChip";
 import { applyMarkTyping, backspaceRemovesMark, kMarkHint, markPlaceholders, type MarkedText } from "../../frame/ui/marks";
 

@@ -4,7 +4,7 @@ import { useStore } from "zustand";
 import { Button, MenuItem } from "../../frame/controls";
 import { LazyMenu as Menu } from "../../frame/controls/LazyMenu";
 import { editDrafts } from "../../frame/stream/editDrafts";
-import { NotebooksChip, ThoughtNotebookItems } from "../notebookPickers/ThoughtNotebooksMenu";
+import { NotebooksChip, ThoughtNotebookItems } from "../notebookPickers";
 import { thoughtActions } from "./thoughtActions";
 import { editFromMenu } from "./ThoughtMenu";
 import { ThoughtEditor } from "./ThoughtEditor";

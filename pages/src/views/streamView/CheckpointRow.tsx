@@ -1,11 +1,9 @@
 // A checkpoint in the stream; its dialog (CheckpointView) shows what it kept.
 import { memo } from "react";
-import { registerLazyDialog } from "../../frame/dialogs/lazyDialog";
 import { timeLabel } from "../../frame/shared/format";
 import { uiStore } from "../../frame/ui/uiStore";
 import type { StreamCheckpoint } from "./streamItems";
 
-registerLazyDialog("view-checkpoint", () => import("./CheckpointView").then((m) => m.CheckpointView));
 
 export const CheckpointRow = memo(function CheckpointRow({ checkpoint }: { checkpoint: StreamCheckpoint }) {
   return (

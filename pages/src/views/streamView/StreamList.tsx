@@ -3,9 +3,8 @@
 // changes and panel switches, and the button back to the newest thought.
 import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { ShortcutKeys } from "../../frame/controls";
-import { ReaderModeContext } from "../reader/readerModeContext";
+import { ReaderModeContext, typeQueue, useReaderController, useReaderOn, withExpectedShapes } from "../reader";
 import { clearReveal, revealRequests } from "../../frame/stream/revealRequests";
-import { typeQueue, useReaderController, useReaderOn, withExpectedShapes } from "../reader/useReaderController";
 import type { StreamActions, StreamData } from "../../frame/sessions/streamSessions";
 import { rememberSpot, spotFor } from "../../frame/sessions/spots";
 import { openBranches } from "../../frame/stream/openBranches";

@@ -1,12 +1,10 @@
 // The body of a context panel: the stream of its context and, below it, the composer's place.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState, type ComponentType, type ReactNode } from "react";
 import { useStore } from "zustand";
-import { filePicker } from "../attachments/attachFiles";
-import { isPanelDropTarget, useDropTarget } from "../attachments/fileDropTarget";
+import { filePicker, isPanelDropTarget, useDropTarget } from "../attachments";
 import { Button } from "../../frame/controls";
 import { setComposerHidden, useComposerHidden } from "../../frame/ui/composerHidden";
-import { ThoughtComposer } from "../composer/ThoughtComposer";
-import { PanelHeaderPlace } from "../contextPanel/PanelHeaderPlace";
+import { ThoughtComposer } from "../composer";
 import { revealRequests } from "../../frame/stream/revealRequests";
 import { usePanelStream } from "../../frame/sessions/usePanelStream";
 import { useStreamSession } from "../../frame/sessions/useStreamSession";
@@ -18,7 +16,7 @@ import { FilterToggle } from "./FilterToggle";
 import { StreamFilterBar } from "./StreamFilterBar";
 import { StreamList } from "./StreamList";
 import { usePanelViewFilter } from "./usePanelViewFilter";
-import { offeredKeys } from "../../frame/stream/viewFilter";
+import { offeredKeys, type ViewFilter } from "../../frame/stream/viewFilter";
 import "./streamView.css";
 
 export const kShowComposer = "Show the composer";
@@ -49,15 +47,29 @@ function ComposerPlace({ contextId, panelId }: { contextId: string; panelId: str
   );
 }
 
+/** What the stream hands the header drawn above it: its data and the panel's view filter. */
+export interface StreamHeaderProps {
+  panelId: string;
+  data: StreamData | null;
+  filter: ViewFilter;
+  onFilter(filter: ViewFilter): void;
+  filterToggle?: ReactNode;
+  filterBar?: ReactNode;
+}
+
+/** The header over the stream; the panel that shows the stream gives it. */
+type StreamHeader = ComponentType<StreamHeaderProps>;
+
 interface StreamBodyProps {
   contextId: string;
   panelId: string;
   data: StreamData | null;
   actions: StreamActions;
+  Header: StreamHeader;
 }
 
 /** The panel's header and its filters over its stream; the view filter is the panel's own for this context. */
-function FilteredStream({ contextId, panelId, data, actions }: StreamBodyProps) {
+function FilteredStream({ contextId, panelId, data, actions, Header }: StreamBodyProps) {
   const view = usePanelViewFilter(data, actions);
   const [barOpen, setBarOpen] = useState(false);
   // A thought someone asked to see shows only without a filter.
@@ -73,7 +85,7 @@ function FilteredStream({ contextId, panelId, data, actions }: StreamBodyProps) 
   const bar = barOpen && <StreamFilterBar filter={view.filter} counts={view.counts} onChange={view.setFilter} />;
   return (
     <>
-      <PanelHeaderPlace panelId={panelId} data={data} filter={view.inForce} onFilter={view.setFilter} filterToggle={toggle} filterBar={bar} />
+      <Header panelId={panelId} data={data} filter={view.inForce} onFilter={view.setFilter} filterToggle={toggle} filterBar={bar} />
       {!data || !data.head || !data.win ? (
         <div className="flex flex-1 items-center justify-center text-sm text-muted-foreground">Loading…</div>
       ) : (
@@ -87,14 +99,20 @@ function StreamBody(props: StreamBodyProps) {
   return <FilteredStream key={props.contextId} {...props} />;
 }
 
-function PrimaryStream({ contextId, panelId }: { contextId: string; panelId: string }) {
-  const session = useStreamSession(contextId, panelId);
-  return <StreamBody contextId={contextId} panelId={panelId} data={session} actions={streamSessions.actions} />;
+interface StreamPanelProps {
+  contextId: string;
+  panelId: string;
+  Header: StreamHeader;
 }
 
-function SecondaryStream({ contextId, panelId }: { contextId: string; panelId: string }) {
+function PrimaryStream({ contextId, panelId, Header }: StreamPanelProps) {
+  const session = useStreamSession(contextId, panelId);
+  return <StreamBody contextId={contextId} panelId={panelId} data={session} actions={streamSessions.actions} Header={Header} />;
+}
+
+function SecondaryStream({ contextId, panelId, Header }: StreamPanelProps) {
   const { stream, actions } = usePanelStream(contextId, panelId);
-  return <StreamBody contextId={contextId} panelId={panelId} data={stream} actions={actions} />;
+  return <StreamBody contextId={contextId} panelId={panelId} data={stream} actions={actions} Header={Header} />;
 }
 
 export const dropOverlayText = (title: string) => `Drop to attach to “${title}”`;
@@ -114,14 +132,14 @@ function DropOverlay({ contextId, panelId, primary }: { contextId: string; panel
   );
 }
 
-export function StreamPanel({ contextId, panelId }: { contextId: string; panelId: string }) {
+export function StreamPanel({ contextId, panelId, Header }: StreamPanelProps) {
   const primary = useWorkspaceStore((s) => s.ws.roles.primary === panelId);
   return (
     <div className="relative flex h-full min-h-0 flex-col" data-stream-panel={contextId}>
       {primary ? (
-        <PrimaryStream contextId={contextId} panelId={panelId} />
+        <PrimaryStream contextId={contextId} panelId={panelId} Header={Header} />
       ) : (
-        <SecondaryStream contextId={contextId} panelId={panelId} />
+        <SecondaryStream contextId={contextId} panelId={panelId} Header={Header} />
       )}
       <ComposerPlace contextId={contextId} panelId={panelId} />
       <DropOverlay contextId={contextId} panelId={panelId} primary={primary} />

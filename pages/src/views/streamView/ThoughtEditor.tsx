@@ -2,7 +2,7 @@
 import { useRef } from "react";
 import { useStore } from "zustand";
 import { Button, Textarea } from "../../frame/controls";
-import { kUnsavedEditNotice, useEscapeTwice } from "../reader/readerModeContext";
+import { kUnsavedEditNotice, useEscapeTwice } from "../reader";
 import { editDrafts, kConflictNotice, type EditDrafts } from "../../frame/stream/editDrafts";
 import { useFocusAtEndOnMount } from "../../frame/ui/useFocusAtEndOnMount";
 

@@ -4,7 +4,7 @@ import { LazyMenu as Menu } from "../../frame/controls/LazyMenu";
 import { markKinds, kindLabels, isMarkedKind } from "../../frame/shared/vocabulary";
 import { plural } from "../../frame/shared/format";
 import { uiStore } from "../../frame/ui/uiStore";
-import { ThoughtNotebookItems } from "../notebookPickers/ThoughtNotebooksMenu";
+import { ThoughtNotebookItems } from "../notebookPickers";
 import { editDrafts } from "../../frame/stream/editDrafts";
 import { thoughtActions } from "./thoughtActions";
 import type { ThoughtEntry } from "../../frame/stream/thoughtTypes";

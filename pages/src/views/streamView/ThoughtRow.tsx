@@ -3,7 +3,7 @@
 import { memo, useRef, useState, type ReactNode } from "react";
 import { useStore } from "zustand";
 import { Button } from "../../frame/controls";
-import { useAddRequest } from "../reader/addRequests";
+import { useAddRequest } from "../reader";
 import { setReadingMark } from "../../frame/workspace/readingMarks";
 import { openLinkedItem } from "../../frame/app/actions";
 import { kindLabels, type ThoughtKind } from "../../frame/shared/vocabulary";
@@ -15,7 +15,7 @@ import { AnswerComposer } from "./AnswerComposer";
 import { AnswerRow } from "./AnswerRow";
 import { editDrafts } from "../../frame/stream/editDrafts";
 import { linkChips } from "./linkChips";
-import { NotebookButton, NotebooksChip } from "../notebookPickers/ThoughtNotebooksMenu";
+import { NotebookButton, NotebooksChip } from "../notebookPickers";
 import { ProgressStepToggle } from "./StepToggle";
 import { thoughtActions } from "./thoughtActions";
 import { ThoughtEditor } from "./ThoughtEditor";
