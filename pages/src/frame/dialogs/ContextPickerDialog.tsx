@@ -67,6 +67,7 @@ export function ContextPickerDialog({
     const before = seenCount.current;
     seenCount.current = candidates.length;
     if (before > 0 !== candidates.length > 0) setSelected(settledSelection(facts(candidates, query)));
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only when the candidates change: the query and the facts are read as they are then.
   }, [candidates]);
 
   useEffect(() => {

@@ -7,6 +7,6 @@ export function useFocusAtEndOnMount(ref: RefObject<HTMLTextAreaElement | null>)
     if (!el) return;
     el.focus();
     el.setSelectionRange(el.value.length, el.value.length);
-    // Only when the editor opens, never again while it stays open.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only when the editor opens, never again while it stays open.
   }, []);
 }

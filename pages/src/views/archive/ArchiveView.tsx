@@ -54,7 +54,7 @@ function useSearch(query: string, stamp: number): { query: string; answer: Searc
     }
     let current = true;
     const timer = setTimeout(() => {
-      CommandClient.archive
+      void CommandClient.archive
         .search(query, kSearchLimit)
         .then((answer) => answer as SearchAnswer, () => kNoMatches)
         .then((answer) => {

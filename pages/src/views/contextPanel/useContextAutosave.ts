@@ -26,6 +26,7 @@ export function useContextAutosave(
   deps: AutosaveDeps = autosaveDeps,
 ): ContextAutosave {
   // A new context or field starts afresh; the stored value only seeds it.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- a change of the stored value reaches the saver through setStored below.
   const saver = useMemo(() => createFieldAutosave(contextId, field, stored, deps), [contextId, field, deps]);
   useEffect(() => saver.setStored(stored), [saver, stored]);
   // Registered while shown; removed (and saved once more, to the context it was typed for) when

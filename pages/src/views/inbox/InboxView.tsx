@@ -86,6 +86,7 @@ export function InboxTasks({ items: listed }: { items: TaskView[] | null }) {
         },
         area: () => area.current,
       }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- built once: it reads the tree through refs, and focusList (declared below) never changes.
     [],
   );
   const dragState = useStore(drag.store);

@@ -35,6 +35,7 @@ function useStampedLoad<T>(stamp: number, load: () => Promise<T>, keep: (value: 
     return () => {
       live = false;
     };
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only when the stamp moves: `load` and `keep` are made afresh on every render.
   }, [stamp]);
 }
 
@@ -90,6 +91,7 @@ export function useKnowledgeSearch(text: string, state: KnowledgeState | null): 
       return;
     }
     let live = true;
+    // eslint-disable-next-line @typescript-eslint/no-misused-promises -- the search's failure is caught inside, and nothing waits for the timer.
     const timer = setTimeout(async () => {
       let next: KnowledgeSearchReply;
       try {

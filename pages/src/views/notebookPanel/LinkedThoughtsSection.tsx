@@ -82,7 +82,7 @@ export const LinkedThoughtsSection = memo(function LinkedThoughtsSection({
                     type="button"
                     className="min-w-0 flex-1 px-2 py-1 text-left"
                     title={unavailable(thought) ? "This thought cannot be shown right now" : "Go to the thought"}
-                    onClick={() => revealLinkedThought(thought)}
+                    onClick={() => void revealLinkedThought(thought)}
                   >
                     <span className="block truncate text-foreground">{firstLine(thought.body) || "(no text)"}</span>
                     <span className="block truncate text-[11.5px] text-muted-foreground">{linkedThoughtPlace(thought)}</span>

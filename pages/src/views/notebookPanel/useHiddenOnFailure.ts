@@ -15,7 +15,7 @@ export function useHiddenOnFailure<T>(load: () => Promise<T>, key: string): T | 
     return () => {
       current = false;
     };
-    // `load` is made afresh on every render; the key says what it reads.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `load` is made afresh on every render; the key says what it reads.
   }, [key, stamp]);
   return answer !== null && answer.key === key ? answer.value : null;
 }

@@ -257,6 +257,7 @@ export function useReaderController(p: ReaderControllerProps): void {
         // The window may already have been redrawn without the thought.
         if (seen) refresh();
       }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- subscribed once for the view's life: what `refresh` reads is kept in refs.
     [],
   );
 

@@ -87,10 +87,10 @@ export function HighlighterToolbar() {
           className={"mor-hl-swatch " + markClass(color).split(" ")[1] + " h-5 w-5 rounded-full border border-black/10"}
           title={"Highlight " + label.toLowerCase()}
           aria-label={"Highlight " + label.toLowerCase()}
-          onClick={async () => {
+          onClick={() => {
             const { entryId, start, end } = state;
             done();
-            await highlightCommands.add(entryId, start, end, color);
+            void highlightCommands.add(entryId, start, end, color);
           }}
         />
       ))}
@@ -99,10 +99,10 @@ export function HighlighterToolbar() {
           type="button"
           className="ml-auto flex items-center gap-1 rounded px-1 text-xs"
           title="Remove highlight"
-          onClick={async () => {
+          onClick={() => {
             const ids = state.over;
             done();
-            await highlightCommands.remove(ids);
+            void highlightCommands.remove(ids);
           }}
         >
           <EraserIcon />

@@ -201,7 +201,7 @@ export function StreamFilterBar({ filter, counts, onChange }: StreamFilterBarPro
     const observer = new ResizeObserver(run);
     observer.observe(el);
     return () => observer.disconnect();
-  }, [textKey]);
+  }, [textKey, levelsShown, clearShown]);
 
   if (!counts || keys.length === 0) return null;
   const inRow = keys.slice(0, Math.min(fit, keys.length));

@@ -152,7 +152,9 @@ describe("a thought row", () => {
   ])("draws the kind toggles once the row is %s, before the menu", (_how, reach) => {
     const { container } = renderRow([thought("t", 10)]);
     expect(screen.queryByRole("button", { name: "Toggle question" })).toBeNull();
-    act(() => reach(container.querySelector("[data-entry='t']")!));
+    act(() => {
+      reach(container.querySelector("[data-entry='t']")!);
+    });
     const actions = [...container.querySelectorAll(".mor-row-actions button")].map((b) => b.getAttribute("aria-label"));
     expect(actions).toEqual(["Add thought below", "Toggle question", "Toggle action", "New notebook", "Note actions"]);
   });
