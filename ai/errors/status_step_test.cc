@@ -24,7 +24,8 @@ CheckedReply run(Client client, std::unique_ptr<HttpReply> reply, std::string_vi
   return std::unexpected(AiError{});
 }
 
-AiError error_of(Client client, uint16_t status, std::string body, Headers headers = {}, std::string_view key = "") {
+AiError error_of(Client client, uint16_t status, const std::string& body, Headers headers = {},
+                 std::string_view key = "") {
   auto got =
       run(client, std::make_unique<ScriptedReply>(status, std::move(headers), std::vector<std::string>{body}), key);
   EXPECT_FALSE(got) << status;

@@ -187,7 +187,7 @@ std::expected<void, std::string> SecretServiceKeyStore::set_credential(std::stri
   auto collection = open_default_collection(service->get());
   if (!collection) return std::unexpected(std::move(collection).error());
   TablePtr properties = item_properties(service_name_, name);
-  ValuePtr value(secret_value_new(text.view().data(), static_cast<gssize>(text.size()), "text/plain"));
+  ValuePtr value(secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
   ErrorSlot error;
   TextPtr item(secret_service_create_item_dbus_path_sync(service->get(), collection->get(), properties.get(),
                                                          value.get(), SECRET_ITEM_CREATE_REPLACE, nullptr,

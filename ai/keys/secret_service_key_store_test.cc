@@ -230,6 +230,7 @@ TEST(SecretServiceKeyStoreDeathTest, WithoutABusTheStoreCannotBeOpened) {
   // A fresh process, so that nothing has reached the bus before the address is changed.
   EXPECT_EXIT(
       {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): the death test's own process, before anything reads the environment
         ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/moraine-test-bus", 1);
         SecretServiceKeyStore store(kService);
         bool all = store.get_credential("ai.c1") == std::unexpected(std::string(kStoreNotOpened)) &&

@@ -44,7 +44,7 @@ void SecretText::clear() {
   capacity_ = 0;
 }
 
-void wipe(std::string& text) {
+void wipe(std::string& text) noexcept {
   // Growing to the capacity does not move the buffer, and makes all of it ours to write.
   text.resize(text.capacity());
   explicit_bzero(text.data(), text.size());

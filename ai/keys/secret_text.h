@@ -22,6 +22,7 @@ class SecretText {
   ~SecretText() { clear(); }
 
   std::string_view view() const { return {data_.get(), size_}; }
+  const char* data() const { return data_.get(); }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
@@ -37,6 +38,6 @@ class SecretText {
 };
 
 // Overwrites a std::string's whole buffer with zeros and empties it.
-void wipe(std::string& text);
+void wipe(std::string& text) noexcept;
 
 }  // namespace mor::ai

@@ -31,12 +31,15 @@ void append_json_string(SecretText& out, std::string_view text) {
   out.append('"');
 }
 
-// Zeros every text value inside a parsed value (member names hold no secret).
-void wipe_texts(Json& value) {
-  if (value.is_string()) {
-    wipe(value.get_ref<std::string&>());
-  } else if (value.is_structured()) {
-    for (auto& item : value) wipe_texts(item);
+// Zeros every text value inside a parsed value (member names hold no secret),
+// through the value's own containers, which cannot throw.
+void wipe_texts(Json& value) noexcept {
+  if (auto* text = value.get_ptr<Json::string_t*>()) {
+    wipe(*text);
+  } else if (auto* array = value.get_ptr<Json::array_t*>()) {
+    for (Json& item : *array) wipe_texts(item);
+  } else if (auto* object = value.get_ptr<Json::object_t*>()) {
+    for (auto& member : *object) wipe_texts(member.second);
   }
 }
 

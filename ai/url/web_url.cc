@@ -138,7 +138,7 @@ std::expected<WebUrl, UrlRefusal> parse_web_url(std::string_view input) {
   if (port_colon != kNone) {
     auto port = parse_port(host_and_port.substr(port_colon + 1));
     if (!port) return std::unexpected(UrlRefusal::NotAUrl);
-    if (*port && **port != default_port(url.scheme)) url.port = **port;
+    if (*port && **port != default_port(url.scheme)) url.port = *port;
   }
 
   size_t path_end = authority_end;

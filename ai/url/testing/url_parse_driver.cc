@@ -1,13 +1,15 @@
 // Reads one JSON text a line and writes, a line each, what the URL rules
 // make of it, in the terms Node's URL uses (see compare_with_node.mjs).
+#include <exception>
 #include <iostream>
 #include <string>
 
 #include "ai/url/web_url.h"
 #include "core/base/json.h"
 
-int main() {
-  std::ios::sync_with_stdio(false);
+namespace {
+
+int answer_each_line() {
   std::string line;
   while (std::getline(std::cin, line)) {
     auto input = mor::parse_json(line);
@@ -35,4 +37,16 @@ int main() {
     std::cout << mor::dump_compact(out) << "\n";
   }
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  std::ios::sync_with_stdio(false);
+  try {
+    return answer_each_line();
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
 }
