@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kLongestRecord = 1280;
 
 // Counted without decoding into a copy: a four-byte sequence is two units,
-// every other lead byte (or stray byte) one.
+// any other sequence one (continuation bytes add nothing).
 size_t utf16_length(std::string_view utf8) {
   size_t units = 0;
   for (char c : utf8) {
