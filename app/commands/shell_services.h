@@ -28,6 +28,9 @@ class ShellServices {
   virtual void hide_capture_window() = 0;
   // Leaves the minimised state, shows and focuses the main window.
   virtual void show_main_window() = 0;
+  // Whether a tray host shows the program's icon now: only then can a hidden
+  // main window be brought back without starting the program again.
+  virtual bool tray_shown() const = 0;
   // Starts the quit sequence (at most one at a time); returns at once.
   virtual void begin_quit() = 0;
   // Sends an event to every page (both windows); `payload_json` is its JSON

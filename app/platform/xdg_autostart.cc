@@ -16,8 +16,8 @@ std::expected<bool, std::string> XdgAutostart::is_enabled() {
   return !entry_is_hidden(*text);
 }
 
-std::expected<void, std::string> XdgAutostart::enable() {
-  auto text = autostart_entry_text(exe_);
+std::expected<void, std::string> XdgAutostart::enable(LoginStart start) {
+  auto text = autostart_entry_text(exe_, start);
   if (!text) return std::unexpected(text.error());
   std::error_code ec;
   fs::create_directories(entry_.parent_path(), ec);

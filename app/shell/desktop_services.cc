@@ -19,7 +19,7 @@ class NoAutostart : public Autostart {
  public:
   explicit NoAutostart(std::string reason) : reason_(std::move(reason)) {}
   std::expected<bool, std::string> is_enabled() override { return false; }
-  std::expected<void, std::string> enable() override { return std::unexpected(reason_); }
+  std::expected<void, std::string> enable(LoginStart) override { return std::unexpected(reason_); }
   std::expected<void, std::string> disable() override { return std::unexpected(reason_); }
 
  private:

@@ -2,6 +2,7 @@
 // shortcuts, the autostart entry, the capture bar and the main window.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "app/commands/shell_services.h"
@@ -22,6 +23,9 @@ class DesktopServices : public ShellServices {
   void resize_capture_window(double height) override;
   void hide_capture_window() override;
   void show_main_window() override { shell_.show_main_window(); }
+  bool tray_shown() const override { return tray_shown_.load(); }
+  // Said by the tray at each change of its host; none is known until then.
+  void set_tray_shown(bool shown) { tray_shown_.store(shown); }
   void begin_quit() override { quit_.begin_quit(); }
   void emit_to_pages(const std::string& event, const std::string& payload_json) override {
     shell_.emit(event, payload_json);
@@ -39,6 +43,7 @@ class DesktopServices : public ShellServices {
   KeybinderShortcuts shortcuts_;
   std::unique_ptr<Autostart> autostart_;
   QuitSequence quit_;
+  std::atomic<bool> tray_shown_{false};
 };
 
 }  // namespace mor::app

@@ -11,6 +11,7 @@
 #include "app/shell/file_dialog.h"
 #include "app/shell/file_drop.h"
 #include "app/shell/main_thread.h"
+#include "app/shell/main_window_close.h"
 #include "app/shell/media_permission.h"
 #include "app/shell/navigation_rules.h"
 #include "app/platform/opener.h"
@@ -115,18 +116,20 @@ gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
     gtk_widget_hide(window);
     return TRUE;
   }
-  // Closing the tutorial's window ends the tutorial: the program starts again on
-  // the user's own folders, in the tray.
   auto state = shell->states()->app_state();
-  if (state && state->tutorial) {
-    {
+  auto services = shell->states()->shell();
+  // Before setup has finished there is nothing to quit yet: the window only hides.
+  MainWindowClose close;
+  if (state) close = main_window_close(state->tutorial, services && services->tray_shown());
+  if (close.quit) {
+    if (close.relaunch_args) {
       std::lock_guard lock(state->relaunch_lock);
-      state->relaunch_args = std::vector<std::string>{"--hidden"};
+      state->relaunch_args = std::move(close.relaunch_args);
     }
-    if (auto services = shell->states()->shell()) services->begin_quit();
+    if (services) services->begin_quit();
     return TRUE;
   }
-  // Otherwise closing the main window only hides it; the program stays in the tray.
+  // The tray brings it back.
   gtk_widget_hide(window);
   shell->emit("mor://main-hidden", "null");
   return TRUE;
