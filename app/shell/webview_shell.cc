@@ -10,6 +10,7 @@
 #include "app/shell/bridge_script.h"
 #include "app/shell/file_dialog.h"
 #include "app/shell/file_drop.h"
+#include "app/shell/keyboard_focus.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/main_window_close.h"
 #include "app/shell/media_permission.h"
@@ -135,18 +136,25 @@ gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
-// The capture bar goes away when it loses focus, unless the page keeps it (a recording).
+// The capture bar goes away when the keyboard it had has left it, unless the page keeps it (a recording).
 gboolean on_capture_focus_out(GtkWidget* window, GdkEvent*, gpointer data) {
-  auto* states = static_cast<ManagedStates*>(data);
-  auto state = states->app_state();
+  auto* shell = static_cast<WebViewShell*>(data);
+  auto state = shell->states()->app_state();
   bool sticky = false;
   if (state) {
     std::lock_guard lock(state->sticky_lock);
     sticky = state->sticky;
   }
-  if (!sticky) gtk_widget_hide(window);
+  if (shell->capture_bar()->hides_on_focus_out(sticky, has_keyboard_focus(window))) gtk_widget_hide(window);
   return FALSE;
 }
+
+gboolean on_capture_focus_in(GtkWidget* window, GdkEvent*, gpointer data) {
+  if (has_keyboard_focus(window)) static_cast<WebViewShell*>(data)->capture_bar()->focused();
+  return FALSE;
+}
+
+void on_capture_hidden(GtkWidget*, gpointer data) { static_cast<WebViewShell*>(data)->capture_bar()->hidden(); }
 
 void finish_request(WebKitURISchemeRequest* request, int status, const std::string& mime, std::string body,
                     const std::vector<std::pair<std::string, std::string>>& headers) {
@@ -298,8 +306,11 @@ WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView
   gtk_widget_show(GTK_WIDGET(view));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
-  if (config.label == "capture")
-    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_capture_focus_out), states_.get());
+  if (config.label == "capture") {
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_capture_focus_out), this);
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_capture_focus_in), this);
+    g_signal_connect(window, "hide", G_CALLBACK(on_capture_hidden), this);
+  }
 
   views_[config.label] =
       View{config.label, window, view, content, std::move(token), std::string(kPageOrigin) + "/" + config.page};

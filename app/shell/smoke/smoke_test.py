@@ -551,6 +551,32 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_without_a_window_manager_the_bar_shows_again_after_esc(self):
+        data = self.desktop.data_dir("bar-again")
+        env = {"DISPLAY": self.desktop.display}
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            # The pointer where the bar shows: once Esc has put the keyboard back on the desktop, GTK tells a
+            # bar mapped under it that it lost a focus which only followed the pointer.
+            subprocess.run(["xdotool", "mousemove", "700", "230"], env=env)
+            for showing in range(1, 4):
+                subprocess.run(["xdotool", "key", "ctrl+shift+space"], env=env)
+                bars = self.desktop.wait_for_window("^Command bar$", timeout=10)
+                self.assertTrue(bars, "showing %d: the shortcut shows the bar" % showing)
+                time.sleep(1.5)
+                self.assertEqual(self.desktop.windows_named("^Command bar$"), bars, "showing %d: the bar stays" % showing)
+                # Esc on the X server, where the bar has the keyboard.
+                subprocess.run(["xdotool", "key", "Escape"], env=env)
+                deadline = time.time() + 10
+                while self.desktop.windows_named("^Command bar$") and time.time() < deadline:
+                    time.sleep(0.2)
+                self.assertEqual(self.desktop.windows_named("^Command bar$"), [], "showing %d: Esc hides it" % showing)
+            driver.stop()
+        finally:
+            driver.close()
+
     def open_capture_bar(self, driver, mode="capture"):
         """Shows the bar from the main page and moves the driver into its page; gives the bar's window id."""
         main = driver.current_window()
