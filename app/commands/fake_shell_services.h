@@ -34,6 +34,14 @@ class FakeShellServices : public ShellServices {
   }
   void resize_capture_window(double height) override { record("resize " + std::to_string(static_cast<int>(height))); }
   void hide_capture_window() override { record("hide"); }
+  std::optional<OrderedJson> capture_bar_shown() const override {
+    std::lock_guard lock(mutex_);
+    return bar_shown_;
+  }
+  void set_capture_bar_shown(std::optional<OrderedJson> payload) {
+    std::lock_guard lock(mutex_);
+    bar_shown_ = std::move(payload);
+  }
   void show_main_window() override { record("main"); }
   bool tray_shown() const override { return tray_shown_; }
   void set_tray_shown(bool shown) { tray_shown_ = shown; }
@@ -63,6 +71,7 @@ class FakeShellServices : public ShellServices {
   std::atomic<bool> tray_shown_{true};
   mutable std::mutex mutex_;
   std::vector<std::string> shown_;
+  std::optional<OrderedJson> bar_shown_;
 };
 
 }  // namespace mor::app

@@ -376,6 +376,16 @@ TEST(WindowCommands, ReachTheShellAndKeepTheStickyFlag) {
     return f.get();
   };
   EXPECT_TRUE(call("bar_show", Json{{"mode", "switch"}}).ok);
+  auto bar_state = [&] { return std::get<OrderedJson>(call("bar_state", Json::object()).value).dump(); };
+  EXPECT_EQ(bar_state(), "null");
+  OrderedJson shown = OrderedJson::object();
+  shown["mode"] = "switch";
+  shown["active_context_id"] = "c-1";
+  shown["active_context_title"] = "Kiln repairs";
+  shell->set_capture_bar_shown(shown);
+  EXPECT_EQ(bar_state(), R"({"mode":"switch","active_context_id":"c-1","active_context_title":"Kiln repairs"})");
+  shell->set_capture_bar_shown(std::nullopt);
+  EXPECT_EQ(bar_state(), "null");
   EXPECT_TRUE(call("capture_window_resize", Json{{"height", 300}}).ok);
   EXPECT_TRUE(call("capture_window_hide", Json::object()).ok);
   EXPECT_TRUE(call("app_show_main", Json::object()).ok);

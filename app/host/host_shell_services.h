@@ -61,6 +61,7 @@ class HostShellServices : public ShellServices {
   void show_capture_bar(const std::string& mode) override;
   void resize_capture_window(double height) override;
   void hide_capture_window() override;
+  std::optional<OrderedJson> capture_bar_shown() const override { return std::nullopt; }
   void show_main_window() override;
   bool tray_shown() const override { return true; }
   void begin_quit() override;

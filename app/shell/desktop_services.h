@@ -22,6 +22,7 @@ class DesktopServices : public ShellServices {
   void show_capture_bar(const std::string& mode) override;
   void resize_capture_window(double height) override;
   void hide_capture_window() override;
+  std::optional<OrderedJson> capture_bar_shown() const override { return capture_bar_->payload(); }
   void show_main_window() override { shell_.show_main_window(); }
   bool tray_shown() const override { return tray_shown_.load(); }
   // Said by the tray at each change of its host; none is known until then.
@@ -39,6 +40,8 @@ class DesktopServices : public ShellServices {
   void show_capture_bar_now(const std::string& mode);
 
   WebViewShell& shell_;
+  // The shell's own, kept here too: a command may read it after the windows are gone.
+  std::shared_ptr<CaptureBarState> capture_bar_;
   std::weak_ptr<ManagedStates> states_;
   KeybinderShortcuts shortcuts_;
   std::unique_ptr<Autostart> autostart_;

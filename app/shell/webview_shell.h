@@ -67,7 +67,7 @@ class WebViewShell {
   GtkWindow* window(std::string_view label) const;
   const ShellOptions& options() const { return options_; }
   const std::shared_ptr<ManagedStates>& states() const { return states_; }
-  // Kept by the capture window's handlers; shared with the desktop services.
+  // Kept by the capture window's handlers; shared, as the commands read it from their threads.
   const std::shared_ptr<CaptureBarState>& capture_bar() const { return capture_bar_; }
 
   // Bridge entry points (called from WebKit's signal handlers).

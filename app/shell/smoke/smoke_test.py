@@ -577,6 +577,47 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_a_bar_shown_while_its_page_loads_comes_up_with_the_active_context(self):
+        data = self.desktop.data_dir("bar-early")
+        vault_with_active_context(data, "Pottery studio")
+        env = {"DISPLAY": self.desktop.display}
+        stop = threading.Event()
+
+        # The capture shortcut, pressed from before the start until the bar shows: the first press the
+        # program takes comes as setup ends, long before the bar's page has loaded.
+        def press_until_shown():
+            while not stop.is_set() and not self.desktop.windows_named("^Command bar$"):
+                subprocess.run(["xdotool", "key", "ctrl+shift+space"], env=env, capture_output=True)
+                time.sleep(0.05)
+
+        presser = threading.Thread(target=press_until_shown)
+        presser.start()
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            self.assertTrue(self.desktop.wait_for_window("^Command bar$", timeout=30), "the shortcut shows the bar")
+            stop.set()
+            presser.join()
+            main = driver.current_window()
+            handles = []
+            deadline = time.time() + 20
+            while len(handles) != 1 and time.time() < deadline:
+                handles = [h for h in driver.window_handles() if h != main]
+                time.sleep(0.2)
+            self.assertEqual(len(handles), 1, "the bar's page is the session's other window")
+            driver.switch_to_window(handles[0])
+            shown = driver.wait_for(
+                "const bar = document.querySelector('[data-capture-bar]');"
+                "const where = document.querySelector('[data-value=destination]');"
+                "return bar && where && where.textContent === 'Pottery studio' && bar.dataset.mode;")
+            self.assertEqual(shown, "capture")
+            driver.switch_to_window(main)
+            driver.stop()
+        finally:
+            stop.set()
+            presser.join()
+            driver.close()
+
     def open_capture_bar(self, driver, mode="capture"):
         """Shows the bar from the main page and moves the driver into its page; gives the bar's window id."""
         main = driver.current_window()
