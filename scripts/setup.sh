@@ -11,7 +11,7 @@ DEBIAN_PACKAGES=(
   libasio-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth dbus
   libgtest-dev libgmock-dev libbenchmark-dev
   libkeybinder-3.0-dev libx11-dev libxtst-dev haskell-status-notifier-item-utils
-  libbrotli-dev gperf chromium webkit2gtk-driver xdotool xclip x11-utils python3
+  libbrotli-dev gperf chromium webkit2gtk-driver xdotool xclip x11-utils openbox python3
   libsecret-1-dev gnome-keyring libsecret-tools
   librsvg2-common libopenblas-pthread-dev python3-numpy libvips-dev libcurl4-openssl-dev
   clang-19 libclang-rt-19-dev llvm-19

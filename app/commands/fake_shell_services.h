@@ -3,6 +3,7 @@
 // real opener (tests give the desktop a fake handler).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,7 +34,17 @@ class FakeShellServices : public ShellServices {
   }
   void resize_capture_window(double height) override { record("resize " + std::to_string(static_cast<int>(height))); }
   void hide_capture_window() override { record("hide"); }
+  std::optional<OrderedJson> capture_bar_shown() const override {
+    std::lock_guard lock(mutex_);
+    return bar_shown_;
+  }
+  void set_capture_bar_shown(std::optional<OrderedJson> payload) {
+    std::lock_guard lock(mutex_);
+    bar_shown_ = std::move(payload);
+  }
   void show_main_window() override { record("main"); }
+  bool tray_shown() const override { return tray_shown_; }
+  void set_tray_shown(bool shown) { tray_shown_ = shown; }
   void begin_quit() override { record("quit"); }
   void emit_to_pages(const std::string& event, const std::string& payload_json) override {
     record(event + " " + payload_json);
@@ -57,8 +68,10 @@ class FakeShellServices : public ShellServices {
  private:
   FakeGlobalShortcuts shortcuts_;
   FakeAutostart autostart_;
+  std::atomic<bool> tray_shown_{true};
   mutable std::mutex mutex_;
   std::vector<std::string> shown_;
+  std::optional<OrderedJson> bar_shown_;
 };
 
 }  // namespace mor::app

@@ -84,7 +84,9 @@ Outcome settings_set_autostart(const CommandContext& c) {
   if (state->tutorial) return reject(shell_error("Launch at login cannot be changed from the tutorial."));
   auto shell = c.shell();
   if (!shell) return reject(shell_error(std::string(kNoAutostartHere)));
-  auto changed = enabled ? shell->autostart().enable() : shell->autostart().disable();
+  // Started hidden where no tray could bring the window back, the program would be out of reach.
+  LoginStart start = shell->tray_shown() ? LoginStart::hidden : LoginStart::shown;
+  auto changed = enabled ? shell->autostart().enable(start) : shell->autostart().disable();
   if (!changed) return reject(shell_error(changed.error()));
   return view_of(*state, shell);
 }

@@ -104,8 +104,9 @@ TEST_F(SettingsCommands, TheViewHasEveryKeyInOrder) {
   for (const auto& [key, value] : view.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"capture_shortcut", "default_capture_shortcut", "capture_error",
                                             "switch_shortcut", "default_switch_shortcut", "switch_error",
-                                            "active_context_id", "autostart", "autostart_available", "vault_path",
-                                            "device_id", "app_version", "platform_note"}));
+                                            "active_context_id", "autostart", "autostart_available",
+                                            "autostart_hidden", "vault_path", "device_id", "app_version",
+                                            "platform_note"}));
   EXPECT_EQ(view["capture_shortcut"], "Ctrl+Shift+Space");
   EXPECT_EQ(view["default_capture_shortcut"], "Ctrl+Shift+Space");
   EXPECT_TRUE(view["capture_error"].is_null());
@@ -115,6 +116,7 @@ TEST_F(SettingsCommands, TheViewHasEveryKeyInOrder) {
   EXPECT_TRUE(view["active_context_id"].is_null());
   EXPECT_EQ(view["autostart"], true);
   EXPECT_EQ(view["autostart_available"], true);
+  EXPECT_EQ(view["autostart_hidden"], true);
   EXPECT_EQ(view["vault_path"], path_display_text(dir_ / "vault"));
   EXPECT_EQ(view["device_id"], in_memory().device_id);
   EXPECT_EQ(view["app_version"], "0.1.0");
@@ -316,9 +318,27 @@ TEST_F(SettingsCommands, AutostartIsSetAndReadBack) {
   EXPECT_EQ(shell_->autostart().is_enabled(), false);
 }
 
+TEST_F(SettingsCommands, ALoginStartStaysHiddenOnlyWhereATrayShowsTheProgram) {
+  struct Case {
+    bool tray_shown;
+    LoginStart start;
+  };
+  const Case cases[] = {{true, LoginStart::hidden}, {false, LoginStart::shown}, {true, LoginStart::hidden}};
+  start();
+  for (const auto& c : cases) {
+    shell_->set_tray_shown(c.tray_shown);
+    EXPECT_EQ(ok("settings_get")["autostart_hidden"], c.tray_shown);
+    OrderedJson view = ok("settings_set_autostart", {{"enabled", true}});
+    EXPECT_EQ(view["autostart"], true);
+    EXPECT_EQ(view["autostart_hidden"], c.tray_shown);
+    EXPECT_EQ(shell_->autostart().start(), c.start) << c.tray_shown;
+  }
+}
+
 TEST_F(SettingsCommands, WithoutAShellTheViewStillAnswers) {
   start(/*tutorial=*/false, /*with_shell=*/false);
   EXPECT_EQ(ok("settings_get")["autostart"], false);
+  EXPECT_EQ(ok("settings_get")["autostart_hidden"], false);
   EXPECT_EQ(refuse_shortcut("capture", "Ctrl+Alt+K"), "Global shortcuts are not available in this program.");
   EXPECT_EQ(refused("settings_set_autostart", {{"enabled", true}}), "Launch at login is not available in this program.");
   EXPECT_EQ(in_memory().capture_shortcut, "Ctrl+Shift+Space");
@@ -356,6 +376,16 @@ TEST(WindowCommands, ReachTheShellAndKeepTheStickyFlag) {
     return f.get();
   };
   EXPECT_TRUE(call("bar_show", Json{{"mode", "switch"}}).ok);
+  auto bar_state = [&] { return std::get<OrderedJson>(call("bar_state", Json::object()).value).dump(); };
+  EXPECT_EQ(bar_state(), "null");
+  OrderedJson shown = OrderedJson::object();
+  shown["mode"] = "switch";
+  shown["active_context_id"] = "c-1";
+  shown["active_context_title"] = "Kiln repairs";
+  shell->set_capture_bar_shown(shown);
+  EXPECT_EQ(bar_state(), R"({"mode":"switch","active_context_id":"c-1","active_context_title":"Kiln repairs"})");
+  shell->set_capture_bar_shown(std::nullopt);
+  EXPECT_EQ(bar_state(), "null");
   EXPECT_TRUE(call("capture_window_resize", Json{{"height", 300}}).ok);
   EXPECT_TRUE(call("capture_window_hide", Json::object()).ok);
   EXPECT_TRUE(call("app_show_main", Json::object()).ok);

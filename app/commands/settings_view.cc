@@ -32,6 +32,7 @@ OrderedJson settings_view(AppState& state, ShellServices* shell) {
     auto enabled = shell->autostart().is_enabled();
     autostart = enabled && *enabled;
   }
+  bool in_tray = shell && shell->tray_shown();
 
   OrderedJson view = OrderedJson::object();
   view["capture_shortcut"] = capture;
@@ -43,6 +44,7 @@ OrderedJson settings_view(AppState& state, ShellServices* shell) {
   view["active_context_id"] = text_or_null(active_context_id);
   view["autostart"] = autostart;
   view["autostart_available"] = !state.tutorial;
+  view["autostart_hidden"] = in_tray;
   view["vault_path"] = path_display_text(state.vault.vault_folder);
   view["device_id"] = device_id;
   view["app_version"] = kAppVersion;

@@ -4,10 +4,13 @@
 //   capture_shortcut, default_capture_shortcut, capture_error (text or null),
 //   switch_shortcut, default_switch_shortcut, switch_error (text or null),
 //   active_context_id (text or null), autostart, autostart_available,
-//   vault_path, device_id, app_version, platform_note (text or null)
+//   autostart_hidden, vault_path, device_id, app_version,
+//   platform_note (text or null)
 //
 // `autostart` is what the start-up entry says now (false when it cannot be
 // read, or there is no shell); the tutorial has no autostart and a note.
+// `autostart_hidden`: a start at login would stay hidden in the tray, which
+// needs a tray shown now; without one it shows the window.
 #pragma once
 
 #include <string_view>

@@ -5,11 +5,13 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/commands/path_grants.h"
 #include "app/platform/autostart.h"
 #include "app/platform/global_shortcuts.h"
+#include "core/base/json.h"
 
 namespace mor::app {
 
@@ -26,8 +28,14 @@ class ShellServices {
   // Logical width 680 and the height limited to 120..560; results are ignored.
   virtual void resize_capture_window(double height) = 0;
   virtual void hide_capture_window() = 0;
+  // The `mor://bar-shown` payload of the bar's showing while it is shown, for
+  // a page that was still loading when the event went out; none while hidden.
+  virtual std::optional<OrderedJson> capture_bar_shown() const = 0;
   // Leaves the minimised state, shows and focuses the main window.
   virtual void show_main_window() = 0;
+  // Whether a tray host shows the program's icon now: only then can a hidden
+  // main window be brought back without starting the program again.
+  virtual bool tray_shown() const = 0;
   // Starts the quit sequence (at most one at a time); returns at once.
   virtual void begin_quit() = 0;
   // Sends an event to every page (both windows); `payload_json` is its JSON

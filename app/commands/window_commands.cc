@@ -1,5 +1,5 @@
-// The capture bar's and the main window's page commands. Each answers null;
-// without a desktop shell (the command host) the window ones do nothing.
+// The capture bar's and the main window's page commands. Each answers null but
+// bar_state; without a desktop shell (the command host) the window ones do nothing.
 #include <algorithm>
 
 #include "app/commands/command_table.h"
@@ -23,6 +23,12 @@ void register_window_commands(CommandTable& t) {
   t.add("bar_show", [](const CommandContext& c) -> Outcome {
     MOR_ASSIGN(std::string mode, c.required<std::string>("mode"));
     return with_shell(c, [&](ShellServices& s) { s.show_capture_bar(mode); });
+  });
+  // The showing a page that loaded after its mor://bar-shown missed: that payload, or null while the bar is hidden.
+  t.add("bar_state", [](const CommandContext& c) -> Outcome {
+    auto shell = c.shell();
+    auto shown = shell ? shell->capture_bar_shown() : std::nullopt;
+    return shown ? std::move(*shown) : OrderedJson(nullptr);
   });
   t.add("capture_window_resize", [](const CommandContext& c) -> Outcome {
     MOR_ASSIGN(double height, c.required<double>("height"));

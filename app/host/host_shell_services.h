@@ -7,7 +7,8 @@
 //   folder's own configuration folder, <data>/config/autostart/;
 // - the capture bar and the windows do not exist here: asking for them is
 //   refused with a line on standard error (their commands answer nothing);
-// - an event for every page is written as one event line per window.
+// - an event for every page is written as one event line per window;
+// - a tray is taken to be there, as on the desktops the program is made for.
 // - the file manager is never opened: a request to show a file is recorded
 //   and refused with a line on standard error, whatever the environment.
 #pragma once
@@ -60,7 +61,9 @@ class HostShellServices : public ShellServices {
   void show_capture_bar(const std::string& mode) override;
   void resize_capture_window(double height) override;
   void hide_capture_window() override;
+  std::optional<OrderedJson> capture_bar_shown() const override { return std::nullopt; }
   void show_main_window() override;
+  bool tray_shown() const override { return true; }
   void begin_quit() override;
   void emit_to_pages(const std::string& event, const std::string& payload_json) override;
   std::expected<void, std::string> reveal_file(const std::filesystem::path& file) override;

@@ -43,7 +43,7 @@ TEST(HostShellServices, LaunchAtLoginIsTheRealEntryInsideTheDataFolder) {
   EXPECT_EQ(host_autostart_entry(dir.path()), entry);
 
   EXPECT_EQ(autostart.is_enabled(), false);
-  ASSERT_TRUE(autostart.enable());
+  ASSERT_TRUE(autostart.enable(LoginStart::hidden));
   EXPECT_EQ(autostart.is_enabled(), true);
   auto text = read_file(entry);
   ASSERT_TRUE(text);

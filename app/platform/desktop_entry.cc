@@ -46,13 +46,13 @@ std::string exec_argument(std::string_view arg) {
   return escaped;
 }
 
-std::expected<std::string, std::string> autostart_entry_text(const std::filesystem::path& exe) {
+std::expected<std::string, std::string> autostart_entry_text(const std::filesystem::path& exe, LoginStart start) {
   const std::string& path = exe.native();
   if (has_control(path)) return std::unexpected("the program's path cannot be written to a start-up entry");
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Moraine\n"
-         "Exec=" + exec_argument(path) + " --hidden\n"
+         "Exec=" + exec_argument(path) + (start == LoginStart::hidden ? " --hidden" : "") + "\n"
          "Terminal=false\n";
 }
 

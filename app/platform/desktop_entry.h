@@ -7,11 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/platform/autostart.h"
+
 namespace mor::app {
 
-// The entry's text, with `Exec=<exe> --hidden`. Fails when the path holds a
-// control character, which an Exec line cannot carry.
-std::expected<std::string, std::string> autostart_entry_text(const std::filesystem::path& exe);
+// The entry's text, with `Exec=<exe> --hidden`, or `Exec=<exe>` for a start
+// with the window shown. Fails when the path holds a control character, which
+// an Exec line cannot carry.
+std::expected<std::string, std::string> autostart_entry_text(const std::filesystem::path& exe, LoginStart start);
 
 // One Exec argument, quoted and escaped as the desktop entry rules want
 // (the string escape of backslashes included).

@@ -15,12 +15,24 @@ class FakeAutostart : public Autostart {
     if (read_error_) return std::unexpected(*read_error_);
     return enabled_;
   }
-  std::expected<void, std::string> enable() override { return change(true); }
+  std::expected<void, std::string> enable(LoginStart start) override {
+    auto changed = change(true);
+    if (changed) {
+      std::lock_guard lock(mutex_);
+      start_ = start;
+    }
+    return changed;
+  }
   std::expected<void, std::string> disable() override { return change(false); }
 
   void set_enabled(bool on) {
     std::lock_guard lock(mutex_);
     enabled_ = on;
+  }
+  // How the last enable() asked the program to start.
+  std::optional<LoginStart> start() {
+    std::lock_guard lock(mutex_);
+    return start_;
   }
   void fail_reads(std::optional<std::string> error) {
     std::lock_guard lock(mutex_);
@@ -41,6 +53,7 @@ class FakeAutostart : public Autostart {
 
   std::mutex mutex_;
   bool enabled_ = false;
+  std::optional<LoginStart> start_;
   std::optional<std::string> read_error_;
   std::optional<std::string> change_error_;
 };

@@ -17,8 +17,8 @@ std::expected<bool, std::string> XdgAutostart::is_enabled() {
   return !entry_is_hidden(*text);
 }
 
-std::expected<void, std::string> XdgAutostart::enable() {
-  auto text = autostart_entry_text(exe_);
+std::expected<void, std::string> XdgAutostart::enable(LoginStart start) {
+  auto text = autostart_entry_text(exe_, start);
   if (!text) return std::unexpected(text.error());
   if (auto made = create_private_folders(entry_.parent_path()); !made) return std::unexpected(made.error().display());
   fs::path temp = entry_;

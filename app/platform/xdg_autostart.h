@@ -20,7 +20,7 @@ class XdgAutostart : public Autostart {
       : entry_(std::move(entry_file)), exe_(std::move(exe)) {}
 
   std::expected<bool, std::string> is_enabled() override;
-  std::expected<void, std::string> enable() override;
+  std::expected<void, std::string> enable(LoginStart start) override;
   std::expected<void, std::string> disable() override;
 
  private:

@@ -32,16 +32,24 @@ TEST(AutostartEntryPath, ConfigHomeWhenAbsoluteElseHome) {
   EXPECT_FALSE(autostart_entry_path(env_of({})));
 }
 
-TEST(AutostartEntry, ExecStartsTheProgramHidden) {
-  auto text = autostart_entry_text("/opt/moraine/bin/moraine");
-  ASSERT_TRUE(text);
-  EXPECT_EQ(*text,
-            "[Desktop Entry]\n"
-            "Type=Application\n"
-            "Name=Moraine\n"
-            "Exec=/opt/moraine/bin/moraine --hidden\n"
-            "Terminal=false\n");
-  EXPECT_FALSE(autostart_entry_text("/opt/mor\naine"));
+TEST(AutostartEntry, ExecStartsTheProgramHiddenOrWithItsWindow) {
+  struct Case {
+    LoginStart start;
+    const char* exec;
+  };
+  const Case cases[] = {
+      {LoginStart::hidden, "Exec=/opt/moraine/bin/moraine --hidden\n"},
+      {LoginStart::shown, "Exec=/opt/moraine/bin/moraine\n"},
+  };
+  for (const auto& c : cases) {
+    auto text = autostart_entry_text("/opt/moraine/bin/moraine", c.start);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, std::string("[Desktop Entry]\n"
+                                 "Type=Application\n"
+                                 "Name=Moraine\n") +
+                         c.exec + "Terminal=false\n");
+    EXPECT_FALSE(autostart_entry_text("/opt/mor\naine", c.start));
+  }
 }
 
 TEST(AutostartEntry, ExecArgumentsAreQuotedAndEscaped) {
@@ -79,15 +87,20 @@ class XdgAutostartFile : public ::testing::Test {
 
 TEST_F(XdgAutostartFile, EnableWritesTheEntryDisableRemovesIt) {
   EXPECT_EQ(autostart_.is_enabled(), false);
-  ASSERT_TRUE(autostart_.enable());
+  ASSERT_TRUE(autostart_.enable(LoginStart::hidden));
   EXPECT_EQ(autostart_.is_enabled(), true);
   auto text = read_file(entry());
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text, *autostart_entry_text("/opt/moraine/bin/moraine"));
+  EXPECT_EQ(*text, *autostart_entry_text("/opt/moraine/bin/moraine", LoginStart::hidden));
   EXPECT_FALSE(fs::exists(fs::path(entry()) += ".tmp"));
 
-  ASSERT_TRUE(autostart_.enable());  // again: the same file
+  ASSERT_TRUE(autostart_.enable(LoginStart::hidden));  // again: the same file
   EXPECT_EQ(*read_file(entry()), *text);
+
+  // Enabled again for a start with the window shown: the entry is replaced.
+  ASSERT_TRUE(autostart_.enable(LoginStart::shown));
+  EXPECT_EQ(*read_file(entry()), *autostart_entry_text("/opt/moraine/bin/moraine", LoginStart::shown));
+  EXPECT_EQ(autostart_.is_enabled(), true);
 
   ASSERT_TRUE(autostart_.disable());
   EXPECT_FALSE(fs::exists(entry()));
@@ -99,7 +112,7 @@ TEST_F(XdgAutostartFile, AnEntryHiddenByTheDesktopCountsAsOffAndIsReplaced) {
   fs::create_directories(entry().parent_path());
   std::ofstream(entry()) << "[Desktop Entry]\nType=Application\nExec=/old/moraine --hidden\nHidden=true\n";
   EXPECT_EQ(autostart_.is_enabled(), false);
-  ASSERT_TRUE(autostart_.enable());
+  ASSERT_TRUE(autostart_.enable(LoginStart::hidden));
   EXPECT_EQ(autostart_.is_enabled(), true);
   ASSERT_TRUE(autostart_.disable());
   EXPECT_FALSE(fs::exists(entry()));
@@ -108,7 +121,7 @@ TEST_F(XdgAutostartFile, AnEntryHiddenByTheDesktopCountsAsOffAndIsReplaced) {
 TEST_F(XdgAutostartFile, AFileInTheFoldersPlaceFailsWithItsReason) {
   fs::create_directories(dir_ / "config");
   std::ofstream(dir_ / "config" / "autostart") << "not a folder";
-  auto written = autostart_.enable();
+  auto written = autostart_.enable(LoginStart::hidden);
   ASSERT_FALSE(written);
   EXPECT_NE(written.error().find("Not a directory"), std::string::npos) << written.error();
   auto enabled = autostart_.is_enabled();
@@ -121,7 +134,7 @@ TEST_F(XdgAutostartFile, AFolderInTheEntrysPlaceIsAReadFailure) {
   auto enabled = autostart_.is_enabled();
   ASSERT_FALSE(enabled);
   EXPECT_FALSE(enabled.error().empty());
-  EXPECT_FALSE(autostart_.enable());
+  EXPECT_FALSE(autostart_.enable(LoginStart::hidden));
 }
 
 TEST(RunningExecutable, IsThisTestProgram) {

@@ -19,7 +19,7 @@ class NoAutostart : public Autostart {
  public:
   explicit NoAutostart(std::string reason) : reason_(std::move(reason)) {}
   std::expected<bool, std::string> is_enabled() override { return false; }
-  std::expected<void, std::string> enable() override { return std::unexpected(reason_); }
+  std::expected<void, std::string> enable(LoginStart) override { return std::unexpected(reason_); }
   std::expected<void, std::string> disable() override { return std::unexpected(reason_); }
 
  private:
@@ -57,6 +57,7 @@ std::vector<ScreenRect> monitors_of(GdkDisplay* display) {
 
 DesktopServices::DesktopServices(WebViewShell& shell, std::weak_ptr<ManagedStates> states)
     : shell_(shell),
+      capture_bar_(shell.capture_bar()),
       states_(states),
       shortcuts_([states](const Shortcut& s, KeyState k) {
         if (auto held = states.lock()) on_global_shortcut(*held, s, k);
@@ -104,9 +105,11 @@ void DesktopServices::show_capture_bar_now(const std::string& mode) {
     gtk_window_move(bar, place->x, place->y);
   else
     gtk_window_set_position(bar, GTK_WIN_POS_CENTER_ALWAYS);
+  OrderedJson shown = bar_shown(mode, active);
+  capture_bar_->shown(shown);
   gtk_widget_show(GTK_WIDGET(bar));
   gtk_window_present(bar);
-  shell_.emit("mor://bar-shown", dump_compact(bar_shown(mode, active)), "capture");
+  shell_.emit("mor://bar-shown", dump_compact(shown), "capture");
 }
 
 std::expected<void, std::string> DesktopServices::reveal_file(const std::filesystem::path& file) {

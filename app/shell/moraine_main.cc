@@ -183,7 +183,8 @@ int run_app(std::span<const char* const> args) {
     auto built = build_tray({config.identifier, config.product_name, switches.tutorial, std::move(tray_icon)},
                             TrayActions{[&](std::string_view mode) { services->show_capture_bar(std::string(mode)); },
                                         [&] { services->show_main_window(); }, [&] { services->begin_quit(); }},
-                            [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+                            [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); },
+                            [&](TrayHost host) { services->set_tray_shown(host == TrayHost::registered); });
     if (!built) {
       std::fprintf(stderr, "error while building Moraine: %s\n", built.error().c_str());
       exit_code = 1;

@@ -11,7 +11,9 @@
 #include "app/shell/bridge_script.h"
 #include "app/shell/file_dialog.h"
 #include "app/shell/file_drop.h"
+#include "app/shell/keyboard_focus.h"
 #include "app/shell/main_thread.h"
+#include "app/shell/main_window_close.h"
 #include "app/shell/media_permission.h"
 #include "app/shell/navigation_rules.h"
 #include "app/platform/opener.h"
@@ -116,35 +118,44 @@ gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
     gtk_widget_hide(window);
     return TRUE;
   }
-  // Closing the tutorial's window ends the tutorial: the program starts again on
-  // the user's own folders, in the tray.
   auto state = shell->states()->app_state();
-  if (state && state->tutorial) {
-    {
+  auto services = shell->states()->shell();
+  // Before setup has finished there is nothing to quit yet: the window only hides.
+  MainWindowClose close;
+  if (state) close = main_window_close(state->tutorial, services && services->tray_shown());
+  if (close.quit) {
+    if (close.relaunch_args) {
       std::lock_guard lock(state->relaunch_lock);
-      state->relaunch_args = std::vector<std::string>{"--hidden"};
+      state->relaunch_args = std::move(close.relaunch_args);
     }
-    if (auto services = shell->states()->shell()) services->begin_quit();
+    if (services) services->begin_quit();
     return TRUE;
   }
-  // Otherwise closing the main window only hides it; the program stays in the tray.
+  // The tray brings it back.
   gtk_widget_hide(window);
   shell->emit("mor://main-hidden", "null");
   return TRUE;
 }
 
-// The capture bar goes away when it loses focus, unless the page keeps it (a recording).
+// The capture bar goes away when the keyboard it had has left it, unless the page keeps it (a recording).
 gboolean on_capture_focus_out(GtkWidget* window, GdkEvent*, gpointer data) {
-  auto* states = static_cast<ManagedStates*>(data);
-  auto state = states->app_state();
+  auto* shell = static_cast<WebViewShell*>(data);
+  auto state = shell->states()->app_state();
   bool sticky = false;
   if (state) {
     std::lock_guard lock(state->sticky_lock);
     sticky = state->sticky;
   }
-  if (!sticky) gtk_widget_hide(window);
+  if (shell->capture_bar()->hides_on_focus_out(sticky, has_keyboard_focus(window))) gtk_widget_hide(window);
   return FALSE;
 }
+
+gboolean on_capture_focus_in(GtkWidget* window, GdkEvent*, gpointer data) {
+  if (has_keyboard_focus(window)) static_cast<WebViewShell*>(data)->capture_bar()->focused();
+  return FALSE;
+}
+
+void on_capture_hidden(GtkWidget*, gpointer data) { static_cast<WebViewShell*>(data)->capture_bar()->hidden(); }
 
 void finish_request(WebKitURISchemeRequest* request, int status, const std::string& mime, std::string body,
                     const std::vector<std::pair<std::string, std::string>>& headers) {
@@ -296,8 +307,11 @@ WebKitWebView* WebViewShell::make_view(const WindowConfig& config, WebKitWebView
   gtk_widget_show(GTK_WIDGET(view));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
-  if (config.label == "capture")
-    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_capture_focus_out), states_.get());
+  if (config.label == "capture") {
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_capture_focus_out), this);
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_capture_focus_in), this);
+    g_signal_connect(window, "hide", G_CALLBACK(on_capture_hidden), this);
+  }
 
   views_[config.label] =
       View{config.label, window, view, content, std::move(token), std::string(kPageOrigin) + "/" + config.page};

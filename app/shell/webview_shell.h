@@ -17,6 +17,7 @@
 
 #include "app/commands/dispatcher.h"
 #include "app/shell/app_config.h"
+#include "app/shell/capture_bar_state.h"
 
 namespace mor::app {
 
@@ -66,6 +67,8 @@ class WebViewShell {
   GtkWindow* window(std::string_view label) const;
   const ShellOptions& options() const { return options_; }
   const std::shared_ptr<ManagedStates>& states() const { return states_; }
+  // Kept by the capture window's handlers; shared, as the commands read it from their threads.
+  const std::shared_ptr<CaptureBarState>& capture_bar() const { return capture_bar_; }
 
   // Bridge entry points (called from WebKit's signal handlers).
   void on_script_message(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
@@ -98,6 +101,7 @@ class WebViewShell {
   ShellOptions options_;
   std::shared_ptr<Dispatcher> dispatcher_;
   std::shared_ptr<ManagedStates> states_;
+  std::shared_ptr<CaptureBarState> capture_bar_ = std::make_shared<CaptureBarState>();
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, View, std::less<>> views_;
   bool serving_ = false;

@@ -29,7 +29,8 @@ void on_tray_menu(const TrayActions& actions, std::string_view id) {
 }
 
 std::expected<std::unique_ptr<Tray>, std::string> build_tray(const TrayIdentity& identity, TrayActions actions,
-                                                             std::function<void(std::string_view line)> warn) {
+                                                             std::function<void(std::string_view line)> warn,
+                                                             std::function<void(TrayHost)> host_changed) {
   TraySetup setup{identity.identifier,
                   identity.name,
                   moraine_tray_tooltip(identity.tutorial),
@@ -39,8 +40,9 @@ std::expected<std::unique_ptr<Tray>, std::string> build_tray(const TrayIdentity&
   TrayHandlers handlers;
   handlers.activate = actions.show_main_window;
   handlers.menu = [actions = std::move(actions)](std::string_view id) { on_tray_menu(actions, id); };
-  handlers.host = [warn = std::move(warn)](TrayHost host) {
+  handlers.host = [warn = std::move(warn), host_changed = std::move(host_changed)](TrayHost host) {
     if (host == TrayHost::none && warn) warn(kNoTrayLine);
+    if (host_changed) host_changed(host);
   };
   return Tray::start(std::move(setup), std::move(handlers));
 }

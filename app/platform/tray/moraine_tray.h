@@ -43,10 +43,12 @@ std::string moraine_tray_tooltip(bool tutorial);
 // Runs the action of the entry whose id matches exactly; other ids do nothing.
 void on_tray_menu(const TrayActions& actions, std::string_view id);
 
-// Starts the tray: the menu above, a left click showing the main window, and
-// `warn` given kNoTrayLine each time no tray host is there to show it.
+// Starts the tray: the menu above, a left click showing the main window,
+// `warn` given kNoTrayLine each time no tray host is there to show it, and
+// `host_changed` told of every change of host, the first one included.
 // Fails only when the tray cannot be exported.
 std::expected<std::unique_ptr<Tray>, std::string> build_tray(const TrayIdentity& identity, TrayActions actions,
-                                                             std::function<void(std::string_view line)> warn);
+                                                             std::function<void(std::string_view line)> warn,
+                                                             std::function<void(TrayHost)> host_changed = {});
 
 }  // namespace mor::app

@@ -34,7 +34,8 @@ class MoraineTrayTest : public tray_testing::TrayBusTest {
         [this] { done_.push_back("quit"); },
     };
     auto tray = build_tray({"app.moraine.desktop", "Moraine", tutorial, std::move(icon)}, std::move(actions),
-                           [this](std::string_view line) { warnings_.emplace_back(line); });
+                           [this](std::string_view line) { warnings_.emplace_back(line); },
+                           [this](TrayHost host) { hosts_.push_back(host); });
     ASSERT_TRUE(tray.has_value()) << tray.error();
     tray_ = std::move(*tray);
     ASSERT_TRUE(run_until([&] { return !tray_->bus_name().empty() && !warnings_.empty(); }));
@@ -81,11 +82,13 @@ class MoraineTrayTest : public tray_testing::TrayBusTest {
   std::string name_;
   std::vector<std::string> done_;
   std::vector<std::string> warnings_;
+  std::vector<TrayHost> hosts_;
 };
 
 TEST_F(MoraineTrayTest, LeftClickAndEachMenuEntryRunTheirActions) {
   start(false);
   EXPECT_EQ(warnings_, std::vector<std::string>{"[moraine] no tray is available; Moraine keeps running"});
+  EXPECT_EQ(hosts_, std::vector<TrayHost>{TrayHost::none});
   EXPECT_EQ(name_, "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1");
 
   ASSERT_TRUE(call(name_, kItemPath, kItem, "Activate", g_variant_new("(ii)", 10, 20)));

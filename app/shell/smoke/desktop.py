@@ -1,5 +1,6 @@
-"""A private desktop for smoke tests: Xvfb on a display it picks itself, and
-helpers to start the real moraine with its own data folder."""
+"""A private desktop for smoke tests: Xvfb on a display it picks itself, with
+openbox managing its windows when asked, and helpers to start the real moraine
+with its own data folder."""
 import os
 import shutil
 import subprocess
@@ -7,9 +8,22 @@ import tempfile
 import time
 
 
+def end(process):
+    """Asks `process` to end and kills it when it hangs; true when it ended by itself."""
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+        return True
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        return False
+
+
 class Desktop:
-    def __init__(self):
+    def __init__(self, window_manager=False):
         self.root = tempfile.mkdtemp(prefix="mor-smoke-")
+        self.window_manager = None
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp"],
@@ -23,6 +37,25 @@ class Desktop:
             number += chunk
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
+        if window_manager:
+            self.start_window_manager()
+
+    def start_window_manager(self):
+        """Openbox on this display, once it has taken the screen (it names itself on the root window)."""
+        home = os.path.join(self.root, "home")
+        os.makedirs(home, exist_ok=True)
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable"], env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+                                              "DISPLAY": self.display},
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env={"DISPLAY": self.display},
+                                 capture_output=True, text=True).stdout
+            if "window id" in out:
+                return
+            time.sleep(0.2)
+        raise RuntimeError("openbox did not start")
 
     def env(self, data_dir, **extra):
         home = os.path.join(self.root, "home")
@@ -96,14 +129,11 @@ class Desktop:
         subprocess.run(["xdotool", "key", "Return"], env=env, capture_output=True)
 
     def close(self):
+        if self.window_manager:
+            end(self.window_manager)
         # Asked to end, Xvfb removes its socket and lock file itself; one that hangs
         # is killed, and what it leaves of this display is removed here.
-        self.xvfb.terminate()
-        try:
-            self.xvfb.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.xvfb.kill()
-            self.xvfb.wait()
+        if not end(self.xvfb):
             number = self.display[1:]
             for leftover in ("/tmp/.X11-unix/X" + number, "/tmp/.X%s-lock" % number):
                 try:

@@ -36,6 +36,21 @@ def host_replies(data_dir, calls):
     return host_calls.host_replies(HOST, data_dir, calls)
 
 
+def work_sessions(data_dir):
+    """Each work session's mode and state, with how many of its intervals are still open."""
+    with sqlite3.connect(os.path.join(data_dir, "vault", "moraine.db")) as conn:
+        return conn.execute("SELECT mode, state, (SELECT count(*) FROM work_intervals WHERE ended_at IS NULL) "
+                            "FROM work_sessions").fetchall()
+
+
+def vault_with_active_context(data_dir, title):
+    """A vault whose one context, titled `title`, is the active one; gives the context."""
+    make_vault(data_dir)
+    context = host_replies(data_dir, [("context_create", {"input": {"title": title}})])[0]
+    host_replies(data_dir, [("context_switch", {"to": context["id"]})])
+    return context
+
+
 def write_png(path, width, height, rgb):
     """A small opaque PNG of one colour."""
     def chunk(kind, data):
@@ -203,10 +218,15 @@ class Smoke(unittest.TestCase):
         return ours
 
     def test_the_main_page_drives_its_own_window(self):
+        # A tray host: only there does closing the main window hide it.
+        watcher = subprocess.Popen(["status-notifier-watcher"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         data = self.desktop.data_dir("window-ops")
         driver = Driver(self.desktop.env(data))
         try:
             ours = self.start_main_window(driver)
+            self.tray_menu()  # registered with the host
+            self.assertEqual(self.startup_label(driver, "moraine-settings-tray.png"),
+                             "Launch at login, quietly in the tray")
             wide = driver.script("return document.documentElement.clientWidth")
             driver.async_script("const done = arguments[arguments.length - 1];"
                                 "window.__morBridge.shell.setZoom(2).then(() => done(true));")
@@ -221,9 +241,26 @@ class Smoke(unittest.TestCase):
             while ours & set(self.desktop.windows_named("^Moraine$")) and time.time() < deadline:
                 time.sleep(0.2)
             self.assertEqual(ours & set(self.desktop.windows_named("^Moraine$")), set(), "closing hides the main window")
+            self.assertTrue(self.program_runs(driver), "the program stays in the tray")
             driver.stop()
         finally:
             driver.close()
+            watcher.kill()
+            watcher.wait()
+
+    def startup_label(self, driver, picture):
+        """Opens Settings with Ctrl+, and gives the launch-at-login box's label once the view is loaded; closes it again."""
+        driver.script("document.dispatchEvent(new KeyboardEvent('keydown', "
+                      "{key: ',', code: 'Comma', ctrlKey: true, bubbles: true})); return true;")
+        label = driver.wait_for("const box = document.querySelector('[role=dialog] [data-section=startup] "
+                                "input[type=checkbox]');"
+                                "if (!box || box.disabled) return null;"
+                                "box.scrollIntoView({block: 'center'}); return box.closest('label').textContent;")
+        snapshot(driver, picture)
+        driver.script("document.querySelector('[role=dialog]').dispatchEvent(new KeyboardEvent('keydown', "
+                      "{key: 'Escape', code: 'Escape', bubbles: true})); return true;")
+        driver.wait_for("return !document.querySelector('[role=dialog]')")
+        return label
 
     def stand_in_browser(self):
         """Makes a program that only notes the addresses it is given the desktop's web browser; gives its notes' path."""
@@ -525,6 +562,73 @@ class Smoke(unittest.TestCase):
             self.assertTrue(self.desktop.wait_for_window("^Command bar$", timeout=10), "the global shortcut opens the bar")
             driver.stop()
         finally:
+            driver.close()
+
+    def test_without_a_window_manager_the_bar_shows_again_after_esc(self):
+        data = self.desktop.data_dir("bar-again")
+        env = {"DISPLAY": self.desktop.display}
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            # The pointer where the bar shows: once Esc has put the keyboard back on the desktop, GTK tells a
+            # bar mapped under it that it lost a focus which only followed the pointer.
+            subprocess.run(["xdotool", "mousemove", "700", "230"], env=env)
+            for showing in range(1, 4):
+                subprocess.run(["xdotool", "key", "ctrl+shift+space"], env=env)
+                bars = self.desktop.wait_for_window("^Command bar$", timeout=10)
+                self.assertTrue(bars, "showing %d: the shortcut shows the bar" % showing)
+                time.sleep(1.5)
+                self.assertEqual(self.desktop.windows_named("^Command bar$"), bars, "showing %d: the bar stays" % showing)
+                # Esc on the X server, where the bar has the keyboard.
+                subprocess.run(["xdotool", "key", "Escape"], env=env)
+                deadline = time.time() + 10
+                while self.desktop.windows_named("^Command bar$") and time.time() < deadline:
+                    time.sleep(0.2)
+                self.assertEqual(self.desktop.windows_named("^Command bar$"), [], "showing %d: Esc hides it" % showing)
+            driver.stop()
+        finally:
+            driver.close()
+
+    def test_a_bar_shown_while_its_page_loads_comes_up_with_the_active_context(self):
+        data = self.desktop.data_dir("bar-early")
+        vault_with_active_context(data, "Pottery studio")
+        env = {"DISPLAY": self.desktop.display}
+        stop = threading.Event()
+
+        # The capture shortcut, pressed from before the start until the bar shows: the first press the
+        # program takes comes as setup ends, long before the bar's page has loaded.
+        def press_until_shown():
+            while not stop.is_set() and not self.desktop.windows_named("^Command bar$"):
+                subprocess.run(["xdotool", "key", "ctrl+shift+space"], env=env, capture_output=True)
+                time.sleep(0.05)
+
+        presser = threading.Thread(target=press_until_shown)
+        presser.start()
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            self.assertTrue(self.desktop.wait_for_window("^Command bar$", timeout=30), "the shortcut shows the bar")
+            stop.set()
+            presser.join()
+            main = driver.current_window()
+            handles = []
+            deadline = time.time() + 20
+            while len(handles) != 1 and time.time() < deadline:
+                handles = [h for h in driver.window_handles() if h != main]
+                time.sleep(0.2)
+            self.assertEqual(len(handles), 1, "the bar's page is the session's other window")
+            driver.switch_to_window(handles[0])
+            shown = driver.wait_for(
+                "const bar = document.querySelector('[data-capture-bar]');"
+                "const where = document.querySelector('[data-value=destination]');"
+                "return bar && where && where.textContent === 'Pottery studio' && bar.dataset.mode;")
+            self.assertEqual(shown, "capture")
+            driver.switch_to_window(main)
+            driver.stop()
+        finally:
+            stop.set()
+            presser.join()
             driver.close()
 
     def open_capture_bar(self, driver, mode="capture"):
@@ -924,10 +1028,7 @@ class Smoke(unittest.TestCase):
             self.assertFalse(self.program_runs(driver), "the program ends")
         finally:
             driver.close()
-        with sqlite3.connect(os.path.join(data, "vault", "moraine.db")) as conn:
-            rows = conn.execute("SELECT mode, state, (SELECT count(*) FROM work_intervals WHERE ended_at IS NULL) "
-                                "FROM work_sessions").fetchall()
-        self.assertEqual(rows, [("deep", "paused", 0)], "quitting paused the running session")
+        self.assertEqual(work_sessions(data), [("deep", "paused", 0)], "quitting paused the running session")
 
     def test_a_work_timer_that_cannot_be_written_is_reported_at_start_and_at_quit(self):
         watcher = subprocess.Popen(["status-notifier-watcher"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -1271,6 +1372,100 @@ class Smoke(unittest.TestCase):
                 driver.screenshot(os.path.join(ARTIFACTS, "moraine-knowledge.png"), timeout=45)
             except OSError as e:
                 print("no screenshot: %s" % e, file=sys.stderr)
+            driver.stop()
+        finally:
+            driver.close()
+
+
+class SmokeUnderAWindowManager(unittest.TestCase):
+    """The real moraine under openbox on a desktop with no tray host, as on a stock desktop without one:
+    nothing there could bring a hidden window back."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop(window_manager=True)
+        os.makedirs(ARTIFACTS, exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    setUp = Smoke.setUp
+    start_main_window = Smoke.start_main_window
+    startup_label = Smoke.startup_label
+    program_runs = Smoke.program_runs
+
+    def click(self, driver, window, selector):
+        """A real click, through the window manager, in the middle of the page's element."""
+        x, y = driver.script("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                             "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];", selector)
+        subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"],
+                       env={"DISPLAY": self.desktop.display}, check=True)
+
+    def wait_until_ended(self, driver, timeout=30):
+        deadline = time.time() + timeout
+        while self.program_runs(driver) and time.time() < deadline:
+            self.assertEqual(self.desktop.windows_named("^Moraine could not save everything$"), [])
+            time.sleep(0.2)
+        self.assertFalse(self.program_runs(driver), "the program ends")
+
+    def test_closing_the_tutorial_starts_the_users_own_program_with_its_window_shown(self):
+        data = self.desktop.data_dir("tutorial-close")
+        driver = Driver(self.desktop.env(data))
+        own = []
+        try:
+            driver.start(MORAINE, ["--tutorial"])
+            driver.wait_for("return document.readyState === 'complete' && "
+                            "!!document.querySelector('.mor-titlebar [aria-label=Close]')")
+            tutorial = self.desktop.wait_for_titled("Moraine \u2014 Tutorial")
+            self.assertTrue(tutorial, "the tutorial's window shows")
+            before = set(self.desktop.windows_named("^Moraine$"))
+            self.click(driver, tutorial[0], ".mor-titlebar [aria-label=Close]")
+            self.wait_until_ended(driver)
+            deadline = time.time() + 60
+            while not own and time.time() < deadline:
+                own = sorted(set(self.desktop.windows_named("^Moraine$")) - before)
+                time.sleep(0.2)
+            self.assertTrue(own, "the user's own program starts with its window shown")
+        finally:
+            for window in own:
+                pid = subprocess.run(["xdotool", "getwindowpid", window], env={"DISPLAY": self.desktop.display},
+                                     capture_output=True, text=True).stdout.strip()
+                if pid:
+                    os.kill(int(pid), 9)
+            driver.close()
+
+    def test_closing_the_main_window_quits_keeping_the_paused_timer_and_a_typed_draft(self):
+        data = self.desktop.data_dir("close-quits")
+        vault_with_active_context(data, "Seed trays")
+        composer = "document.querySelector('[aria-label=\"Write a thought\"]')"
+        draft = "Prick out the seedlings"
+        driver = Driver(self.desktop.env(data))
+        try:
+            main = next(iter(self.start_main_window(driver)))
+            self.assertEqual(self.startup_label(driver, "moraine-settings-no-tray.png"),
+                             "Launch at login, with its window open")
+            driver.wait_for("return !!document.querySelector('.mor-titlebar .mor-timer button[data-timer=idle]')")
+            driver.script("document.querySelector('.mor-timer button').dispatchEvent("
+                          "new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})); return true;")
+            driver.wait_for("const start = [...document.querySelectorAll('[role=menuitem]')]"
+                            ".find((i) => i.textContent === 'Start Deep Work'); if (start) start.click(); return !!start;")
+            driver.wait_for("return !!document.querySelector('.mor-timer button[data-timer=running][data-mode=deep]')")
+            driver.keys(("Escape",))  # the timer's menu closes
+            driver.wait_for("return !document.querySelector('[role=menuitem]')")
+            driver.wait_for("const c = %s; if (c) c.focus(); return document.activeElement === c;" % composer)
+            driver.keys(draft)
+            driver.wait_for("return %s.value === %s" % (composer, json.dumps(draft)))
+            self.click(driver, main, ".mor-titlebar [aria-label=Close]")
+            self.wait_until_ended(driver)
+        finally:
+            driver.close()
+        self.assertEqual(work_sessions(data), [("deep", "paused", 0)], "quitting paused the running session")
+        driver = Driver(self.desktop.env(data))
+        try:
+            self.start_main_window(driver)
+            # The composer may first be drawn before the active context is known; the draft is its context's.
+            driver.wait_for("const c = %s; return c && c.value === %s" % (composer, json.dumps(draft)))
             driver.stop()
         finally:
             driver.close()

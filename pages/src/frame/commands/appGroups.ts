@@ -20,6 +20,7 @@ export const settings = {
 export const ui = {
   setActive: (id?: Id | null) => call("active_context_set", { id: id ?? null }),
   showBar: (mode: string) => call("bar_show", { mode }),
+  barState: () => call("bar_state"),
   hideCapture: () => call("capture_window_hide"),
   resizeCapture: (height: number) => call("capture_window_resize", { height }),
   setCaptureSticky: (sticky: boolean) => call("capture_window_set_sticky", { sticky }),

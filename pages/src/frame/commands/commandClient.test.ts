@@ -158,6 +158,7 @@ const table: Record<string, string> = {
   "settings.setAutostart": "settings_set_autostart enabled",
   "ui.setActive": "active_context_set id",
   "ui.showBar": "bar_show mode",
+  "ui.barState": "bar_state",
   "ui.hideCapture": "capture_window_hide",
   "ui.resizeCapture": "capture_window_resize height",
   "ui.setCaptureSticky": "capture_window_set_sticky sticky",
@@ -194,7 +195,7 @@ describe("CommandClient", () => {
     // blob.put carries bytes and is tested on its own below.
     expect(allMethods().sort()).toEqual([...Object.keys(table), "blob.put"].sort());
     const commands = new Set([...Object.values(table).map((row) => row.split(" ")[0]), "blob_put"]);
-    expect(commands.size).toBe(160);
+    expect(commands.size).toBe(161);
     expect(commands.has("app_show_main")).toBe(false);
     expect(Object.isFrozen(CommandClient) && Object.isFrozen(CommandClient.vault)).toBe(true);
   });

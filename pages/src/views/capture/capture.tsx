@@ -8,6 +8,7 @@ import { checkTutorialStorage } from "../../frame/app/tutorialStorage";
 import { CommandClient } from "../../frame/commands/commandClient";
 import { attachPastedImages } from "../../frame/shared/pastedImages";
 import { isTutorial, listen } from "../../frame/bridge/bridge";
+import { followBarShowings } from "./barShowings";
 import { createBarStore, type BarShownPayload, type BarStore } from "./barStore";
 import { CaptureBar } from "./CaptureBar";
 import { browserRecorderEnv, VoiceRecorder } from "./VoiceRecorder";
@@ -47,7 +48,11 @@ if (!checkTutorialStorage(window)) {
   // Each showing first applies the appearance chosen meanwhile, then resets the bar.
   applyAppearanceWhenShown(() => applyAppearance());
   try {
-    listen<BarShownPayload>(kBarShownEvent, (payload) => store.getState().show(payload ?? {}));
+    followBarShowings({
+      listen: (cb) => listen<BarShownPayload | null>(kBarShownEvent, cb),
+      ask: () => CommandClient.ui.barState(),
+      show: (payload) => store.getState().show(payload),
+    });
   } catch {
     // Without a shell the bar is never shown; it still draws.
   }

@@ -177,6 +177,19 @@ describe("startup", () => {
     expect(box.checked).toBe(true);
   });
 
+  it("offers a start with the window open where no tray shows the program", async () => {
+    for (const [hidden, label] of [
+      [true, "Launch at login, quietly in the tray"],
+      [false, "Launch at login, with its window open"],
+    ] as const) {
+      answers.settings_get = () => settingsView({ autostart_hidden: hidden });
+      await renderSettings();
+      expect(within(section("Startup")).getByRole("checkbox").closest("label")?.textContent).toBe(label);
+      cleanup();
+      uiStore.setState({ dialog: null, toasts: [] });
+    }
+  });
+
   it("is disabled and explained where it can't be changed", async () => {
     answers.settings_get = () => settingsView({ autostart_available: false, platform_note: "This is the tutorial." });
     await renderSettings();

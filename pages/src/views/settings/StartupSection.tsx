@@ -1,4 +1,4 @@
-// Launch at login.
+// Launch at login: quietly in the tray, or with the window open where no tray could bring it back.
 import { SettingsSection } from "./SettingsSection";
 import type { SettingsView } from "./settingsTypes";
 
@@ -9,6 +9,7 @@ export interface StartupSectionProps {
 
 export function StartupSection({ view, onSet }: StartupSectionProps) {
   const unavailable = view !== null && !view.autostart_available;
+  const inTray = view?.autostart_hidden ?? true;
   return (
     <SettingsSection title="Startup" data-section="startup">
       <label className={`flex items-center gap-2 text-[13px] text-foreground ${unavailable ? "opacity-50" : ""}`}>
@@ -19,9 +20,13 @@ export function StartupSection({ view, onSet }: StartupSectionProps) {
           disabled={view === null || unavailable}
           onChange={(e) => onSet(e.currentTarget.checked)}
         />
-        <span>
-          Launch at login, quietly in the <span className="font-medium">tray</span>
-        </span>
+        {inTray ? (
+          <span>
+            Launch at login, quietly in the <span className="font-medium">tray</span>
+          </span>
+        ) : (
+          <span>Launch at login, with its window open</span>
+        )}
       </label>
       {unavailable && (
         <p className="mt-1 text-[12px] text-muted-foreground">Available in the installed app, not in development builds.</p>

@@ -12,6 +12,8 @@ export interface SettingsView {
   active_context_id: string | null;
   autostart: boolean;
   autostart_available: boolean;
+  // A start at login stays hidden in the tray; false where no tray shows the program.
+  autostart_hidden: boolean;
   vault_path: string;
   device_id: string;
   app_version: string;

@@ -12,6 +12,7 @@ export function settingsView(over: Partial<SettingsView> = {}): SettingsView {
     active_context_id: null,
     autostart: false,
     autostart_available: true,
+    autostart_hidden: true,
     vault_path: "/home/me/.local/share/moraine/vault",
     device_id: "dev-1",
     app_version: "0.1.0",
