@@ -3,9 +3,9 @@
 #include <unicode/utf8.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "embed/model_files.h"
 
@@ -54,9 +54,9 @@ std::expected<Vocabulary, std::string> parse_vocabulary(std::string_view text) {
 
 std::expected<Vocabulary, std::string> read_vocabulary(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected("cannot read the vocabulary: " + std::string(std::strerror(errno)));
+  if (!in) return std::unexpected("cannot read the vocabulary: " + std::generic_category().message(errno));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::unexpected("cannot read the vocabulary: " + std::string(std::strerror(errno)));
+  if (in.bad()) return std::unexpected("cannot read the vocabulary: " + std::generic_category().message(errno));
   return parse_vocabulary(text);
 }
 

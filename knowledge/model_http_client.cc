@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "knowledge/curl_library.h"
@@ -31,7 +31,7 @@ struct Transfer {
   }
   bool open_part() {
     file = std::fopen(part->c_str(), "wb");
-    if (!file) file_error = std::strerror(errno);
+    if (!file) file_error = std::generic_category().message(errno);
     return file != nullptr;
   }
 };
@@ -49,7 +49,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   if (std::fwrite(data, 1, n, t.file) != n) {
-    t.file_error = std::strerror(errno);
+    t.file_error = std::generic_category().message(errno);
     return 0;
   }
   t.written += n;
@@ -130,7 +130,7 @@ FetchResult ModelHttpClient::fetch(const std::string& url, const std::filesystem
     // An empty body never reached the callback.
     if (!t.file && !t.open_part()) return {FetchEnd::FileError, status, t.file_error};
     std::FILE* file = std::exchange(t.file, nullptr);
-    if (std::fclose(file) != 0) return {FetchEnd::FileError, status, std::strerror(errno)};
+    if (std::fclose(file) != 0) return {FetchEnd::FileError, status, std::generic_category().message(errno)};
     return {FetchEnd::Done, status};
   }
 }
