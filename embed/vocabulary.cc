@@ -21,6 +21,7 @@ std::optional<size_t> first_invalid_utf8(std::string_view text) {
   while (i < length) {
     int32_t start = i;
     UChar32 c;
+    // NOLINTNEXTLINE(bugprone-inc-dec-in-conditions): inside ICU's own macro, which steps `i` as documented.
     U8_NEXT(s, i, length, c);
     if (c < 0) return static_cast<size_t>(start);
   }

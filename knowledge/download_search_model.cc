@@ -115,7 +115,7 @@ DownloadStart begin_model_download(KnowledgeIndexer& indexer) {
 
 void download_search_model(KnowledgeIndexer& indexer) {
   if (auto failure = download_all(indexer)) {
-    set_model_state(indexer, ModelStateWord::Failed, std::move(*failure));
+    set_model_state(indexer, ModelStateWord::Failed, std::move(failure));
     return;
   }
   set_model_state(indexer, ModelStateWord::Missing, std::nullopt);

@@ -66,6 +66,7 @@ void index_turn(KnowledgeIndexer& indexer) {
   }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the thread keeps the indexer alive for as long as it runs.
 void run_knowledge_index(std::shared_ptr<KnowledgeIndexer> indexer) {
   while (true) {
     wait_for_wake(*indexer);
