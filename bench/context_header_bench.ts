@@ -5,9 +5,9 @@
 import { createElement } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { ContextPanelHeader } from "@pages/contextPanel/ContextPanelHeader";
-import { panel, workspaceOf } from "@pages/workspace/workspaceFixtures";
-import { workspaceStore } from "@pages/workspace/workspaceStore";
+import { ContextPanelHeader } from "@pages/views/contextPanel/ContextPanelHeader";
+import { panel, workspaceOf } from "@pages/frame/workspace/workspaceFixtures";
+import { workspaceStore } from "@pages/frame/workspace/workspaceStore";
 
 function bigHead() {
   const references = Array.from({ length: 300 }, (_, i) => ({

@@ -4,14 +4,14 @@
 import { createElement, type ReactElement } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { ArchiveContextRow, ArchiveFolderRow } from "@pages/archive/ArchiveRows";
-import { ArchiveTasksSection } from "@pages/archive/ArchiveTasksSection";
-import { archivedTree, type ArchiveListing } from "@pages/archive/archiveModel";
-import { ContextTree } from "@pages/contextList/ContextTree";
-import { edgeScrollStep, hitDropTarget } from "@pages/contextList/dragGeometry";
-import type { TaskView } from "@pages/inbox/taskModel";
-import { dataStore, type ContextSummary, type Folder } from "@pages/store/dataStore";
-import { uiStore } from "@pages/ui/uiStore";
+import { ArchiveContextRow, ArchiveFolderRow } from "@pages/views/archive/ArchiveRows";
+import { ArchiveTasksSection } from "@pages/views/archive/ArchiveTasksSection";
+import { archivedTree, type ArchiveListing } from "@pages/views/archive/archiveModel";
+import { ContextTree } from "@pages/views/contextList/ContextTree";
+import { edgeScrollStep, hitDropTarget } from "@pages/frame/controls/dragGeometry";
+import type { TaskView } from "@pages/views/inbox/taskModel";
+import { dataStore, type ContextSummary, type Folder } from "@pages/frame/store/dataStore";
+import { uiStore } from "@pages/frame/ui/uiStore";
 
 interface Timing {
   median: number;

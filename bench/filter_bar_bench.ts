@@ -3,8 +3,8 @@
 import { createElement } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { measureFilterFit, StreamFilterBar } from "@pages/streamView/StreamFilterBar";
-import { kZeroLevel, type BarCounts } from "@pages/streamView/viewFilter";
+import { measureFilterFit, StreamFilterBar } from "@pages/views/streamView/StreamFilterBar";
+import { kZeroLevel, type BarCounts } from "@pages/frame/stream/viewFilter";
 
 const counts: BarCounts = {
   all: { ...kZeroLevel, questions_open: 12, questions_in_progress: 3, questions_answered: 40, actions_open: 7, actions_completed: 20, insights: 9, facts: 4, stray_open: 31, stray_considered: 5 },

@@ -6,9 +6,9 @@
 import { createElement, Fragment } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { InboxTasks } from "@pages/inbox/InboxView";
-import { dropAt } from "@pages/inbox/taskDrag";
-import { buildTaskTree, inboxRows, type TaskView } from "@pages/inbox/taskModel";
+import { InboxTasks } from "@pages/views/inbox/InboxView";
+import { dropAt } from "@pages/views/inbox/taskDrag";
+import { buildTaskTree, inboxRows, type TaskView } from "@pages/views/inbox/taskModel";
 
 const kNow = 1_700_000_000_000;
 

@@ -5,10 +5,10 @@
 import { createElement } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { NotebookView } from "@pages/notebookPanel/NotebookView";
-import { draftFromNote, type NotebookState, type StoredNote } from "@pages/notebooks/notebookRecords";
-import { noteRows } from "@pages/notebooks/noteList";
-import { notebookStore } from "@pages/notebooks/pageNotebooks";
+import { NotebookView } from "@pages/views/notebookPanel/NotebookView";
+import { draftFromNote, type NotebookState, type StoredNote } from "@pages/frame/notebooks/notebookRecords";
+import { noteRows } from "@pages/frame/notebooks/noteList";
+import { notebookStore } from "@pages/frame/notebooks/pageNotebooks";
 
 const kNotebook = "nb-bench";
 

@@ -1,15 +1,15 @@
 // Runs inside Chromium over the real page modules; pages_bench.mjs builds and serves it.
 // Commands are answered from memory at once, so the times are the page's own work.
-import { ChangeFeed } from "@pages/changes/changeFeed";
-import type { ChangeBatch } from "@pages/changes/changeTypes";
-import { contextRefresh } from "@pages/changes/contextRefresh";
-import { planRefresh } from "@pages/changes/refreshPlan";
-import { applyStreamRefreshTo } from "@pages/sessions/applyStreamRefresh";
-import { createStreamSessions } from "@pages/sessions/streamSessions";
-import { createDataStore } from "@pages/store/dataStore";
-import { entry, link } from "@pages/stream/fixtures";
-import { mergeOlderPage, toWindow } from "@pages/stream/streamWindow";
-import { buildThreadTree } from "@pages/stream/threadTree";
+import { ChangeFeed } from "@pages/frame/changes/changeFeed";
+import type { ChangeBatch } from "@pages/frame/changes/changeTypes";
+import { contextRefresh } from "@pages/frame/changes/contextRefresh";
+import { planRefresh } from "@pages/frame/changes/refreshPlan";
+import { applyStreamRefreshTo } from "@pages/frame/sessions/applyStreamRefresh";
+import { createStreamSessions } from "@pages/frame/sessions/streamSessions";
+import { createDataStore } from "@pages/frame/store/dataStore";
+import { entry, link } from "@pages/frame/stream/fixtures";
+import { mergeOlderPage, toWindow } from "@pages/frame/stream/streamWindow";
+import { buildThreadTree } from "@pages/frame/stream/threadTree";
 import { archiveBench, contextListBench } from "./context_list_bench";
 import { filterBarBench } from "./filter_bar_bench";
 import { readerBench } from "./reader_bench";
@@ -18,7 +18,7 @@ import { inboxViewBench } from "./inbox_view_bench";
 import { streamViewBench } from "./stream_view_bench";
 import { contextHeaderBench } from "./context_header_bench";
 import { switchRowsBench } from "./switch_rows_bench";
-import type { Entry, LinkView, StreamPageReply } from "@pages/stream/types";
+import type { Entry, LinkView, StreamPageReply } from "@pages/frame/stream/types";
 
 interface Timing {
   median: number;

@@ -5,17 +5,17 @@
 import { createElement } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { buildReadingOrder } from "@pages/reader/readingOrder";
-import { planTypeStep, type Shape } from "@pages/reader/typeSteps";
-import { typeQueue } from "@pages/reader/useReaderController";
-import { shortcutHandlerOf } from "@pages/settings/shortcutDispatch";
-import { entry, link } from "@pages/stream/fixtures";
-import { buildThreadTree } from "@pages/stream/threadTree";
-import { streamActionsOf } from "@pages/testing/streamActions";
-import type { Entry, LinkView } from "@pages/stream/types";
-import { StreamList } from "@pages/streamView/StreamList";
+import { buildReadingOrder } from "@pages/views/reader/readingOrder";
+import { planTypeStep, type Shape } from "@pages/views/reader/typeSteps";
+import { typeQueue } from "@pages/views/reader/useReaderController";
+import { shortcutHandlerOf } from "@pages/views/settings/shortcutDispatch";
+import { entry, link } from "@pages/frame/stream/fixtures";
+import { buildThreadTree } from "@pages/frame/stream/threadTree";
+import { streamActionsOf } from "@pages/frame/testing/streamActions";
+import type { Entry, LinkView } from "@pages/frame/stream/types";
+import { StreamList } from "@pages/views/streamView/StreamList";
 import { longestFrameWhile, streamData } from "./stream_view_bench";
-import { emptyWorkspace, workspaceStore } from "@pages/workspace/workspaceStore";
+import { emptyWorkspace, workspaceStore } from "@pages/frame/workspace/workspaceStore";
 
 // Each root: a question with one answer and two thoughts below it.
 function readerWindow(roots: number) {

@@ -5,13 +5,13 @@
 import { createElement, Fragment } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import type { StreamActions, StreamData } from "@pages/sessions/streamSessions";
-import { entry, link } from "@pages/stream/fixtures";
-import type { Entry, LinkView } from "@pages/stream/types";
-import { StreamList } from "@pages/streamView/StreamList";
+import type { StreamActions, StreamData } from "@pages/frame/sessions/streamSessions";
+import { entry, link } from "@pages/frame/stream/fixtures";
+import type { Entry, LinkView } from "@pages/frame/stream/types";
+import { StreamList } from "@pages/views/streamView/StreamList";
 // The pages' style sheet, put in only while the stream is measured: its rows are laid out as
 // in the program, and its list is a box that scrolls.
-import pageStyles from "@pages/styles/shared.css?inline";
+import pageStyles from "@pages/frame/styles/shared.css?inline";
 
 // A thread: a root, two thoughts below it (a closed branch) and an answer tied by a link.
 function threads(count: number, firstAt: number, prefix: string): { entries: Entry[]; links: LinkView[] } {

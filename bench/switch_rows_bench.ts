@@ -1,6 +1,6 @@
 // Switch mode's rows recomputed for each keystroke of a query over 1,000, 2,000 and 4,000
 // contexts, with three note hits: the time a keystroke costs, and how it grows with the list.
-import { switchRows, type BarContext } from "@pages/capture/barModel";
+import { switchRows, type BarContext } from "@pages/views/capture/barModel";
 
 const kWords = ["kiln", "glaze", "studio", "clay", "orders", "fair", "raku", "tiles", "wheel", "ledger"];
 const kTyped = "glaze stu";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/hash.h"
+#include "core/base/private_files.h"
 #include "core/vault/embedder_slot.h"
 #include "knowledge/download_address.h"
 #include "knowledge/http_reason.h"
@@ -84,9 +85,8 @@ std::optional<std::string> fetch_one(KnowledgeIndexer& indexer, ModelHttpClient&
 }
 
 std::optional<std::string> download_all(KnowledgeIndexer& indexer) {
-  std::error_code ec;
-  fs::create_directories(indexer.model_folder, ec);
-  if (ec) return "cannot make the model folder: " + ec.message();
+  if (auto made = create_private_folders(indexer.model_folder); !made)
+    return "cannot make the model folder: " + made.error().io_code().message();
   auto client = ModelHttpClient::make(indexer.download_base.has_value());
   if (!client) return client.error();
   for (const auto& file : indexer.download_files) {

@@ -1,6 +1,6 @@
 // The shared state of the Knowledge index and its search model, made once at
 // start-up and kept for the whole run: where the model stands, the download's
-// byte counter, and the wake flag of the index thread.
+// byte counter, the wake flag of the index thread and the thread itself.
 #pragma once
 
 #include <atomic>
@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/changes/change_batch.h"
@@ -55,9 +56,14 @@ struct KnowledgeIndexer {
   std::optional<std::string> error;
   std::atomic<uint64_t> downloaded{0};
 
-  std::mutex wake_mutex;  // guards wake
+  std::mutex wake_mutex;  // guards wake and the setting of stopping
   bool wake = true;       // set at creation, so the first pass starts without waiting
   std::condition_variable wake_signal;
+  // Set once when the program ends: the thread finishes the pass it is in and returns.
+  std::atomic<bool> stopping{false};
+
+  std::mutex thread_mutex;  // guards thread
+  std::thread thread;       // the index thread once started; joined by stop_knowledge_index
 
   // The thread's waits: at most this long for a wake, and this long between passes while notes wait.
   std::chrono::milliseconds idle_wait{4000};

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <future>
 #include <thread>
 
+#include "core/services/knowledge/index_pass.h"
 #include "core/services/knowledge/index_test.h"
 #include "core/vault/embedder_slot.h"
 #include "embed/load_model.h"
@@ -174,6 +177,60 @@ TEST_F(KnowledgeIndexerTest, TheThreadLoadsTheModelAndIndexesWhatTheListenerWake
   }));
   EXPECT_EQ(text("SELECT model_id FROM knowledge_chunks"), "BAAI/bge-small-en-v1.5@5c38ec7");
   EXPECT_EQ(count("SELECT dims FROM knowledge_chunks"), 384);
+  stop_knowledge_index(*started);
+}
+
+// A stand-in model whose first call waits until the test lets it go.
+class GatedEmbedder : public RecordingEmbedder {
+ public:
+  std::expected<std::vector<std::vector<float>>, std::string> embed_passages(
+      const std::vector<std::string>& texts) const override {
+    {
+      std::unique_lock lock(gate_mutex_);
+      if (!entered_) {
+        entered_ = true;
+        gate_.notify_all();
+        gate_.wait(lock, [&] { return open_; });
+      }
+    }
+    return RecordingEmbedder::embed_passages(texts);
+  }
+  void wait_until_entered() {
+    std::unique_lock lock(gate_mutex_);
+    gate_.wait(lock, [&] { return entered_; });
+  }
+  void open() {
+    {
+      std::lock_guard lock(gate_mutex_);
+      open_ = true;
+    }
+    gate_.notify_all();
+  }
+
+ private:
+  mutable std::mutex gate_mutex_;
+  mutable std::condition_variable gate_;
+  mutable bool entered_ = false;
+  bool open_ = false;
+};
+
+TEST_F(KnowledgeIndexerTest, StoppingFinishesThePassUnderWayStartsNoOtherAndLetsTheVaultClose) {
+  for (int i = 0; i < 40; ++i) note("Note " + std::to_string(i), "text", kNow + i);
+  auto gated = std::make_shared<GatedEmbedder>();
+  put_embedder(*vault_.embedder_slot, gated);
+  auto started = start_knowledge_index(vault_, dir_ / "no-model", std::nullopt, std::chrono::hours(1));
+  gated->wait_until_entered();  // the first pass is under way
+  auto stopped = std::async(std::launch::async, [&] { stop_knowledge_index(*started); });
+  EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+      << "the stop waits for the pass";
+  gated->open();
+  stopped.get();
+  EXPECT_FALSE(started->thread.joinable());
+  EXPECT_EQ(rows(), kNotesPerPass) << "the pass under way is finished, and no other begins";
+  // The thread is gone before the vault closes: nothing of it runs on.
+  close_vault(*vault_.shared);
+  stop_knowledge_index(*started);  // a second stop is harmless
+  EXPECT_EQ(rows(), kNotesPerPass);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "knowledge/model_http_client.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -29,9 +32,14 @@ struct Transfer {
   ~Transfer() {
     if (file) std::fclose(file);
   }
+  // The part file is the program's own: 0600, never through a link.
   bool open_part() {
-    file = std::fopen(part->c_str(), "wb");
-    if (!file) file_error = std::generic_category().message(errno);
+    int fd = ::open(part->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) file = ::fdopen(fd, "wb");
+    if (!file) {
+      file_error = std::generic_category().message(errno);
+      if (fd >= 0) ::close(fd);
+    }
     return file != nullptr;
   }
 };

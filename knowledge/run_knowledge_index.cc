@@ -39,7 +39,7 @@ void load_model_when_due(KnowledgeIndexer& indexer) {
 void wait_for_wake(KnowledgeIndexer& indexer) {
   std::unique_lock lock(indexer.wake_mutex);
   // A timeout or a spurious wake counts like a wake.
-  if (!indexer.wake) indexer.wake_signal.wait_for(lock, indexer.idle_wait);
+  if (!indexer.wake && !indexer.stopping) indexer.wake_signal.wait_for(lock, indexer.idle_wait);
   indexer.wake = false;
 }
 
@@ -48,8 +48,9 @@ void index_turn(KnowledgeIndexer& indexer) {
     std::lock_guard lock(indexer.state_mutex);
     if (indexer.state == ModelStateWord::Downloading) return;
   }
+  if (indexer.stopping) return;
   load_model_when_due(indexer);
-  while (true) {
+  while (!indexer.stopping) {
     auto embedder = current_embedder(*indexer.vault.embedder_slot);
     if (!embedder) return;
     auto pass = run_index_pass(indexer.vault, *embedder);
@@ -68,10 +69,20 @@ void index_turn(KnowledgeIndexer& indexer) {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the thread keeps the indexer alive for as long as it runs.
 void run_knowledge_index(std::shared_ptr<KnowledgeIndexer> indexer) {
-  while (true) {
+  while (!indexer->stopping) {
     wait_for_wake(*indexer);
     index_turn(*indexer);
   }
+}
+
+void stop_knowledge_index(KnowledgeIndexer& indexer) {
+  {
+    std::lock_guard lock(indexer.wake_mutex);
+    indexer.stopping = true;
+  }
+  indexer.wake_signal.notify_all();
+  std::lock_guard lock(indexer.thread_mutex);
+  if (indexer.thread.joinable()) indexer.thread.join();
 }
 
 std::shared_ptr<KnowledgeIndexer> start_knowledge_index(const Vault& vault, std::filesystem::path model_folder,
@@ -81,7 +92,8 @@ std::shared_ptr<KnowledgeIndexer> start_knowledge_index(const Vault& vault, std:
   indexer->download_base = std::move(download_base);
   indexer->idle_wait = idle_wait;
   add_change_listener(*vault.shared, [indexer](const ChangeBatch& batch) { wake_on_notebook_change(*indexer, batch); });
-  std::thread(run_knowledge_index, indexer).detach();
+  std::lock_guard lock(indexer->thread_mutex);
+  indexer->thread = std::thread(run_knowledge_index, indexer);
   return indexer;
 }
 

@@ -59,7 +59,7 @@ function orderedDocumentHead(): Plugin {
 // The common chunk is the one holding the shared style sheet. Its style sheet
 // is emitted under the chunk's own name after the chunk's file name is chosen,
 // so that name is remembered here.
-const kSharedSheet = resolve(import.meta.dirname, "src/styles/shared.css");
+const kSharedSheet = resolve(import.meta.dirname, "src/frame/styles/shared.css");
 const sharedChunk = {
   name: undefined as string | undefined,
   claims(chunk: { isEntry: boolean; name: string; moduleIds: readonly string[] }): boolean {

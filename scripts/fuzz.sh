@@ -14,7 +14,8 @@ cd "$(dirname "$0")/.."
 # Decoding big images is slow under the sanitizers (a 74-byte GIF can ask for a 25-megapixel
 # canvas, within the thumbnails' pixel limit); in CI these targets run their seeds only.
 seeds_only_in_ci=(fuzz_thumbnail)
-targets=(fuzz_host_line fuzz_command_args fuzz_device_settings fuzz_model_files fuzz_checkpoint_snapshot fuzz_thumbnail)
+targets=(fuzz_host_line fuzz_command_args fuzz_device_settings fuzz_model_files fuzz_checkpoint_snapshot fuzz_thumbnail
+  fuzz_address fuzz_provider_error)
 ci=false
 seconds=60
 if [ "${1:-}" = "--ci" ]; then

@@ -54,9 +54,9 @@ std::expected<std::shared_ptr<AppState>, OrderedJson> CommandContext::app_state(
   return state;
 }
 
-std::expected<std::shared_ptr<AppState>, OrderedJson> CommandContext::require_main_window() const {
-  if (call_.window != "main")
-    return reject({"proposal_not_here", "proposals can only be managed from the main window"});
+std::expected<std::shared_ptr<AppState>, OrderedJson> CommandContext::require_main_window(
+    const MainWindowOnly& refusal) const {
+  if (call_.window != "main") return reject({std::string(refusal.code), std::string(refusal.message)});
   auto state = call_.states ? call_.states->app_state() : nullptr;
   if (!state) return reject_text("the vault is not open");
   return state;

@@ -39,6 +39,17 @@ inline std::unexpected<OrderedJson> reject_text(std::string text) { return std::
 // whose key is the word and whose value is null. Null for any other form.
 const std::string* enum_word_of(const Json& v);
 
+// How a command kept to the main window refuses another window: a code and a
+// sentence naming what the command manages.
+struct MainWindowOnly {
+  std::string_view code;
+  std::string_view message;
+};
+inline constexpr MainWindowOnly kProposalsMainWindowOnly{"proposal_not_here",
+                                                         "proposals can only be managed from the main window"};
+inline constexpr MainWindowOnly kKnowledgeMainWindowOnly{"knowledge_not_here",
+                                                         "Knowledge can only be managed from the main window"};
+
 // Reads one JSON value as T, or says what was expected (a noun phrase).
 template <class T>
 struct ArgDecoder;
@@ -104,8 +115,8 @@ class CommandContext {
   // The Knowledge index and its model; none until setup has started it.
   std::shared_ptr<KnowledgeIndexer> knowledge() const { return call_.states ? call_.states->knowledge() : nullptr; }
   // The guard of the commands kept to the main window: the window label first
-  // (code proposal_not_here), then the state (the bare "the vault is not open").
-  std::expected<std::shared_ptr<AppState>, OrderedJson> require_main_window() const;
+  // (refused with `refusal`), then the state (the bare "the vault is not open").
+  std::expected<std::shared_ptr<AppState>, OrderedJson> require_main_window(const MainWindowOnly& refusal) const;
 
   template <class T>
   std::expected<T, OrderedJson> required(std::string_view key) const {

@@ -5,17 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/error.h"
+#include "core/base/command_error.h"
 #include "core/base/json.h"
 
 namespace mor::app {
 
-struct CommandError {
-  std::string code;
-  std::string message;
-};
+using mor::CommandError;
+using mor::core_error_to_command_error;
 
-CommandError core_error_to_command_error(const CoreError& error);
 OrderedJson command_error_to_value(const CommandError& error);
 
 // The shell's own refusals (settings, tutorial switches, reveal, backups folder).

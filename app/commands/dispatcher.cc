@@ -3,9 +3,13 @@
 #include <asio/post.hpp>
 #include <fmt/format.h>
 
+#include "core/base/outside_text.h"
+
 namespace mor::app {
 
-std::string command_not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
+std::string command_not_found_text(std::string_view name) {
+  return fmt::format("Command {} not found", named_value(name));
+}
 
 CommandReply run_command(const CommandBody& body, const CommandCall& call) {
   CommandContext context(call);

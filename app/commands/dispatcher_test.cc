@@ -116,17 +116,17 @@ TEST_F(Calls, ACallBeforeTheStateExistsFailsAndALaterOneSucceeds) {
 TEST_F(Calls, TheMainWindowGuardChecksTheLabelFirst) {
   for (std::string window : {"capture", "Main", "main2", ""}) {
     CommandCall c{"proposal_list", Json::object(), window, states_};
-    auto refused = CommandContext(c).require_main_window();
+    auto refused = CommandContext(c).require_main_window(kProposalsMainWindowOnly);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().dump(),
               R"({"code":"proposal_not_here","message":"proposals can only be managed from the main window"})");
   }
   CommandCall from_main{"proposal_list", Json::object(), "main", states_};
-  auto missing = CommandContext(from_main).require_main_window();
+  auto missing = CommandContext(from_main).require_main_window(kProposalsMainWindowOnly);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), OrderedJson("the vault is not open"));
   open_state();
-  EXPECT_TRUE(CommandContext(from_main).require_main_window());
+  EXPECT_TRUE(CommandContext(from_main).require_main_window(kProposalsMainWindowOnly));
 }
 
 TEST(CommandErrors, EveryCoreErrorHasItsCode) {

@@ -47,7 +47,7 @@ void register_knowledge_commands(CommandTable& t) {
     return answer(read_knowledge_state(*model), knowledge_state_json);
   });
   t.add("knowledge_index_rebuild", [](const CommandContext& c) -> Outcome {
-    MOR_ASSIGN(auto state, c.require_main_window());
+    MOR_ASSIGN(auto state, c.require_main_window(kKnowledgeMainWindowOnly));
     MOR_ASSIGN(auto model, knowledge_model(c));
     if (auto rebuilt = rebuild_knowledge_index(state->vault); !rebuilt) {
       return reject(core_error_to_command_error(rebuilt.error()));
@@ -56,7 +56,7 @@ void register_knowledge_commands(CommandTable& t) {
     return OrderedJson(nullptr);
   });
   t.add("knowledge_model_download", [](const CommandContext& c) -> Outcome {
-    MOR_ASSIGN(auto state, c.require_main_window());
+    MOR_ASSIGN(auto state, c.require_main_window(kKnowledgeMainWindowOnly));
     MOR_ASSIGN(auto model, knowledge_model(c));
     (void)state;
     if (start_model_download(model) == DownloadStart::AlreadyInstalled) {

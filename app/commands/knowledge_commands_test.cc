@@ -70,7 +70,7 @@ TEST_F(KnowledgeCommands, ARebuildComesOnlyFromTheMainWindowEmptiesTheIndexAndWa
   clear_wake();
   auto refused = from("capture", "knowledge_index_rebuild");
   EXPECT_FALSE(refused.ok);
-  EXPECT_EQ(dump(refused), R"({"code":"proposal_not_here","message":"proposals can only be managed from the main window"})");
+  EXPECT_EQ(dump(refused), R"({"code":"knowledge_not_here","message":"Knowledge can only be managed from the main window"})");
   EXPECT_EQ(testing::query_int(vault_.shared->writer, "SELECT count(*) FROM knowledge_chunks"), 1);
   EXPECT_FALSE(woken());
   EXPECT_EQ(ok("knowledge_index_rebuild", "{}"), "null");
@@ -80,7 +80,7 @@ TEST_F(KnowledgeCommands, ARebuildComesOnlyFromTheMainWindowEmptiesTheIndexAndWa
 
 TEST_F(KnowledgeCommands, TheDownloadStartsOnceAndRefusesWhenAModelIsLoaded) {
   EXPECT_EQ(dump(from("capture", "knowledge_model_download")),
-            R"({"code":"proposal_not_here","message":"proposals can only be managed from the main window"})");
+            R"({"code":"knowledge_not_here","message":"Knowledge can only be managed from the main window"})");
   set_model_state(*indexer_, ModelStateWord::Downloading, std::nullopt);
   indexer_->downloaded = 40;
   EXPECT_EQ(ok("knowledge_model_download", "{}"), "null");

@@ -9,6 +9,7 @@
 #include "app/platform/instance_lock.h"
 #include "app/platform/opener.h"
 #include "app/state/app_state.h"
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 #include "core/blobs/blob_store.h"
 #include "core/media/thumbnail.h"
@@ -29,10 +30,13 @@ Result<Ref> live_ref(AppState& state, std::string_view id) {
 }
 
 // The final component of the path as given; none for a path ending in "/", "." or "..".
+// Control characters in a file's name cannot be shown: each becomes U+FFFD.
 std::string attachment_title(const std::string& path) {
   std::string name = std::filesystem::path(path).filename().string();
   if (name.empty() || name == "." || name == "..") return "attachment";
-  return name;
+  std::string shown;
+  for (char32_t ch : utf8_decode(name)) shown += utf8_encode(is_control(ch) ? U'\uFFFD' : ch);
+  return shown;
 }
 
 Outcome open_external(const CommandContext& c) {
@@ -101,7 +105,8 @@ Outcome ref_add_attachments(const CommandContext& c) {
   for (const std::string& path : paths) {
     // Only what the user chose or dropped in this run is read; anything else is refused unread.
     if (!shell || !shell->path_grants().granted(path))
-      return failed(CoreError::invalid("“" + path + "” was not chosen in the file dialog or dropped on the window"));
+      return failed(CoreError::invalid("“" + named_value(path) +
+                                       "” was not chosen in the file dialog or dropped on the window"));
     auto ref = add_file_reference(state->vault, context_id, attachment_title(path), path, "");
     if (!ref) return failed(ref.error());
     made.push_back(serialize_ref(*ref));
@@ -115,7 +120,7 @@ Outcome ref_attach_blob(const CommandContext& c) {
   MOR_ASSIGN(std::string sha256, c.required<std::string>("sha256"));
   MOR_ASSIGN(std::string name, c.required<std::string>("name"));
   auto bytes = read_blob_checked(state->vault.attachments_folder, sha256);
-  if (!bytes) return failed(CoreError::not_found("stored file " + sha256));
+  if (!bytes) return failed(not_found_named("stored file", sha256));
   std::string title(trim_white_space(name));
   if (title.empty()) title = "attachment";
   return answer(add_reference(state->vault, context_id, title, *bytes, ""), serialize_ref);

@@ -5,8 +5,10 @@
 
 #include "app/commands/command_table_test.h"
 #include "app/commands/fake_shell_services.h"
+#include "app/fs/opened_copy.h"
 #include "app/platform/fake_desktop.h"
 #include "core/base/hash.h"
+#include "core/base/text.h"
 #include "core/blobs/blob_store.h"
 #include "core/testing/file_facts.h"
 #include "core/testing/test_images.h"
@@ -98,6 +100,60 @@ TEST_F(RefCommands, AnAttachmentOpensThroughAPrivateCopyNamedByItsTitle) {
     EXPECT_EQ(testing::file_bytes(opened_folder(id) / "attachment"), "numbers") << title;
   }
   EXPECT_EQ(desktop_.opened(before + 6).size(), before + 6);  // none may arrive in a later test
+}
+
+TEST(OpenedCopyName, ALongNameIsCutAtACharacterKeepingAShortExtension) {
+  const std::string e4 = "\u00e9\u00e9\u00e9\u00e9";  // four characters of two bytes
+  struct Case {
+    std::string title;
+    size_t max_bytes;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"report.pdf", 10, "report.pdf"},
+      {"quarterly-report.pdf", 10, "quarte.pdf"},
+      {e4 + "\u00e9.txt", 10, "\u00e9\u00e9\u00e9.txt"},  // six bytes of room: three whole characters
+      {e4 + "\u00e9.txt", 9, "\u00e9\u00e9.txt"},         // five: the third character would be split
+      {"a." + std::string(40, 'x'), 10, "a.xxxxxxxx"},  // an extension that long is not kept
+      {".hidden-name", 5, ".hidd"},                     // a leading full stop starts no extension
+      {"dir/" + std::string(20, 'n') + ".md", 8, "nnnnn.md"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(opened_copy_name(c.title, c.max_bytes), c.name) << c.title;
+}
+
+TEST_F(RefCommands, AnAttachmentWithATitleTooLongForAFileNameOpensUnderACutName) {
+  const std::string id = attach("report.pdf", "numbers");
+  const long limit = ::pathconf((dir_ / "runtime").c_str(), _PC_NAME_MAX);
+  ASSERT_GT(limit, 40);
+  std::string accented;
+  for (int i = 0; i < 2500; ++i) accented += "\u00e9";
+  struct Case {
+    std::string title;
+    std::string ends_with;
+  };
+  const Case cases[] = {{std::string(5000, 'q') + ".pdf", ".pdf"}, {accented + ".txt", ".txt"},
+                        {"notes." + std::string(5000, 'x'), "xxxx"}};
+  for (const auto& c : cases) {
+    must_exec(vault_.shared->writer, "UPDATE refs SET title = '" + c.title + "'");
+    const size_t before = desktop_.read_lines().size();
+    EXPECT_EQ(ok("ref_open", (R"({"id": ")" + id + R"("})").c_str()), "null") << c.ends_with;
+    const fs::path copy = desktop_.opened(before + 1).back();
+    const std::string name = copy.filename().string();
+    EXPECT_LE(name.size(), static_cast<size_t>(limit));
+    EXPECT_GT(name.size(), static_cast<size_t>(limit) - 4) << "cut no shorter than it must be";
+    EXPECT_TRUE(name.ends_with(c.ends_with)) << name;
+    std::string whole;
+    for (char32_t ch : utf8_decode(name)) whole += utf8_encode(ch);
+    EXPECT_EQ(whole, name) << "no character is split";
+    EXPECT_EQ(copy.parent_path(), opened_folder(id));
+    EXPECT_EQ(testing::file_bytes(copy), "numbers");
+  }
+}
+
+TEST_F(RefCommands, AFileNameWithControlCharactersIsTitledWithoutThem) {
+  const Json args = {{"context_id", "c1"}, {"paths", {chosen("odd\x01name\ttab.txt", "x")}}};
+  auto made = Json::parse(ok("ref_add_attachments", args.dump().c_str()));
+  EXPECT_EQ(made[0]["title"], "odd\ufffdname\ufffdtab.txt");
 }
 
 TEST_F(RefCommands, APlantedLinkIsReplacedNeverFollowed) {

@@ -6,6 +6,7 @@
 #include "app/commands/shortcut_registration.h"
 #include "app/platform/shortcut.h"
 #include "app/settings/device_settings_file.h"
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 
 namespace mor::app {
@@ -49,7 +50,8 @@ Outcome settings_set_shortcut(const CommandContext& c) {
   auto shell = c.shell();
   if (!new_text.empty()) {
     if (same_shortcut(new_text, other_text))
-      return reject(shell_error(new_text + " is already used for the other shortcut. Each shortcut does one thing."));
+      return reject(shell_error(named_value(new_text) +
+                                " is already used for the other shortcut. Each shortcut does one thing."));
     if (!shell) return reject(shell_error(std::string(kNoShortcutsHere)));
     // A shortcut whose last registration failed is not registered: nothing to release.
     std::optional<std::string_view> old;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "core/base/outside_text.h"
+
 namespace mor::app {
 
 namespace {
@@ -21,14 +23,16 @@ void register_quietly(GlobalShortcuts& shortcuts, std::string_view text) {
 std::expected<void, std::string> swap_shortcut_registration(GlobalShortcuts& shortcuts, std::string_view new_text,
                                                             std::optional<std::string_view> old_text) {
   auto parsed = parse_shortcut(new_text);
-  if (!parsed) return std::unexpected(fmt::format("'{}' is not a valid shortcut ({})", new_text, parsed.error()));
+  if (!parsed)
+    return std::unexpected(fmt::format("'{}' is not a valid shortcut ({})", named_value(new_text), parsed.error()));
   const bool has_old = old_text && !old_text->empty();
   if (has_old) release_quietly(shortcuts, *old_text);
   auto registered = shortcuts.register_shortcut(*parsed);
   if (registered) return {};
   if (has_old) register_quietly(shortcuts, *old_text);
   return std::unexpected(
-      fmt::format("Could not register {}: {}. Another application may be using it.", new_text, registered.error()));
+      fmt::format("Could not register {}: {}. Another application may be using it.", named_value(new_text),
+                  registered.error()));
 }
 
 void register_startup_shortcuts(AppState& state, GlobalShortcuts& shortcuts) {

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "app/fs/unique_fd.h"
+#include "core/base/private_files.h"
 #include "core/blobs/blob_store.h"
 
 namespace mor::app {
@@ -30,11 +32,20 @@ Result<UniqueFd> private_folder_at(int parent, const char* name) {
 
 }  // namespace
 
-std::string opened_copy_name(std::string_view title) {
+std::string opened_copy_name(std::string_view title, size_t max_bytes) {
   if (size_t slash = title.rfind('/'); slash != std::string_view::npos) title.remove_prefix(slash + 1);
   if (title.empty() || title == "." || title == ".." || title.find('\0') != std::string_view::npos)
     return "attachment";
-  return std::string(title);
+  if (title.size() <= max_bytes) return std::string(title);
+  std::string_view extension;
+  const size_t dot = title.rfind('.');
+  if (dot != std::string_view::npos && dot > 0 && title.size() - dot <= kKeptExtensionBytes)
+    extension = title.substr(dot);
+  const std::string_view stem = title.substr(0, title.size() - extension.size());
+  size_t cut = max_bytes > extension.size() ? max_bytes - extension.size() : 0;
+  // Back off to the start of a character: UTF-8 continuation bytes are 10xxxxxx.
+  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(cut > 0 ? stem.substr(0, cut) : std::string_view("attachment")) + std::string(extension);
 }
 
 Result<std::filesystem::path> write_opened_copy(const std::filesystem::path& runtime, std::string_view ref_id,
@@ -44,16 +55,16 @@ Result<std::filesystem::path> write_opened_copy(const std::filesystem::path& run
   if (id.empty() || id == "." || id == ".." || id.find('/') != std::string::npos || id.find('\0') != std::string::npos)
     return fail(CoreError::invalid("this reference's id cannot name a folder"));
   MOR_TRY(blob_path(store, sha256));  // a bad name is refused before anything is made
-  std::error_code ec;
-  std::filesystem::create_directories(runtime, ec);
-  if (ec) return fail(CoreError::io(ec));
+  MOR_TRY(create_private_folders(runtime));
   UniqueFd base(::open(runtime.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!base) return fail(last_io_error());
   if (::fchmod(base.get(), 0700) != 0) return fail(last_io_error());
   MOR_ASSIGN(UniqueFd open_root, private_folder_at(base.get(), "moraine-open"));
   MOR_ASSIGN(UniqueFd folder, private_folder_at(open_root.get(), id.c_str()));
 
-  const std::string name = opened_copy_name(title);
+  // The longest name this file system takes (NAME_MAX when it does not say).
+  const long name_max = ::fpathconf(folder.get(), _PC_NAME_MAX);
+  const std::string name = opened_copy_name(title, name_max > 0 ? static_cast<size_t>(name_max) : NAME_MAX);
   // Whatever stands under the name (an earlier copy, or a planted link) goes; the copy is made afresh.
   if (::unlinkat(folder.get(), name.c_str(), 0) != 0 && errno != ENOENT) return fail(last_io_error());
   UniqueFd out(::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));

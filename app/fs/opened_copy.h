@@ -14,7 +14,10 @@
 namespace mor::app {
 
 // The title's last "/" component; "attachment" for an empty one, ".", ".." or one holding a NUL.
-std::string opened_copy_name(std::string_view title);
+// A name longer than `max_bytes` is cut at a character's edge to fit, keeping
+// an extension of at most kKeptExtensionBytes (its full stop included).
+inline constexpr size_t kKeptExtensionBytes = 32;
+std::string opened_copy_name(std::string_view title, size_t max_bytes);
 
 // Streams the stored file `sha256` of `store` into the copy, verified on the
 // way (Corrupt as read_blob_checked, and the copy is removed); gives its path.

@@ -1,7 +1,8 @@
 // moraine-host: the program's commands without windows, for tests. It runs
 // the same setup as `moraine` with MOR_DATA_DIR set to the given folder, then
 // answers JSON-line calls on standard input (see host_request.h) until the
-// input ends, finishes the calls under way, closes the vault and exits 0.
+// input ends, finishes the calls under way, stops the Knowledge index thread,
+// closes the vault and exits 0.
 // Exit codes: 1 when setup stops or fails (the reason on standard error),
 // 2 for a bad command line. The desktop's facilities are the host's own
 // stand-ins (host_shell_services.h).
@@ -26,6 +27,7 @@
 #include "app/setup/ai_base_override.h"
 #include "app/setup/setup_core.h"
 #include "app/setup/work_timer_lifecycle.h"
+#include "knowledge/run_knowledge_index.h"
 
 namespace mor::app {
 namespace {
@@ -107,7 +109,8 @@ int run_host(const std::filesystem::path& given_dir) {
   Dispatcher dispatcher(std::make_shared<const CommandTable>(build_command_table()), workers);
   serve_calls(std::cin, out, dispatcher, served);
   workers.join();
-  // The end of input is the host's quit.
+  // The end of input is the host's quit: the index thread ends before the vault closes.
+  if (auto knowledge = states->knowledge()) stop_knowledge_index(*knowledge);
   pause_work_timer_for_quit(ready.state->vault);
   close_vault(*ready.state->vault.shared);
   return 0;

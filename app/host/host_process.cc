@@ -183,6 +183,9 @@ int HostSession::finish() {
   std::string rest;
   while (read_line(rest)) {
   }
+  // Standard error to its end too: what the host says while it ends comes after its last output line.
+  char chunk[4096];
+  for (ssize_t n; err_ >= 0 && (n = read(err_, chunk, sizeof chunk)) > 0;) err_text_.append(chunk, static_cast<size_t>(n));
   if (out_ >= 0) close(out_);
   if (err_ >= 0) close(err_);
   out_ = err_ = -1;

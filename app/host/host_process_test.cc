@@ -1,17 +1,22 @@
 // Drives the built moraine-host as a separate process over pipes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include "app/host/base64.h"
 #include "app/host/host_process.h"
 #include "app/platform/instance_lock.h"
 #include "core/base/json.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/test_images.h"
 #include "core/vault/vault.h"
+#include "knowledge/testing/loopback_server.h"
 
 namespace mor::app {
 namespace {
@@ -586,6 +591,53 @@ TEST_F(Host, EverythingTheProgramMakesIsPrivateToItsUser) {
     if (mode != want) wide.push_back(entry.path().lexically_relative(data_).string());
   }
   EXPECT_GT(seen, 10u);
+  EXPECT_EQ(wide, std::vector<std::string>{});
+}
+
+// Under the usual umask, every folder and file of a run is the user's alone: the
+// autostart entry's folder, the model's folder and a part of its download too.
+TEST_F(Host, UnderUmask022EveryFolderAndFileOfARunIsPrivate) {
+  struct UmaskFor022 {
+    mode_t old = ::umask(022);
+    ~UmaskFor022() { ::umask(old); }
+  } umask_022;
+  mor::testing::LoopbackServer server;
+  // Half the body, then the connection ends: the part file stays as it was written.
+  server.route("/m/config.json", {mor::testing::Route::Kind::Cut, 200, std::string(200, '{'), "", {}});
+  testing::HostSession host({"--data-dir", data_.string()},
+                            {"HOME=" + (dir_ / "home").string(), "MOR_EMBED_BASE_URL=" + server.base() + "/m"});
+  ASSERT_TRUE(host.started());
+  auto ok = [&](const std::string& cmd, const Json& args) {
+    Json reply = host.call(cmd, args);
+    EXPECT_TRUE(reply.contains("ok")) << cmd << ": " << reply.dump() << host.errors();
+    return reply.value("ok", Json());
+  };
+  const std::string context = ok("context_create", {{"input", {{"title", "Garden"}}}})["id"];
+  const Json image = host.call_line(R"({"id": 0, "cmd": "blob_put", "bytes_b64": ")" +
+                                        encode_base64(testing::patterned_image(64, 48, "pngsave_buffer")) + "\"}",
+                                    0);
+  ok("ref_attach_blob", {{"context_id", context}, {"sha256", image["ok"]["sha256"]}, {"name", "bed.png"}});
+  ok("settings_set_autostart", {{"enabled", true}});
+  ok("backup_create", Json::object());
+  ok("export_markdown", Json::object());
+  ok("knowledge_model_download", Json::object());
+  Json state;
+  for (int i = 0; i < 600 && state["model"]["state"] != "failed"; ++i) {
+    state = ok("knowledge_state", Json::object());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(state["model"]["error"], "the download was interrupted. Try again.");
+  EXPECT_EQ(host.finish(), 0) << host.errors();
+
+  for (const char* made : {"config/autostart/app.moraine.desktop", "models/bge-small-en-v1.5/config.json.part",
+                           "vault/thumbnails", "backups", "exports"})
+    EXPECT_TRUE(fs::exists(data_ / made)) << made;
+  std::vector<std::string> wide;
+  for (const auto& entry : fs::recursive_directory_iterator(data_)) {
+    auto mode = fs::symlink_status(entry.path()).permissions() & fs::perms::all;
+    auto want = entry.is_directory() ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write;
+    if (mode != want) wide.push_back(entry.path().lexically_relative(data_).string());
+  }
   EXPECT_EQ(wide, std::vector<std::string>{});
 }
 

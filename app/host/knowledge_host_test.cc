@@ -6,24 +6,34 @@
 #include <thread>
 
 #include "app/host/host_process.h"
+#include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
+#include "core/vault/vault.h"
 #include "embed/testing/synthetic_model.h"
 #include "knowledge/testing/loopback_server.h"
 
 namespace mor::app {
 namespace {
 
-TEST(KnowledgeThroughTheHost, TheHostLoadsTheModelIndexesANotebookAndReportsItReady) {
-  testing::TempDir dir;
-  testing::HostSession host(
+// A host whose model folder holds the synthetic model of the real sizes.
+testing::HostSession host_with_the_model(const testing::TempDir& dir) {
+  return testing::HostSession(
       {"--data-dir", (dir / "data").string()},
       {"HOME=" + (dir / "home").string(), "MOR_EMBED_MODEL_DIR=" + embed::testing::shared_synthetic_folder().string()});
+}
+
+// The reply's value; a failed call fails the test.
+Json ok_of(testing::HostSession& host, const std::string& cmd, const Json& args) {
+  Json reply = host.call(cmd, args);
+  EXPECT_TRUE(reply.contains("ok")) << cmd << ": " << reply.dump() << host.errors();
+  return reply.value("ok", Json());
+}
+
+TEST(KnowledgeThroughTheHost, TheHostLoadsTheModelIndexesANotebookAndReportsItReady) {
+  testing::TempDir dir;
+  testing::HostSession host = host_with_the_model(dir);
   ASSERT_TRUE(host.started());
-  auto ok = [&](const std::string& cmd, const Json& args) {
-    Json reply = host.call(cmd, args);
-    EXPECT_TRUE(reply.contains("ok")) << cmd << ": " << reply.dump() << host.errors();
-    return reply.value("ok", Json());
-  };
+  auto ok = [&](const std::string& cmd, const Json& args) { return ok_of(host, cmd, args); };
   const std::string notebook = ok("exploration_create", Json::object());
   const std::string first = ok("exploration_get", {{"id", notebook}})["notes"][0]["id"];
   ok("exploration_note_save", {{"id", first}, {"patch", {{"title", "Orchard"}, {"body", "Prune the pear trees in March."}}},
@@ -48,6 +58,38 @@ TEST(KnowledgeThroughTheHost, TheHostLoadsTheModelIndexesANotebookAndReportsItRe
   EXPECT_EQ(refused["error"], Json({{"code", "invalid"}, {"message", "the search model is already installed"}}));
   (void)second;
   EXPECT_EQ(host.finish(), 0) << host.errors();
+}
+
+// The end of input stops the index thread before the vault closes: the pass
+// under way is finished and stored, none comes after it, and nothing is
+// refused for a closing vault.
+TEST(KnowledgeThroughTheHost, TheEndOfInputDuringAnIndexPassFinishesThePassBeforeTheVaultCloses) {
+  testing::TempDir dir;
+  testing::HostSession host = host_with_the_model(dir);
+  ASSERT_TRUE(host.started());
+  auto ok = [&](const std::string& cmd, const Json& args) { return ok_of(host, cmd, args); };
+  const std::string notebook = ok("exploration_create", Json::object());
+  for (int i = 0; i < 160; ++i)
+    ok("exploration_note_add", {{"exploration_id", notebook}, {"title", "Bed " + std::to_string(i) + " of the garden"}});
+  Json state;
+  for (int i = 0; i < 2000; ++i) {
+    state = ok("knowledge_state", Json::object());
+    if (state["index"]["indexed"].get<int>() > 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const int indexed = state["index"]["indexed"].get<int>();
+  ASSERT_GT(indexed, 0) << state.dump();
+  ASSERT_GT(state["index"]["pending"].get<int>(), 0) << "passes are still to come: " << state.dump();
+  // Passes follow 40 ms apart and each takes far longer: by now the next one is under way.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(host.finish(), 0) << host.errors();
+  EXPECT_EQ(host.errors().find("search index"), std::string::npos) << host.errors();
+  auto v = open_vault(dir / "data" / "vault", "dev");
+  ASSERT_TRUE(v) << v.error().display();
+  const int64_t stored = testing::query_int(v->shared->writer, "SELECT count(*) FROM knowledge_chunks");
+  EXPECT_GT(stored, indexed) << "the pass under way at the end was stored";
+  EXPECT_LT(stored, 160) << "no pass began after the end of input";
+  close_vault(*v->shared);
 }
 
 // MOR_EMBED_BASE_URL beside the data folder: the files are asked for at the

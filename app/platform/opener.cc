@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/base/outside_text.h"
+
 namespace mor::app {
 
 namespace {
@@ -75,7 +77,7 @@ bool runs_when_opened(const std::filesystem::path& file) {
 std::expected<void, std::string> open_file(const std::filesystem::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return std::unexpected(std::string(std::strerror(errno)));
-  if (!S_ISREG(st.st_mode)) return std::unexpected("“" + file.string() + "” is not a regular file");
+  if (!S_ISREG(st.st_mode)) return std::unexpected("“" + named_value(file.string()) + "” is not a regular file");
   if (runs_when_opened(file)) return show_in_folder(file);
   return open_with_default(file_uri(std::filesystem::absolute(file)));
 }

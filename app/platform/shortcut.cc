@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/platform/shortcut_keys.h"
+#include "core/base/outside_text.h"
 
 namespace mor::app {
 
@@ -37,7 +38,7 @@ std::vector<std::string_view> split_plus(std::string_view text) {
   return parts;
 }
 
-std::string quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+std::string quoted(std::string_view word) { return "\"" + named_value(word) + "\""; }
 
 }  // namespace
 

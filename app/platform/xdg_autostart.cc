@@ -2,6 +2,7 @@
 
 #include "app/fs/file_io.h"
 #include "app/platform/desktop_entry.h"
+#include "core/base/private_files.h"
 
 namespace mor::app {
 
@@ -19,9 +20,7 @@ std::expected<bool, std::string> XdgAutostart::is_enabled() {
 std::expected<void, std::string> XdgAutostart::enable() {
   auto text = autostart_entry_text(exe_);
   if (!text) return std::unexpected(text.error());
-  std::error_code ec;
-  fs::create_directories(entry_.parent_path(), ec);
-  if (ec) return std::unexpected(CoreError::io(ec).display());
+  if (auto made = create_private_folders(entry_.parent_path()); !made) return std::unexpected(made.error().display());
   fs::path temp = entry_;
   temp += ".tmp";
   if (auto written = replace_file(entry_, temp, *text); !written) return std::unexpected(written.error().display());

@@ -25,35 +25,18 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/settings/ai_settings.h"
 #include "core/base/error.h"
 
 namespace mor::app {
 
 inline constexpr std::string_view kDefaultCaptureShortcut = "Ctrl+Shift+Space";
 inline constexpr std::string_view kDefaultSwitchShortcut = "Ctrl+Shift+J";
-inline constexpr uint32_t kDefaultInputCap = 24000;
-inline constexpr uint32_t kDefaultOutputCap = 16000;
 
-struct Connection {
-  std::string id;
-  std::string kind;
-  std::string name;
-  std::string address;
-  std::string confirmed_address;
-  std::string model;
-  std::optional<uint32_t> context_tokens;
-  std::optional<uint32_t> max_output;
-
-  bool operator==(const Connection&) const = default;
-};
-
-struct AiDeviceSettings {
-  std::vector<Connection> connections;
-  uint32_t input_cap = kDefaultInputCap;
-  uint32_t output_cap = kDefaultOutputCap;
-
-  bool operator==(const AiDeviceSettings&) const = default;
-};
+using ai::AiDeviceSettings;
+using ai::Connection;
+using ai::kDefaultInputCap;
+using ai::kDefaultOutputCap;
 
 struct DeviceSettings {
   std::string device_id;

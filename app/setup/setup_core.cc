@@ -6,6 +6,7 @@
 #include "app/settings/active_context_check.h"
 #include "app/setup/ai_base_override.h"
 #include "app/setup/env_text.h"
+#include "app/setup/key_service_name.h"
 #include "app/setup/tutorial_setup.h"
 #include "core/changes/notify.h"
 #include "core/vault/vault_info.h"
@@ -116,6 +117,9 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   if (input.start_work_timer) input.start_work_timer(*vault);
 
   if (input.change_sink) set_change_sink(*vault->shared, input.change_sink);
+  const bool root_chosen = data_dir.has_value() || tutorial_base.has_value();
+  auto key_store = std::make_shared<ai::SecretServiceKeyStore>(
+      root_chosen ? test_key_service_name(folders->data) : std::string(key_service_name()));
   auto knowledge = start_index(*vault, *folders, data_dir.has_value(), input.env);
   if (input.states) input.states->manage_knowledge(knowledge);
 
@@ -126,7 +130,7 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   state->tutorial = tutorial_base.has_value();
   state->fulltext_merger = IdleFulltextMerger::start(state->vault.shared, kFulltextMergeIdle);
   if (input.states) input.states->manage(state);
-  return SetupReady{std::move(state), std::move(*folders), std::move(*ai_base)};
+  return SetupReady{std::move(state), std::move(*folders), std::move(*ai_base), std::move(key_store)};
 }
 
 }  // namespace mor::app

@@ -15,7 +15,9 @@
 //   9. tutorial mode: the user's own global shortcuts
 //  10. a remembered active context that is archived or unreadable is forgotten
 //  11. the work timer's start the caller gives (recovery, then the heartbeat)
-//  13. the change sink the caller gives
+//  13. the change sink the caller gives, then the key store over the Secret
+//      Service: the test service name of the data folder when MOR_DATA_DIR or
+//      tutorial mode chose it (key_service_name.h), else the default one
 //  14. the Knowledge index: its indexer over the vault (model folder
 //      MOR_EMBED_MODEL_DIR or <base>/models/bge-small-en-v1.5), its change
 //      listener and its thread, registered with the caller's states
@@ -31,6 +33,7 @@
 #include <string>
 #include <variant>
 
+#include "ai/keys/secret_service_key_store.h"
 #include "app/commands/managed_states.h"
 #include "app/settings/app_folders.h"
 #include "app/setup/fatal_stop.h"
@@ -44,6 +47,7 @@ struct SetupReady {
   std::shared_ptr<AppState> state;  // already registered
   AppFolders folders;
   std::optional<std::string> ai_base_override;
+  std::shared_ptr<ai::SecretServiceKeyStore> key_store;  // opens nothing until its first use
 };
 
 // The start cannot go on: the program ends through its build error with this text.

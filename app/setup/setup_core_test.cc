@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/settings/device_settings_file.h"
+#include "app/setup/key_service_name.h"
 #include "app/tutorial/tutorial_folders.h"
 #include "core/vault/vault_info.h"
 #include "core/testing/fixture_db.h"
@@ -103,6 +104,30 @@ TEST_F(Setup, TheKnowledgeIndexStartsWithItsModelFolderAndTheTestAddressOnlyBesi
     EXPECT_EQ(read_model_state(*indexer).state, ModelStateWord::Missing);
     close_vault(*ready->state->vault.shared);
   }
+}
+
+TEST_F(Setup, TheKeyStoreHasTheTestServiceNameOfAFolderChosenForTheRun) {
+  auto chosen = run();
+  auto* ready = std::get_if<SetupReady>(&chosen);
+  ASSERT_TRUE(ready);
+  ASSERT_TRUE(ready->key_store);
+  EXPECT_EQ(ready->key_store->service_name(), test_key_service_name(data_));
+  close_vault(*ready->state->vault.shared);
+
+  // The same folder spelled another way is the same folder.
+  vars_["MOR_DATA_DIR"] = (dir_ / "x" / ".." / "data").string();
+  auto respelled = run();
+  ready = std::get_if<SetupReady>(&respelled);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->key_store->service_name(), test_key_service_name(data_));
+  close_vault(*ready->state->vault.shared);
+
+  vars_.erase("MOR_DATA_DIR");
+  auto own = run();
+  ready = std::get_if<SetupReady>(&own);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->key_store->service_name(), "app.moraine.desktop");
+  close_vault(*ready->state->vault.shared);
 }
 
 TEST_F(Setup, ATutorialVaultInTheUsersFolderIsRefused) {
@@ -238,6 +263,15 @@ TEST_F(TutorialSetup, AFreshTutorialIsSeededAndOpensInItsFirstContext) {
   EXPECT_EQ(on_disk->active_context_id, ready->state->settings.active_context_id);
   EXPECT_FALSE(fs::exists(data_ / "vault"));  // the user's vault is never opened
   EXPECT_EQ(ready->state->vault.shared->clock_override.load(), 0);
+  close_vault(*ready->state->vault.shared);
+}
+
+TEST_F(TutorialSetup, TheTutorialKeepsItsKeysUnderItsOwnFolder) {
+  auto outcome = start_tutorial();
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->key_store->service_name(), test_key_service_name(tutorial_));
+  EXPECT_NE(ready->key_store->service_name(), test_key_service_name(data_));
   close_vault(*ready->state->vault.shared);
 }
 

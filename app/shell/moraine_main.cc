@@ -34,6 +34,7 @@
 #include "core/base/private_files.h"
 #include "core/changes/change_batch.h"
 #include "core/vault/cache_release.h"
+#include "knowledge/run_knowledge_index.h"
 
 namespace mor::app {
 namespace {
@@ -205,6 +206,8 @@ int run_app(std::span<const char* const> args) {
   // The windows go now; a command still finishing on a worker must not reach them.
   main_loop_ended();
   setup_thread.join();
+  // However the loop ended, no index pass may meet the process's statics being destroyed.
+  if (auto knowledge = states->knowledge()) stop_knowledge_index(*knowledge);
   return exit_code;
 }
 

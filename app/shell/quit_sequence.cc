@@ -14,6 +14,7 @@
 #include "app/setup/work_timer_lifecycle.h"
 #include "app/shell/main_thread.h"
 #include "app/state/app_state.h"
+#include "knowledge/run_knowledge_index.h"
 
 extern char** environ;
 
@@ -135,6 +136,8 @@ void QuitSequence::run() {
   if (!flush_handshake()) return;
   auto states = states_.lock();
   auto state = states ? states->app_state() : nullptr;
+  // No index pass may outlive the vault or meet the process's statics being destroyed.
+  if (auto knowledge = states ? states->knowledge() : nullptr) stop_knowledge_index(*knowledge);
   if (state) {
     pause_work_timer_for_quit(state->vault);
     close_vault(*state->vault.shared);

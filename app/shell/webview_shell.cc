@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "app/settings/json_repeats.h"
 #include "app/shell/app_icon.h"
 #include "app/shell/bridge_script.h"
 #include "app/shell/file_dialog.h"
@@ -490,7 +491,8 @@ void WebViewShell::on_script_message(WebKitWebView* view, JSCValue* message, Web
     });
   };
   char* json_text = jsc_value_to_json(message, 0);
-  auto parsed = parse_json(json_text ? json_text : "");
+  // The same reader as the command host's: a key named twice is refused where it stands.
+  auto parsed = parse_json_marking_repeats(json_text ? json_text : "");
   g_free(json_text);
   if (!parsed || !parsed->is_object() || !parsed->contains("cmd") || !(*parsed)["cmd"].is_string()) {
     answer(CommandReply{false, OrderedJson(parsed ? std::string("a page call needs a command name") : std::string(kUnreadableCall))});
@@ -625,8 +627,9 @@ void WebViewShell::on_scheme_request(WebKitURISchemeRequest* request) {
   CommandPayload payload = RawBytes{std::move(body)};
   bool unreadable = false;
   if (bytes_out) {
-    auto args = parse_json(std::get<RawBytes>(payload).bytes);
-    unreadable = json_nests_deeper_than(std::get<RawBytes>(payload).bytes);
+    // As a message's arguments: no key named twice, no text that is not JSON or nests too deep.
+    auto args = parse_json_marking_repeats(std::get<RawBytes>(payload).bytes);
+    unreadable = !args;
     payload = args ? std::move(*args) : Json::object();
   }
   g_object_ref(request);

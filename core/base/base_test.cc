@@ -8,6 +8,7 @@
 #include "core/base/hash.h"
 #include "core/base/ids.h"
 #include "core/base/json.h"
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 
 namespace mor {
@@ -160,6 +161,50 @@ TEST(Json, TextMapsAreCompactAndSortedByBytes) {
   EXPECT_FALSE(parse_text_map(R"({"a":1})"));
   EXPECT_FALSE(parse_text_map(R"(["a"])"));
   EXPECT_FALSE(parse_text_map("not json"));
+}
+
+TEST(OutsideText, StoredTextsRefuseEveryControlCharacterButLineBreaksAndTabs) {
+  struct Case {
+    std::string text;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"one\ttwo\nthree\r\n", true},
+      {std::string("\0", 1), false},
+      {std::string("a\0b", 3), false},
+      {"\x01", false},
+      {"esc \x1b[31m", false},
+      {"\x1f", false},
+      {" \x7f", false},
+      {"\u0080", false},          // C2 80, the first C1 control
+      {"next line \u0085", false},  // C2 85
+      {"\u009f", false},          // C2 9F, the last
+      {"\u00a0 \u00e9 \u0100", true},  // C2 A0, C3 A9, C4 80: no controls
+      {"\x85 \x9f", true},        // stray bytes are not characters, let alone controls
+      {"\xc2", true},              // a lead byte at the end
+      {"\u2028 \u3000", true},    // line and ideographic space are not controls
+  };
+  for (const auto& c : cases) {
+    auto checked = check_stored_text(c.text, "a title");
+    EXPECT_EQ(checked.has_value(), c.stored) << testing::PrintToString(c.text);
+    if (!checked)
+      EXPECT_EQ(checked.error().display(),
+                "invalid input: a title cannot contain control characters other than line breaks and tabs");
+  }
+  EXPECT_TRUE(check_given_text(std::nullopt, "a note"));
+  EXPECT_FALSE(check_given_text(std::string("\0", 1), "a note"));
+}
+
+TEST(OutsideText, ANamedValueIsCutAfterAHundredCharacters) {
+  const std::string hundred(100, 'x');
+  EXPECT_EQ(named_value(""), "");
+  EXPECT_EQ(named_value(hundred), hundred);
+  EXPECT_EQ(named_value(hundred + "y"), hundred + "\u2026");
+  std::string wide;
+  for (int i = 0; i < 101; ++i) wide += "\u00e9";  // two bytes each: characters count, not bytes
+  EXPECT_EQ(named_value(wide), wide.substr(0, 200) + "\u2026");
+  EXPECT_EQ(not_found_named("context", hundred + "zz").display(), "not found: context " + hundred + "\u2026");
 }
 
 TEST(Text, UnicodeLowerIsFull) {

@@ -1,5 +1,6 @@
 #include "core/records/capture.h"
 
+#include "core/base/outside_text.h"
 #include "core/base/words.h"
 #include "core/records/row_readers.h"
 
@@ -57,7 +58,7 @@ Result<Capture> get_capture(sql::Connection& conn, std::string_view id) {
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("capture " + std::string(id)));
+  if (!row) return fail(not_found_named("capture", id));
   return capture_from_row(stmt);
 }
 

@@ -1,5 +1,7 @@
 #include "core/records/context.h"
 
+#include "core/base/outside_text.h"
+
 namespace mor {
 
 Result<Context> context_from_row(const sql::Statement& row) {
@@ -34,7 +36,7 @@ Result<Context> load_context(sql::Connection& conn, std::string_view id) {
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("context " + std::string(id)));
+  if (!row) return fail(not_found_named("context", id));
   return context_from_full_row(stmt);
 }
 

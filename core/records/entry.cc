@@ -1,5 +1,6 @@
 #include "core/records/entry.h"
 
+#include "core/base/outside_text.h"
 #include "core/base/words.h"
 #include "core/records/row_readers.h"
 
@@ -59,7 +60,7 @@ Result<Entry> get_entry(sql::Connection& conn, std::string_view id) {
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("entry " + std::string(id)));
+  if (!row) return fail(not_found_named("entry", id));
   return entry_from_row(stmt);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 #include "core/records/actor_json.h"
 #include "core/records/json_or_null.h"
@@ -41,7 +42,7 @@ Result<Folder> load_folder(sql::Connection& conn, std::string_view id) {
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("folder " + std::string(id)));
+  if (!row) return fail(not_found_named("folder", id));
   return folder_from_row(stmt);
 }
 

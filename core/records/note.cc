@@ -1,5 +1,6 @@
 #include "core/records/note.h"
 
+#include "core/base/outside_text.h"
 #include "core/records/row_readers.h"
 
 namespace mor {
@@ -25,7 +26,7 @@ Result<Note> load_note(sql::Connection& conn, std::string_view id) {
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("note " + std::string(id)));
+  if (!row) return fail(not_found_named("note", id));
   return note_from_row(stmt);
 }
 
@@ -50,7 +51,7 @@ Status ensure_notebook_live(sql::Connection& conn, std::string_view notebook_id)
   MOR_ASSIGN(auto stmt, conn.cached("SELECT deleted_at FROM explorations WHERE id = ?1"));
   stmt.bind(1, notebook_id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("notebook " + std::string(notebook_id)));
+  if (!row) return fail(not_found_named("notebook", notebook_id));
   MOR_ASSIGN(auto deleted_at, stmt.optional_integer(0));
   if (deleted_at) return fail(CoreError::invalid("this notebook was deleted: restore it from Recently deleted"));
   return {};

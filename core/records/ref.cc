@@ -1,5 +1,6 @@
 #include "core/records/ref.h"
 
+#include "core/base/outside_text.h"
 #include "core/base/words.h"
 #include "core/records/row_readers.h"
 
@@ -41,7 +42,7 @@ Result<Ref> get_ref(sql::Connection& conn, std::string_view id) {
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("reference " + std::string(id)));
+  if (!row) return fail(not_found_named("reference", id));
   return ref_from_row(stmt);
 }
 

@@ -50,7 +50,10 @@ Result<AiClient> set_client_may_propose(const Vault& vault, std::string_view cli
 
 // Any actor. Top-level captures go above every capture, subtasks below every
 // capture. With a context the capture is filed at once: a thought with its
-// text, a derived_from link from it, and the capture filed at rev 2.
+// text, a derived_from link from it, and the capture filed at rev 2. The
+// during context may be archived or deleted (it is only a hint); one that
+// never existed is NotFound "context <id>". Texts with control characters
+// other than line breaks and tabs are refused before the write.
 Result<Capture> create_capture(const Vault& vault, const NewCapture& input);
 
 // Exactly one of the five image types thumbnails are made for, byte for byte.

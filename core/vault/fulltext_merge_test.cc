@@ -116,7 +116,9 @@ TEST_F(FulltextMerge, IdleStepsMergeTheSegmentsWritesLeftAndThenStop) {
 }
 
 TEST_F(FulltextMerge, TheIdleMergerMergesOnceWritesPause) {
-  auto merger = IdleFulltextMerger::start(vault_.shared, std::chrono::milliseconds(20));
+  // The idle period is longer than any gap between two writes of the burst, even
+  // on a loaded machine or under a sanitizer: the merger starts only after the last.
+  auto merger = IdleFulltextMerger::start(vault_.shared, std::chrono::milliseconds(500));
   write_thoughts(12);
   int64_t written = data_rows();
   // Waits for the merger's steps (no speed is asserted: the bound only ends a hung test).

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "core/vault/upgrade_steps.h"
 
@@ -27,6 +28,21 @@ Status apply_connection_settings(sql::Connection& conn) {
 
 namespace {
 
+std::mutex version_hook_mutex;
+std::function<void(int64_t, migration_testing::Point)>& version_hook() {
+  static std::function<void(int64_t, migration_testing::Point)> hook;
+  return hook;
+}
+
+void at_point(int64_t version, migration_testing::Point point) {
+  std::function<void(int64_t, migration_testing::Point)> hook;
+  {
+    std::lock_guard lock(version_hook_mutex);
+    hook = version_hook();
+  }
+  if (hook) hook(version, point);
+}
+
 Status run_version(sql::Connection& conn, std::string_view device_id, int64_t n) {
   MOR_ASSIGN(auto tx, sql::Transaction::begin(conn, "BEGIN DEFERRED"));
   std::optional<NotebookUpgrade> notebooks;
@@ -42,7 +58,10 @@ Status run_version(sql::Connection& conn, std::string_view device_id, int64_t n)
     default: break;
   }
   MOR_TRY(conn.exec(fmt::format("PRAGMA user_version = {}", n)));
-  return tx.commit();
+  at_point(n, migration_testing::Point::BeforeCommit);
+  MOR_TRY(tx.commit());
+  at_point(n, migration_testing::Point::AfterCommit);
+  return {};
 }
 
 Status run_versions_after(sql::Connection& conn, std::string_view device_id, int64_t current, int64_t last_version) {
@@ -52,6 +71,11 @@ Status run_versions_after(sql::Connection& conn, std::string_view device_id, int
 }
 
 }  // namespace
+
+void migration_testing::set_version_hook(std::function<void(int64_t, Point)> hook) {
+  std::lock_guard lock(version_hook_mutex);
+  version_hook() = std::move(hook);
+}
 
 Status migrate_vault_to(sql::Connection& conn, std::string_view device_id, int64_t last_version) {
   MOR_TRY(apply_connection_settings(conn));

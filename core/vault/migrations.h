@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "core/base/error.h"
@@ -61,5 +62,14 @@ Status create_final_schema(sql::Connection& conn);
 
 // The settings every read-write connection runs with (after journal_mode).
 Status apply_connection_settings(sql::Connection& conn);
+
+namespace migration_testing {
+// Where a version's transaction stands when the hook runs: its text, data step
+// and new version are in, just before COMMIT; or COMMIT has returned.
+enum class Point { BeforeCommit, AfterCommit };
+// Runs at both points of every version an upgrade applies (tests kill an
+// upgrade there); none by default.
+void set_version_hook(std::function<void(int64_t version, Point point)> hook);
+}  // namespace migration_testing
 
 }  // namespace mor

@@ -300,6 +300,19 @@ class Smoke(unittest.TestCase):
                                       "fetch('moraine://app/__call/vault_info', {method: 'POST', body: '{}'})"
                                       ".then((r) => r.text()).then(done, (e) => done(String(e)));")
             self.assertEqual(json.loads(own)["ok"]["schema_version"], 27, own)
+            # Their arguments are read as the command host reads them: a key named twice is refused where it stands,
+            # and a body that is not JSON is refused, not read as no arguments.
+            strict = driver.async_script(
+                "const done = arguments[arguments.length - 1];"
+                "const ask = (body) => fetch('moraine://app/__call/stream_page', {method: 'POST', body})"
+                "  .then((r) => r.json());"
+                "Promise.all([ask('{\"query\": {\"context_id\": \"c1\", \"context_id\": \"c2\"}}'),"
+                "  ask('{\"query\": {\"context_id\": \"c1\"}, \"query\": {\"context_id\": \"c2\"}}'),"
+                "  ask('{\"query\": {\"context_id\": \"c1\"}')]).then(done, (e) => done(String(e)));")
+            self.assertEqual(strict, [
+                {"error": "invalid args `query` for command `stream_page`: an object names a key twice"},
+                {"error": "invalid args `query` for command `stream_page`: the arguments name a key twice"},
+                {"error": "a page call must be JSON nesting at most 512 levels"}])
             self.assertTrue(self.desktop.windows_named("^Moraine$"), "the frame could not close the window")
 
             # A script navigation is refused; a frame of the web server and a window the page opens on its own are

@@ -1,5 +1,7 @@
 #include "core/services/ai/ai_client.h"
 
+#include "core/base/outside_text.h"
+
 namespace mor {
 
 namespace {
@@ -34,7 +36,7 @@ Result<AiClient> load_ai_client(sql::Connection& conn, std::string_view id) {
     MOR_ASSIGN(auto stmt, conn.cached("SELECT name, created_at, revoked_at, may_propose FROM ai_clients WHERE id = ?1"));
     stmt.bind(1, id);
     MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(CoreError::not_found("client " + std::string(id)));
+    if (!row) return fail(not_found_named("client", id));
     MOR_ASSIGN(client.name, stmt.text(0));
     MOR_ASSIGN(client.created_at, stmt.integer(1));
     MOR_ASSIGN(client.revoked_at, stmt.optional_integer(2));

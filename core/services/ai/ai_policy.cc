@@ -1,5 +1,6 @@
 #include "core/services/ai/ai_policy.h"
 
+#include "core/base/outside_text.h"
 #include "core/records/row_readers.h"
 
 namespace mor {
@@ -39,7 +40,7 @@ Status require_context(sql::Connection& conn, std::string_view context_id) {
   MOR_ASSIGN(auto stmt, conn.cached("SELECT 1 FROM contexts WHERE id = ?1"));
   stmt.bind(1, context_id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("context " + std::string(context_id)));
+  if (!row) return fail(not_found_named("context", context_id));
   return {};
 }
 
@@ -82,7 +83,7 @@ Status revoke_ai_grant(WriteTx& tx, std::string_view grant_id) {
     MOR_ASSIGN(auto read, tx.conn.cached("SELECT rev FROM context_ai_grants WHERE id = ?1"));
     read.bind(1, grant_id);
     MOR_ASSIGN(bool row, read.step());
-    if (!row) return fail(CoreError::not_found("AI destination " + std::string(grant_id)));
+    if (!row) return fail(not_found_named("AI destination", grant_id));
     MOR_ASSIGN(rev, read.integer(0));
   }
   MOR_ASSIGN(auto stmt, tx.conn.cached("UPDATE context_ai_grants SET revoked_at = ?2, revoked_kind = ?3, "

@@ -1,6 +1,7 @@
 // Filing a capture: it leaves the Inbox for good as a thought of a context, or
 // as the seed of a new context. The capture itself stays, in the state filed,
 // and what was made from it links back to it with derived_from.
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 #include "core/services/captures/capture_operations.h"
 #include "core/services/captures/inbox_task.h"
@@ -57,6 +58,7 @@ Result<Entry> file_capture(const Vault& vault, std::string_view capture_id, std:
 Result<Context> start_context_from_capture(const Vault& vault, std::string_view capture_id,
                                            const std::optional<std::string>& title,
                                            const std::optional<std::string>& parent_id) {
+  MOR_TRY(check_given_text(title, "a context title"));
   return write_tx(vault, [&](WriteTx& tx) -> Result<Context> {
     MOR_ASSIGN(Capture capture, require_fileable_capture(tx.conn, capture_id));
     MOR_ASSIGN(Context context, insert_context(tx, context_title(capture, title), "", parent_id, std::nullopt));

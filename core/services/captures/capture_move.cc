@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/base/outside_text.h"
 #include "core/base/words.h"
 #include "core/services/captures/capture_operations.h"
 #include "core/services/captures/inbox_task.h"
@@ -149,7 +150,7 @@ Status write_moved(WriteTx& tx, const std::vector<std::string>& moved, const std
     MOR_ASSIGN(auto read, tx.conn.cached("SELECT rev FROM captures WHERE id = ?1"));
     read.bind(1, moved[i]);
     MOR_ASSIGN(bool row, read.step());
-    if (!row) return fail(CoreError::not_found("capture " + moved[i]));
+    if (!row) return fail(not_found_named("capture", moved[i]));
     MOR_ASSIGN(int64_t rev, read.integer(0));
     read.reset();
     MOR_ASSIGN(auto stmt, tx.conn.cached(

@@ -1,6 +1,8 @@
 // The Inbox's writes on captures beyond creating and starring them: rewording,
 // transcripts, moves in the task tree, filing, archiving, restoring and
 // deleting. Each runs as one write; any refusal stores nothing of the request.
+// A text with control characters other than line breaks and tabs is refused
+// before the write (check_stored_text).
 //
 // Refusals every one of them can give besides its own: NotFound "capture <id>"
 // for a missing or deleted capture, Invalid "Moraine is closing and is not

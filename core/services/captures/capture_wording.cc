@@ -1,3 +1,4 @@
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 #include "core/services/captures/capture_operations.h"
 #include "core/services/captures/inbox_task.h"
@@ -23,6 +24,7 @@ Result<Capture> edit_capture(const Vault& vault, std::string_view id, std::strin
                              const std::optional<std::string>& expected) {
   const std::string_view words = trim_white_space(text);
   if (words.empty()) return fail(CoreError::invalid("a task needs some text"));
+  MOR_TRY(check_stored_text(words, "a task"));
   return write_tx(vault, [&](WriteTx& tx) -> Result<Capture> {
     MOR_ASSIGN(Capture stored, require_inbox_task(tx.conn, id, "reworded"));
     if (stored.raw_text.empty()) return fail(CoreError::invalid("this voice note has no text yet"));
@@ -52,6 +54,8 @@ Result<Capture> choose_capture_wording(const Vault& vault, std::string_view id, 
 Result<Capture> set_capture_transcript(const Vault& vault, std::string_view id, std::string_view text,
                                        const std::optional<std::string>& engine) {
   if (trim_white_space(text).empty()) return fail(CoreError::invalid("transcription is empty"));
+  MOR_TRY(check_stored_text(text, "a transcription"));
+  MOR_TRY(check_given_text(engine, "a transcription's engine"));
   return write_tx(vault, [&](WriteTx& tx) -> Result<Capture> {
     MOR_ASSIGN(Capture stored, get_capture(tx.conn, id));
     if (!stored.raw_text.empty() || !stored.audio_sha256)

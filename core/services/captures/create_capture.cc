@@ -1,4 +1,5 @@
 #include "core/base/ids.h"
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 #include "core/services/captures/inbox_task.h"
 #include "core/services/thoughts/insert_entry.h"
@@ -9,6 +10,16 @@
 namespace mor {
 
 namespace {
+
+// The context the user was in: any row, archived or deleted ones too, since it only hints.
+Status require_during_context(sql::Connection& conn, const std::optional<std::string>& id) {
+  if (!id) return {};
+  MOR_ASSIGN(auto stmt, conn.cached("SELECT 1 FROM contexts WHERE id = ?1"));
+  stmt.bind(1, *id);
+  MOR_ASSIGN(bool row, stmt.step());
+  if (!row) return fail(not_found_named("context", *id));
+  return {};
+}
 
 // Positions are one sequence over every capture, whatever its state.
 Result<double> new_position(WriteTx& tx, const std::optional<std::string>& parent_id) {
@@ -40,12 +51,16 @@ Result<Capture> create_capture(const Vault& vault, const NewCapture& input) {
   const bool no_words = trim_white_space(input.text).empty();
   if (no_words && !input.audio_sha256) return fail(CoreError::invalid("nothing to capture"));
   if (input.parent_id && input.context_id) return fail(CoreError::invalid("a subtask stays in the Inbox"));
+  MOR_TRY(check_stored_text(input.text, "a capture"));
+  MOR_TRY(check_given_text(input.source, "a capture's source"));
+  MOR_TRY(check_given_text(input.audio_mime, "a recording's type"));
   // A recording without words keeps raw_text empty: the schema lets raw_text
   // be written once, while it is empty, so its transcript can be stored later.
   const std::string_view raw_text = no_words ? std::string_view("") : std::string_view(input.text);
 
   return write_tx(vault, [&](WriteTx& tx) -> Result<Capture> {
     const std::string id = new_uuid_v7();
+    MOR_TRY(require_during_context(tx.conn, input.during_context_id));
     MOR_ASSIGN(double position, new_position(tx, input.parent_id));
     MOR_TRY(insert_capture(tx, id, input, raw_text, position));
     MOR_TRY(record_change(tx, "capture", id, "put", 1));

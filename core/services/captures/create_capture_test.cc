@@ -185,7 +185,7 @@ TEST_F(CreatingCaptures, FailuresInsideTheWriteStoreNothing) {
       {voice, ErrorKind::Invalid, "a voice capture without text cannot be filed as an entry yet"},
       {archived, ErrorKind::Invalid, "this context is in the Archive. Restore it first"},
       {missing_context, ErrorKind::NotFound, "context c-none"},
-      {hint, ErrorKind::Db, "FOREIGN KEY constraint failed"},
+      {hint, ErrorKind::NotFound, "context c-none"},
       {orphan, ErrorKind::NotFound, "capture nobody"},
   };
   for (const auto& c : cases) {
@@ -196,6 +196,19 @@ TEST_F(CreatingCaptures, FailuresInsideTheWriteStoreNothing) {
   }
   EXPECT_EQ(stored_rows(), 0);
   EXPECT_TRUE(batches_.empty());
+}
+
+// The context the user was in is only a hint: one archived or deleted since is still named.
+TEST_F(CreatingCaptures, AHintMayNameAnArchivedOrDeletedContext) {
+  must_exec(db(), "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at, deleted_at) "
+                  "VALUES ('c-gone', 'Gone', 1, 1, 1, 3)");
+  for (const char* during : {"c1", "c-old", "c-gone"}) {
+    NewCapture input = typed("words");
+    input.during_context_id = during;
+    auto made = capture(input);
+    ASSERT_TRUE(made) << during << ": " << made.error().display();
+    EXPECT_EQ(made->during_context_id, during);
+  }
 }
 
 TEST_F(CreatingCaptures, OnlyAnInboxTaskTakesSubtasks) {

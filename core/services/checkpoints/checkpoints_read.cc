@@ -1,5 +1,7 @@
 #include "core/services/checkpoints/checkpoints_read.h"
 
+#include "core/base/outside_text.h"
+
 namespace mor {
 
 namespace {
@@ -55,7 +57,7 @@ Result<Checkpoint> load_checkpoint(sql::Connection& conn, std::string_view id) {
   MOR_ASSIGN(auto stmt, conn.cached(std::string(kFullColumns) + "WHERE id = ?1 AND deleted_at IS NULL"));
   stmt.bind(1, id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("checkpoint " + std::string(id)));
+  if (!row) return fail(not_found_named("checkpoint", id));
   MOR_ASSIGN(StoredCheckpoint stored, stored_from_row(stmt));
   return read_whole(std::move(stored));
 }

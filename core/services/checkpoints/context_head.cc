@@ -1,5 +1,7 @@
 #include "core/services/checkpoints/context_head.h"
 
+#include <cstdio>
+
 #include "core/services/checkpoints/checkpoints_read.h"
 #include "core/services/refs/refs_read.h"
 #include "core/vault/read_tx.h"
@@ -10,10 +12,14 @@ namespace {
 
 Result<std::optional<ContextHeadResume>> read_resume(sql::Connection& conn, std::string_view id) {
   // A damaged snapshot must not keep the panel from showing: json_extract
-  // fails on a text that is not JSON, so such a text plans nothing.
+  // fails on a text that is not JSON, and a planned action that is not a text
+  // cannot be read as one, so either plans nothing. The sixth column says
+  // which: 'bad' for those two, else the JSON type (NULL when absent).
   MOR_ASSIGN(auto stmt,
-             conn.cached("SELECT id, context_id, kind, note, created_at, CASE WHEN json_valid(snapshot) "
-                         "THEN COALESCE(json_extract(snapshot, '$.context.next_action'), '') ELSE '' END "
+             conn.cached("SELECT id, context_id, kind, note, created_at, CASE WHEN NOT json_valid(snapshot) THEN 'bad' "
+                         "ELSE json_type(snapshot, '$.context.next_action') END AS planned_type, "
+                         "CASE WHEN json_valid(snapshot) AND json_type(snapshot, '$.context.next_action') = 'text' "
+                         "THEN json_extract(snapshot, '$.context.next_action') ELSE '' END "
                          "FROM checkpoints WHERE context_id = ?1 AND deleted_at IS NULL AND kind <> 'auto' "
                          "ORDER BY created_at DESC, rid DESC LIMIT 1"));
   stmt.bind(1, id);
@@ -25,7 +31,11 @@ Result<std::optional<ContextHeadResume>> read_resume(sql::Connection& conn, std:
   MOR_ASSIGN(r.checkpoint.kind, checkpoint_kind_from_row(stmt, 2));
   MOR_ASSIGN(r.checkpoint.note, stmt.text(3));
   MOR_ASSIGN(r.checkpoint.created_at, stmt.integer(4));
-  MOR_ASSIGN(r.planned, stmt.text(5));
+  MOR_ASSIGN(std::optional<std::string> planned_type, stmt.optional_text(5));
+  MOR_ASSIGN(r.planned, stmt.text(6));
+  if (planned_type && *planned_type != "text" && *planned_type != "null")
+    std::fprintf(stderr, "[moraine] checkpoint %s of context %s: its snapshot's planned action cannot be read; "
+                 "taken as none\n", r.checkpoint.id.c_str(), r.checkpoint.context_id.c_str());
 
   MOR_ASSIGN(auto count, conn.cached("SELECT COUNT(*) FROM entries WHERE context_id = ?1 AND deleted_at IS NULL "
                                      "AND created_at > ?2"));

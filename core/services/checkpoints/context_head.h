@@ -36,7 +36,8 @@ struct ContextHead {
 };
 
 // NotFound "context <id>" for a missing or deleted context; an archived one
-// is read like any other. A snapshot that is not JSON gives `planned` empty.
+// is read like any other. A snapshot that is not JSON, or whose planned action
+// is not a text, gives `planned` empty and one line on standard error.
 Result<ContextHead> read_context_head(sql::Connection& conn, std::string_view id);
 Result<ContextHead> context_head(const Vault& vault, std::string_view id);
 

@@ -101,6 +101,44 @@ TEST_F(ContextHeadTest, PlansNothingFromASnapshotThatIsNoJsonAndHasNoNextAction)
   EXPECT_EQ(h.resume->planned, "");
 }
 
+// The writer only ever stores a text there; anything else is read as nothing
+// planned, with one line on standard error, and the panel still shows.
+TEST_F(ContextHeadTest, APlannedActionOfTheWrongTypeIsReadAsNone) {
+  struct Case {
+    std::string snapshot;
+    std::string planned;
+    bool said;
+  };
+  const Case cases[] = {
+      {R"({"context":{"next_action":"water the beds"}})", "water the beds", false},
+      {R"({"context":{"next_action":42}})", "", true},
+      {R"({"context":{"next_action":4.5}})", "", true},
+      {R"({"context":{"next_action":true}})", "", true},
+      {R"({"context":{"next_action":["a"]}})", "", true},
+      {R"({"context":{"next_action":{"a":1}}})", "", true},
+      {R"({"context":{"next_action":null}})", "", false},
+      {R"({"context":7})", "", false},
+      {R"({})", "", false},
+      {"not json", "", true},
+  };
+  int64_t at = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.snapshot);
+    add_damaged_checkpoint("k" + std::to_string(at), at, c.snapshot);
+    ::testing::internal::CaptureStderr();
+    auto h = context_head(vault_, "c");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(h) << h.error().display();
+    ASSERT_TRUE(h->resume);
+    EXPECT_EQ(h->resume->checkpoint.id, "k" + std::to_string(at));
+    EXPECT_EQ(h->resume->planned, c.planned);
+    EXPECT_EQ(said, c.said ? "[moraine] checkpoint k" + std::to_string(at) +
+                                 " of context c: its snapshot's planned action cannot be read; taken as none\n"
+                           : "");
+    ++at;
+  }
+}
+
 TEST_F(ContextHeadTest, ListsLinksAtTheContextWhoseOtherEndStillExists) {
   must_exec(db(), R"(
     INSERT INTO entries(id, context_id, kind, body, created_at, updated_at, deleted_at) VALUES

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/base/ids.h"
+#include "core/base/outside_text.h"
 #include "core/services/checkpoints/checkpoints_read.h"
 #include "core/services/checkpoints/snapshot_text.h"
 #include "core/services/refs/refs_read.h"
@@ -50,6 +51,7 @@ CheckpointSnapshot picture(const Context& context, const std::vector<Entry>& ent
 
 Result<Checkpoint> create_checkpoint(WriteTx& tx, std::string_view context_id, CheckpointKind kind,
                                      std::string_view note) {
+  MOR_TRY(check_stored_text(note, "a checkpoint note"));
   MOR_ASSIGN(Context context, load_context(tx.conn, context_id));
   MOR_ASSIGN(std::optional<int64_t> previous_at, previous_checkpoint_time(tx.conn, context_id));
   MOR_ASSIGN(std::vector<Entry> entries, list_context_entries(tx.conn, context_id));

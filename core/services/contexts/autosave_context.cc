@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 #include "core/services/contexts/context_operations.h"
 #include "core/services/contexts/save_context.h"
@@ -8,6 +9,12 @@
 namespace mor {
 
 Result<Context> autosave_context(const Vault& vault, std::string_view id, const ContextPatch& patch, bool settle) {
+  MOR_TRY(check_given_text(patch.title, "a context title"));
+  MOR_TRY(check_given_text(patch.description, "a context's description"));
+  MOR_TRY(check_given_text(patch.current_state, "a context's current state"));
+  MOR_TRY(check_given_text(patch.next_action, "a context's next action"));
+  MOR_TRY(check_given_text(patch.scratchpad, "a context's scratchpad"));
+  MOR_TRY(check_given_text(patch.outcome, "a context's outcome"));
   return write_tx(vault, [&](WriteTx& tx) -> Result<Context> {
     MOR_ASSIGN(Context stored, load_context(tx.conn, id));
     if (patch.expected_rev && *patch.expected_rev != stored.rev)

@@ -1,6 +1,7 @@
 // The context operations of the pages: creating, reading and autosaving a
 // context. The writes run as the handle's actor in one write each; the read
-// runs on the reader under its lock.
+// runs on the reader under its lock. A text with control characters other
+// than line breaks and tabs is refused before the write (check_stored_text).
 #pragma once
 
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 
 namespace mor {
@@ -54,13 +55,13 @@ std::string_view folder_name_base(std::string_view name) {
 
 Result<FolderNode*> folder_in_tree(FolderTree& tree, std::string_view id) {
   auto it = tree.find(std::string(id));
-  if (it == tree.end()) return fail(CoreError::not_found("folder " + std::string(id)));
+  if (it == tree.end()) return fail(not_found_named("folder", id));
   return &it->second;
 }
 
 Status require_live_folder(const FolderTree& tree, std::string_view id) {
   auto it = tree.find(std::string(id));
-  if (it == tree.end()) return fail(CoreError::not_found("folder " + std::string(id)));
+  if (it == tree.end()) return fail(not_found_named("folder", id));
   if (it->second.archived)
     return fail(CoreError::invalid(fmt::format("\u201c{}\u201d is in the Archive. Restore it first", it->second.name)));
   return {};

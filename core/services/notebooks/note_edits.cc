@@ -1,4 +1,5 @@
 // Adding a note to a level and saving a note's title and text.
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 #include "core/services/notebooks/note_writes.h"
 #include "core/services/notebooks/notebook_operations.h"
@@ -22,6 +23,7 @@ Result<int64_t> next_position(sql::Connection& conn, std::string_view notebook_i
 
 Result<Note> add_note(const Vault& vault, std::string_view notebook_id, const std::optional<std::string>& parent_id,
                       std::string_view title) {
+  MOR_TRY(check_stored_text(title, "a note's title"));
   return write_tx(vault, [&](WriteTx& tx) -> Result<Note> {
     MOR_TRY(ensure_notebook_live(tx.conn, notebook_id));
     if (parent_id) {
@@ -34,6 +36,8 @@ Result<Note> add_note(const Vault& vault, std::string_view notebook_id, const st
 }
 
 Result<Note> save_note(const Vault& vault, std::string_view id, const NotePatch& patch, bool settle) {
+  MOR_TRY(check_given_text(patch.title, "a note's title"));
+  MOR_TRY(check_given_text(patch.body, "a note"));
   return write_tx(vault, [&](WriteTx& tx) -> Result<Note> {
     MOR_ASSIGN(Note note, load_note(tx.conn, id));
     MOR_TRY(ensure_notebook_live(tx.conn, note.exploration_id));

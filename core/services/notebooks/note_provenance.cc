@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 #include "core/records/note_hash.h"
 
@@ -112,7 +113,7 @@ Result<NoteProvenance> note_provenance(sql::Connection& conn, std::string_view n
     MOR_ASSIGN(auto s, conn.cached("SELECT title, body, generated_hash FROM exploration_notes WHERE id = ?1"));
     s.bind(1, note_id);
     MOR_ASSIGN(bool row, s.step());
-    if (!row) return fail(CoreError::not_found("note " + std::string(note_id)));
+    if (!row) return fail(not_found_named("note", note_id));
     MOR_ASSIGN(std::string title, s.text(0));
     MOR_ASSIGN(std::string body, s.text(1));
     MOR_ASSIGN(auto generated_hash, s.optional_text(2));

@@ -1,4 +1,5 @@
 // Writes of the notebook row itself: its title, its deletion and its filing in Knowledge.
+#include "core/base/outside_text.h"
 #include "core/services/notebooks/notebook_operations.h"
 #include "core/records/note_hash.h"
 #include "core/vault/write_tx.h"
@@ -17,7 +18,7 @@ Result<NotebookRow> read_notebook_row(sql::Connection& conn, std::string_view id
   MOR_ASSIGN(auto stmt, conn.cached("SELECT title, destination, rev FROM explorations WHERE id = ?1"));
   stmt.bind(1, id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("notebook " + std::string(id)));
+  if (!row) return fail(not_found_named("notebook", id));
   NotebookRow n;
   MOR_ASSIGN(n.title, stmt.text(0));
   MOR_ASSIGN(n.destination, stmt.optional_text(1));
@@ -29,6 +30,7 @@ Result<NotebookRow> read_notebook_row(sql::Connection& conn, std::string_view id
 
 Result<NotebookDetail> rename_notebook(const Vault& vault, std::string_view id, std::string_view title,
                                        std::optional<int64_t> expected_rev) {
+  MOR_TRY(check_stored_text(title, "a notebook title"));
   const std::string new_title = normalize_notebook_title(title);
   return write_tx(vault, [&](WriteTx& tx) -> Result<NotebookDetail> {
     MOR_TRY(ensure_notebook_live(tx.conn, id));

@@ -1,7 +1,9 @@
 // Vault operations on notebooks and their notes. Each takes the handle (its
 // actor writes) and runs in one write transaction of its own, or reads through
 // the vault's read path; a failure rolls the whole write back. Every write to
-// a notebook or its notes first checks that the notebook is live.
+// a notebook or its notes first checks that the notebook is live. A title or
+// text with control characters other than line breaks and tabs is refused
+// before the write (check_stored_text).
 #pragma once
 
 #include <optional>

@@ -1,5 +1,7 @@
 #include "core/services/notebooks/notebook_read.h"
 
+#include "core/base/outside_text.h"
+
 namespace mor {
 
 namespace {
@@ -54,7 +56,7 @@ Result<NotebookDetail> load_notebook_detail(sql::Connection& conn, std::string_v
     MOR_ASSIGN(auto stmt, conn.cached("SELECT title, rev, created_at, deleted_at FROM explorations WHERE id = ?1"));
     stmt.bind(1, id);
     MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(CoreError::not_found("notebook " + d.id));
+    if (!row) return fail(not_found_named("notebook", d.id));
     MOR_ASSIGN(d.title, stmt.text(0));
     MOR_ASSIGN(d.rev, stmt.integer(1));
     MOR_ASSIGN(d.created_at, stmt.integer(2));

@@ -1,4 +1,5 @@
 #include "core/base/ids.h"
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 #include "core/blobs/blob_store.h"
 #include "core/blobs/mapped_blob.h"
@@ -29,6 +30,12 @@ Recognised recognise(const Vault& vault, const StoredBlob& stored, std::string_v
     out.sizes = std::move(thumb);
   }
   return out;
+}
+
+// Before anything is stored: a refused name leaves no file behind.
+Status check_reference_texts(std::string_view title, std::string_view note) {
+  MOR_TRY(check_stored_text(title, "an attachment's name"));
+  return check_stored_text(note, "a reference's note");
 }
 
 Result<Ref> insert_attachment(const Vault& vault, std::string_view context_id, std::string_view title,
@@ -65,6 +72,7 @@ Result<Ref> insert_attachment(const Vault& vault, std::string_view context_id, s
 
 Result<Ref> add_reference(const Vault& vault, std::string_view context_id, std::string_view title,
                           std::string_view bytes, std::string_view note) {
+  MOR_TRY(check_reference_texts(title, note));
   MOR_ASSIGN(StoredBlob stored, store_blob(vault.attachments_folder, bytes));
   Recognised what = recognise(vault, stored, bytes, title);
   return insert_attachment(vault, context_id, title, note, stored, what);
@@ -72,6 +80,7 @@ Result<Ref> add_reference(const Vault& vault, std::string_view context_id, std::
 
 Result<Ref> add_file_reference(const Vault& vault, std::string_view context_id, std::string_view title,
                                const std::filesystem::path& source, std::string_view note) {
+  MOR_TRY(check_reference_texts(title, note));
   MOR_ASSIGN(StoredBlob stored, store_file_blob(vault.attachments_folder, source));
   // The stored copy, not the source, is what gets looked at: it is the one the name vouches for.
   MOR_ASSIGN(MappedBlob mapped, MappedBlob::map(vault.attachments_folder, stored.sha256));

@@ -18,7 +18,8 @@ namespace mor {
 // takes other content's type from the title's extension, then in one write:
 // the archive guard, the row, the change, the first revision and the context
 // touched. NotFound "context <id>", Invalid for an archived context or the
-// closing vault, Io from the store.
+// closing vault, Io from the store; a title or note with control characters
+// other than line breaks and tabs is refused before anything is stored.
 Result<Ref> add_reference(const Vault& vault, std::string_view context_id, std::string_view title,
                           std::string_view bytes, std::string_view note);
 

@@ -3,6 +3,7 @@
 // latest revision, and without this step the restore would overwrite that text
 // with no trace of it. Only the texts are taken from the version; a blank
 // title or body keeps the current one, since neither may be empty.
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 #include "core/services/revisions/revisions.h"
 #include "core/services/contexts/save_context.h"
@@ -19,7 +20,7 @@ Result<Revision> load_revision(sql::Connection& conn, std::string_view id) {
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("revision " + std::string(id)));
+  if (!row) return fail(not_found_named("revision", id));
   return revision_from_row(stmt);
 }
 

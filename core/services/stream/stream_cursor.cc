@@ -2,10 +2,12 @@
 
 #include <charconv>
 
+#include "core/base/outside_text.h"
+
 namespace mor {
 
 Result<StreamPosition> parse_stream_cursor(std::string_view text) {
-  auto refuse = [&] { return fail(CoreError::invalid("not a position in a stream: " + std::string(text))); };
+  auto refuse = [&] { return fail(CoreError::invalid("not a position in a stream: " + named_value(text))); };
   const size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon + 1 == text.size()) return refuse();
   std::string_view number = text.substr(0, colon);

@@ -1,6 +1,7 @@
 // Answering a question and changing a thought's state. An answer is an
 // ordinary top-level thought of the question's context; only its "answers"
 // link to the question makes it one.
+#include "core/base/outside_text.h"
 #include "core/services/thoughts/insert_entry.h"
 #include "core/services/thoughts/put_link.h"
 #include "core/services/thoughts/save_entry.h"
@@ -25,6 +26,7 @@ Entry with_state(Entry entry, EntryState state) {
 }  // namespace
 
 Result<Entry> answer_question(const Vault& vault, std::string_view question_id, std::string_view body) {
+  MOR_TRY(check_stored_text(body, "an answer"));
   return write_tx(vault, [&](WriteTx& tx) -> Result<Entry> {
     MOR_ASSIGN(Entry question, get_entry(tx.conn, question_id));
     MOR_TRY(ensure_not_moved(question));
@@ -39,6 +41,7 @@ Result<Entry> answer_question(const Vault& vault, std::string_view question_id, 
 
 Result<Entry> change_entry_state(const Vault& vault, std::string_view id, EntryState state,
                                  const std::optional<Answer>& answer) {
+  if (answer) MOR_TRY(check_stored_text(answer->body, "an answer"));
   return write_tx(vault, [&](WriteTx& tx) -> Result<Entry> {
     MOR_ASSIGN(Entry stored, get_entry(tx.conn, id));
     MOR_TRY(ensure_not_moved(stored));

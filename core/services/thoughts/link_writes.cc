@@ -1,10 +1,12 @@
 // The user's own link writes: adding (or reviving) and removing a link.
+#include "core/base/outside_text.h"
 #include "core/services/thoughts/put_link.h"
 #include "core/services/thoughts/thought_operations.h"
 
 namespace mor {
 
 Result<Link> add_link(const Vault& vault, const NewLink& input) {
+  MOR_TRY(check_given_text(input.note, "a link's note"));
   return write_tx(vault, [&](WriteTx& tx) {
     return put_link(tx, input.from_type, input.from_id, input.to_type, input.to_id, input.relation,
                     input.note.value_or(""));
@@ -18,7 +20,7 @@ Status remove_link(const Vault& vault, std::string_view id) {
       MOR_ASSIGN(auto stmt, tx.conn.cached("SELECT rev FROM links WHERE id = ?1 AND deleted_at IS NULL"));
       stmt.bind(1, id);
       MOR_ASSIGN(bool row, stmt.step());
-      if (!row) return fail(CoreError::not_found("link " + std::string(id)));
+      if (!row) return fail(not_found_named("link", id));
       MOR_ASSIGN(rev, stmt.integer(0));
     }
     MOR_ASSIGN(auto stmt,

@@ -1,5 +1,6 @@
 #include "core/services/thoughts/put_link.h"
 
+#include "core/base/outside_text.h"
 #include "core/records/link_id.h"
 
 namespace mor {
@@ -21,7 +22,7 @@ std::string_view end_table(EntityType type) {
 
 Status require_end(sql::Connection& conn, EntityType type, std::string_view id) {
   MOR_ASSIGN(bool live, link_end_is_live(conn, type, id));
-  if (!live) return fail(CoreError::not_found(std::string(entity_type_word(type)) + " " + std::string(id)));
+  if (!live) return fail(not_found_named(entity_type_word(type), id));
   return {};
 }
 

@@ -2,7 +2,9 @@
 // is one write transaction as the handle's actor (the user for the pages'
 // handle) and gives the record as written. A write that changes nothing
 // writes nothing: no row, no change-log row, no revision, no announcement.
-// Any failure rolls the whole operation back and comes back unchanged.
+// Any failure rolls the whole operation back and comes back unchanged. A text
+// with control characters other than line breaks and tabs is refused before
+// the write (check_stored_text).
 #pragma once
 
 #include <optional>

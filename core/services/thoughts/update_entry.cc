@@ -2,6 +2,7 @@
 // started from another revision.
 #include <fmt/format.h>
 
+#include "core/base/outside_text.h"
 #include "core/base/text.h"
 #include "core/services/thoughts/entry_rules.h"
 #include "core/services/thoughts/save_entry.h"
@@ -10,6 +11,8 @@
 namespace mor {
 
 Result<Entry> update_entry(const Vault& vault, std::string_view id, const EntryPatch& patch) {
+  MOR_TRY(check_given_text(patch.body, "a thought"));
+  MOR_TRY(check_given_text(patch.rationale, "a thought's rationale"));
   return write_tx(vault, [&](WriteTx& tx) -> Result<Entry> {
     MOR_ASSIGN(Entry stored, get_entry(tx.conn, id));
     if (patch.expected_rev && *patch.expected_rev != stored.rev)

@@ -1,5 +1,6 @@
 #include "core/services/trash/trash.h"
 
+#include "core/base/outside_text.h"
 #include "core/records/context.h"
 #include "core/services/thoughts/thread_walk.h"
 #include "core/services/trash/trash_restore_kinds.h"
@@ -50,7 +51,7 @@ Status restore_context(WriteTx& tx, std::string_view id) {
                                          "FROM contexts WHERE id = ?1 AND deleted_at IS NOT NULL"));
     stmt.bind(1, id);
     MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(CoreError::not_found("deleted context " + std::string(id)));
+    if (!row) return fail(not_found_named("deleted context", id));
     MOR_ASSIGN(deleted_at, stmt.integer(0));
     MOR_ASSIGN(parent_id, stmt.optional_text(1));
     MOR_ASSIGN(folder_id, stmt.optional_text(2));
@@ -88,7 +89,7 @@ Status restore_entry(WriteTx& tx, std::string_view id) {
                                          "WHERE id = ?1 AND deleted_at IS NOT NULL"));
     stmt.bind(1, id);
     MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(CoreError::not_found("deleted entry " + std::string(id)));
+    if (!row) return fail(not_found_named("deleted entry", id));
     MOR_ASSIGN(context_id, stmt.text(0));
     MOR_ASSIGN(parent_id, stmt.optional_text(1));
     MOR_ASSIGN(deleted_at, stmt.integer(2));
@@ -116,7 +117,7 @@ Status restore_entry(WriteTx& tx, std::string_view id) {
 
 Status restore_capture(WriteTx& tx, std::string_view id) {
   MOR_ASSIGN(auto ids, capture_group_ids(tx.conn, id));
-  if (ids.empty()) return fail(CoreError::not_found("deleted capture " + std::string(id)));
+  if (ids.empty()) return fail(not_found_named("deleted capture", id));
   for (const auto& each : ids) {
     MOR_ASSIGN(auto stmt,
                tx.conn.cached("UPDATE captures SET deleted_at = NULL, updated_at = ?2, rev = rev + 1 WHERE id = ?1"));

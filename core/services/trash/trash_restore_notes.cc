@@ -4,6 +4,7 @@
 // the top level, and its new level is renumbered 0, 1, 2 ...
 #include <algorithm>
 
+#include "core/base/outside_text.h"
 #include "core/records/note.h"
 #include "core/services/notebooks/place_note.h"
 #include "core/services/trash/trash_restore_kinds.h"
@@ -16,7 +17,7 @@ Status restore_notebook(WriteTx& tx, std::string_view id) {
     MOR_ASSIGN(auto stmt, tx.conn.cached("SELECT rev FROM explorations WHERE id = ?1 AND deleted_at IS NOT NULL"));
     stmt.bind(1, id);
     MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(CoreError::not_found("deleted notebook " + std::string(id)));
+    if (!row) return fail(not_found_named("deleted notebook", id));
     MOR_ASSIGN(rev, stmt.integer(0));
   }
   MOR_ASSIGN(auto update, tx.conn.cached(
@@ -34,7 +35,7 @@ Result<Note> load_deleted_note(sql::Connection& conn, std::string_view id) {
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, id);
   MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::not_found("deleted note " + std::string(id)));
+  if (!row) return fail(not_found_named("deleted note", id));
   return note_from_row(stmt);
 }
 

@@ -1,22 +1,15 @@
 // The main window's root: the rail, the view shown, and what floats over every view.
 import { useEffect } from "react";
-import { useAppEvents } from "../app/useAppEvents";
-// The Settings dialog registers itself with the dialog host.
-import "../settings";
-// So do the context panel's dialogs.
-import "../contextPanel";
-import "../attachments/headerParts";
-// The notebook panel type.
-import "../notebookPanel/notebookPanelType";
-// The notebook pickers register their dialogs and add their entries to the "Open a panel" menu.
-import "../notebookPickers";
-import { ArchiveView } from "../archive/ArchiveView";
-import { DockDropPreview, DragGhost } from "../controls";
-import { DialogHost } from "../dialogs";
-import { WorkingArea } from "../dock/WorkingArea";
-import { KnowledgeView } from "../knowledge/KnowledgeView";
-import { HighlighterToolbar } from "../streamView/HighlighterToolbar";
-import { useUiStore } from "../ui/uiStore";
+import { useAppEvents } from "./useAppEvents";
+// The views' panel types, dialogs and header parts, registered before anything is drawn.
+import "./registrations";
+import { ArchiveView } from "../views/archive";
+import { DockDropPreview, DragGhost } from "../frame/controls";
+import { DialogHost } from "../frame/dialogs";
+import { WorkingArea } from "./WorkingArea";
+import { KnowledgeView } from "../views/knowledge";
+import { HighlighterToolbar } from "../views/streamView";
+import { useUiStore } from "../frame/ui/uiStore";
 import { reportFirstView } from "./firstView";
 import { NavigationRail } from "./NavigationRail";
 import { TitleBar } from "./TitleBar";

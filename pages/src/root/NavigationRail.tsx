@@ -1,12 +1,12 @@
 // The column on the window's left: the product mark, the four views and the app-wide buttons.
 import type { ComponentType } from "react";
-import { CommandClient } from "../commands/commandClient";
-import { classNames } from "../shared/classNames";
-import { useDataStore } from "../store/dataStore";
-import { acceleratorLabel, defaultGlobalShortcuts, keyLabel } from "../ui/platform";
-import { uiStore, useUiStore, type View } from "../ui/uiStore";
-import { useWorkspaceStore } from "../workspace/workspaceStore";
-import { setView, toggleContextList, withErrorToast } from "./actions";
+import { CommandClient } from "../frame/commands/commandClient";
+import { classNames } from "../frame/shared/classNames";
+import { useDataStore } from "../frame/store/dataStore";
+import { acceleratorLabel, defaultGlobalShortcuts, keyLabel } from "../frame/ui/platform";
+import { uiStore, useUiStore, type View } from "../frame/ui/uiStore";
+import { useWorkspaceStore } from "../frame/workspace/workspaceStore";
+import { setView, toggleContextList, withErrorToast } from "../frame/app/actions";
 import { BrandMark } from "./BrandMark";
 import { inboxBadge } from "./inboxBadge";
 import {
@@ -19,7 +19,7 @@ import {
   SidebarIcon,
   SwitchIcon,
   type LineIconProps,
-} from "./lineIcons";
+} from "../frame/shared/lineIcons";
 
 interface ViewButton {
   view: View;

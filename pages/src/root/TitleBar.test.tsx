@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { TitleBar } from "./TitleBar";
-import type { WindowShell } from "./windowShell";
+import type { WindowShell } from "../frame/app/windowShell";
 
 function fakeShell() {
   const calls: string[] = [];

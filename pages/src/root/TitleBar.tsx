@@ -1,11 +1,11 @@
 // The strip across the window's top edge. Where the window has no title bar of the system's
 // (all but macOS), it carries the drag region and the window buttons.
 import { useEffect, useState, type PointerEvent } from "react";
-import { WorkTimer } from "../timer/WorkTimer";
-import { errorText, toast } from "../ui/toast";
-import { drawsWindowButtons } from "./windowChrome";
-import { WindowCloseIcon, WindowMaximizeIcon, WindowMinimizeIcon, WindowRestoreIcon } from "./lineIcons";
-import { windowShell, type WindowShell } from "./windowShell";
+import { WorkTimer } from "../views/timer";
+import { errorText, toast } from "../frame/ui/toast";
+import { drawsWindowButtons } from "../frame/app/windowChrome";
+import { WindowCloseIcon, WindowMaximizeIcon, WindowMinimizeIcon, WindowRestoreIcon } from "../frame/shared/lineIcons";
+import { windowShell, type WindowShell } from "../frame/app/windowShell";
 
 export interface TitleBarProps {
   /** Draw the drag region and window buttons. */

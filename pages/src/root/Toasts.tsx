@@ -1,7 +1,7 @@
 // The toasts on screen, in a column at the foot of the window, above dialogs.
 import { useStore } from "zustand";
-import { classNames } from "../shared/classNames";
-import { uiStore, type UiStore } from "../ui/uiStore";
+import { classNames } from "../frame/shared/classNames";
+import { uiStore, type UiStore } from "../frame/ui/uiStore";
 
 export function Toasts({ store = uiStore }: { store?: UiStore }) {
   const toasts = useStore(store, (s) => s.toasts);

@@ -3,7 +3,7 @@
 // start by it and only then loads the other windows' pages, which would otherwise run
 // their own start in the same web process while this page is still drawing. The shell
 // takes the first word only.
-import { windowShell, type WindowShell } from "./windowShell";
+import { windowShell, type WindowShell } from "../frame/app/windowShell";
 
 type FrameRequest = (run: () => void) => unknown;
 

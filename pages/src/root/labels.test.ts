@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { inboxBadge } from "./inboxBadge";
-import { finishLabel, isMarkedKind, kindLabels, markKinds } from "./vocabulary";
+import { finishLabel, isMarkedKind, kindLabels, markKinds } from "../frame/shared/vocabulary";
 
 describe("vocabulary", () => {
   it("finishLabel knows the two endings and nothing else", () => {

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 afterEach(() => {
   cleanup();
-  vi.doUnmock("../inbox/InboxView");
+  vi.doUnmock("../views/inbox/InboxView");
   vi.resetModules();
 });
 
@@ -13,7 +13,7 @@ describe("the Inbox view", () => {
     vi.resetModules();
     let loads = 0;
     // The view's module stands in for itself and counts how often it is loaded.
-    vi.doMock("../inbox/InboxView", () => {
+    vi.doMock("../views/inbox/InboxView", () => {
       loads += 1;
       return { InboxView: () => <p>Inbox shown</p> };
     });

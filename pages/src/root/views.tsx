@@ -3,7 +3,7 @@
 // stays empty.
 import { lazy, Suspense } from "react";
 
-const InboxCode = lazy(() => import("../inbox/InboxView").then((m) => ({ default: m.InboxView })));
+const InboxCode = lazy(() => import("../views/inbox/InboxView").then((m) => ({ default: m.InboxView })));
 
 export function InboxView() {
   return (

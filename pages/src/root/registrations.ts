@@ -1,0 +1,39 @@
+// What the views give the frame, registered once at start: the panel types, the dialogs, the
+// context header's slots, the "Open a panel" menu's entries and what runs with the dock.
+import { registerLazyDialogs } from "../frame/dialogs/lazyDialog";
+import { installWhileDockMounted } from "../frame/dock/dockInstalls";
+import { registerPanelType } from "../frame/workspace/panelRegistry";
+import { archiveDialogs } from "../views/archive";
+import { installFileDropTarget, installScreenshotPaste } from "../views/attachments";
+import { contextPanelDialogs, contextPanelType, registerHeaderIndicator, registerHeaderMenuItems } from "../views/contextPanel";
+import { folderDialogs } from "../views/folderDialogs";
+import { inboxDialogs } from "../views/inbox";
+import { notebookPanelType } from "../views/notebookPanel";
+import { addNewNotebookEntries, NewNotebookItems, notebookPickerDialogs } from "../views/notebookPickers";
+import { readerDialogs } from "../views/reader";
+import { settingsDialogs } from "../views/settings";
+import { streamViewDialogs } from "../views/streamView";
+import { HeaderNotebooks, provideHeaderAttachments } from "./headerParts";
+
+registerPanelType(contextPanelType);
+registerPanelType(notebookPanelType);
+
+for (const dialogs of [
+  settingsDialogs,
+  contextPanelDialogs,
+  folderDialogs,
+  notebookPickerDialogs,
+  streamViewDialogs,
+  readerDialogs,
+  archiveDialogs,
+  inboxDialogs,
+])
+  registerLazyDialogs(dialogs);
+
+provideHeaderAttachments();
+registerHeaderMenuItems("notebooks", NewNotebookItems);
+registerHeaderIndicator(HeaderNotebooks);
+addNewNotebookEntries();
+
+installWhileDockMounted(installFileDropTarget);
+installWhileDockMounted(installScreenshotPaste);

@@ -1,0 +1,151 @@
+// The Working list: folders with their contexts, the top level, and apart the finished ones.
+import { useEffect, useMemo, useState } from "react";
+import { CommandClient } from "../../frame/commands/commandClient";
+import { Button, useDragStore } from "../../frame/controls";
+import { withErrorToast } from "../../frame/app/actions";
+import { checkDrop, folderAncestry } from "../../frame/shared/folderRules";
+import { PlusIcon } from "../../frame/shared/lineIcons";
+import { classNames } from "../../frame/shared/classNames";
+import { dataStore, useDataStore } from "../../frame/store/dataStore";
+import { keyLabel } from "../../frame/ui/platform";
+import { uiStore, useUiStore } from "../../frame/ui/uiStore";
+import { ContextRows } from "./ContextRow";
+import { FolderRow, dropLook, kDropLookClass } from "./FolderRow";
+import { ChevronRightIcon, FolderPlusIcon } from "../../frame/shared/listIcons";
+import { contextListModel } from "./treeModel";
+
+export function TopLevelDropZone() {
+  const subject = useDragStore((s) => s.subject);
+  const hovered = useDragStore((s) => s.over?.kind === "top");
+  if (!subject) return null;
+  const { folders, contexts } = dataStore.getState();
+  const look = dropLook(subject, checkDrop(subject, null, folders, contexts).ok, hovered);
+  return (
+    <div
+      data-drop-top=""
+      data-drop-look={look}
+      className={classNames(
+        "flex h-9 items-center justify-center rounded-md border border-dashed border-border text-[12.5px] text-muted-foreground",
+        kDropLookClass[look],
+      )}
+    >
+      Top level
+    </div>
+  );
+}
+
+function SectionLabel({ children, count }: { children: string; count?: number }) {
+  return (
+    <div className="label flex items-center justify-between px-2.5 pb-1 pt-3">
+      <span>{children}</span>
+      {count !== undefined && <span className="tabular-nums">{count}</span>}
+    </div>
+  );
+}
+
+function TreeHeader() {
+  const dragging = useDragStore((s) => s.subject !== null);
+  if (dragging)
+    return (
+      <div className="shrink-0 px-2 pb-1 pt-8">
+        <TopLevelDropZone />
+      </div>
+    );
+  const newContext = `New context (${keyLabel("Ctrl+N")})`;
+  return (
+    <div className="flex h-[4.25rem] shrink-0 items-end gap-1 px-3 pb-1.5">
+      <h2 className="min-w-0 flex-1 truncate text-[14px] font-semibold">Working</h2>
+      <Button
+        variant="ghost"
+        size="icon"
+        title="New folder"
+        aria-label="New folder"
+        onClick={() => uiStore.getState().openDialog({ type: "folder-name", mode: "create", parentId: null })}
+      >
+        <FolderPlusIcon size={16} />
+      </Button>
+      <Button
+        variant="ghost"
+        size="icon"
+        title={newContext}
+        aria-label={newContext}
+        onClick={() => void withErrorToast(() => CommandClient.ui.showBar("new"))}
+      >
+        <PlusIcon size={16} />
+      </Button>
+    </div>
+  );
+}
+
+/** Keeps the active context visible: its folder and every folder above it are opened. */
+function useActiveFolderOpen(activeId: string | null): void {
+  const folderId = useDataStore((s) => {
+    const folder = activeId === null ? null : s.contexts.find((c) => c.id === activeId)?.folder_id;
+    return typeof folder === "string" ? folder : null;
+  });
+  const folders = useDataStore((s) => s.folders);
+  useEffect(() => {
+    if (folderId === null) return;
+    const ancestry = folderAncestry(folders, folderId);
+    if (ancestry.length > 0) uiStore.getState().openFolder(ancestry);
+  }, [folderId, folders]);
+}
+
+export function ContextTree() {
+  const folders = useDataStore((s) => s.folders);
+  const contexts = useDataStore((s) => s.contexts);
+  const activeId = useUiStore((s) => s.contextId);
+  const draggedId = useDragStore((s) => (s.subject?.kind === "context" ? s.subject.id : null));
+  const [finishedOpen, setFinishedOpen] = useState(false);
+  const model = useMemo(() => contextListModel(folders, contexts), [folders, contexts]);
+  useActiveFolderOpen(activeId);
+  const newKey = keyLabel("Ctrl+N");
+  const hasFolders = folders.length > 0;
+  return (
+    <div className="flex min-h-0 flex-1 flex-col" data-context-tree="">
+      <TreeHeader />
+      <div className="min-h-0 flex-1 overflow-y-auto px-1.5 pb-2" data-drag-scroll="">
+        {hasFolders && (
+          <>
+            <SectionLabel count={folders.length}>Folders</SectionLabel>
+            {model.roots.map((node) => (
+              <FolderRow key={node.folder.id} node={node} activeId={activeId} draggedId={draggedId} />
+            ))}
+          </>
+        )}
+        {model.topLevel.length > 0 && (
+          <>
+            {hasFolders && <SectionLabel>Top level</SectionLabel>}
+            <ContextRows contexts={model.topLevel} activeId={activeId} draggedId={draggedId} depth={0} />
+          </>
+        )}
+        {!hasFolders && model.topLevel.length === 0 && (
+          <p className="px-3 py-6 text-center text-[12.5px] text-muted-foreground">
+            No contexts yet. Press {newKey} to start one.
+          </p>
+        )}
+      </div>
+      {model.finished.length > 0 && (
+        <div className="flex max-h-[45%] shrink-0 flex-col border-t border-border" data-finished-section="">
+          <button
+            type="button"
+            className="flex shrink-0 items-center gap-1.5 px-3 py-2 text-left text-[12px] text-muted-foreground hover:text-foreground"
+            title="Contexts you completed or abandoned"
+            aria-expanded={finishedOpen}
+            onClick={() => setFinishedOpen((open) => !open)}
+          >
+            <ChevronRightIcon size={13} className={classNames("transition-transform", finishedOpen && "rotate-90")} />
+            <span className="font-medium">Finished</span>
+            <span className="tabular-nums">{model.finished.length}</span>
+            <span className="truncate">completed or abandoned</span>
+          </button>
+          {finishedOpen && (
+            <div className="min-h-0 overflow-y-auto px-1.5 pb-2">
+              <ContextRows contexts={model.finished} activeId={activeId} draggedId={draggedId} depth={0} />
+            </div>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,2 @@
+// The Knowledge view.
+export { KnowledgeView } from "./KnowledgeView";

@@ -1,0 +1,2 @@
+// The notebook panel type.
+export { notebookPanelType } from "./notebookPanelType";

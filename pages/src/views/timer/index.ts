@@ -1,0 +1,2 @@
+// The work timer in the title bar.
+export { WorkTimer } from "./WorkTimer";
