@@ -61,7 +61,7 @@ void product_columns(const Linear& layer, const float* x, size_t rows, float* ou
 std::vector<float> product(const Linear& layer, std::span<const float> x, size_t rows,
                            const Parallelism& parallelism, ProductWorkers& workers, Activation activation) {
   std::vector<float> out(rows * layer.out);
-  for (size_t r = 0; r < rows; ++r) std::copy(layer.bias.begin(), layer.bias.end(), out.begin() + r * layer.out);
+  for (size_t r = 0; r < rows; ++r) std::copy(layer.bias.begin(), layer.bias.end(), out.data() + r * layer.out);
   if (rows == 0) return out;
   unsigned slices = product_threads(parallelism.processors(), rows);
   size_t width = (layer.out + slices - 1) / slices;

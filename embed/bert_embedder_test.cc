@@ -42,6 +42,7 @@ TEST(BertEmbedder, EmbedsAQueryAsThePrefixedPassage) {
   auto passage = embedder.embed_passages({std::string(QUERY_PREFIX) + "quiet harbor lantern"});
   ASSERT_TRUE(query && passage);
   ASSERT_EQ(passage->size(), 1u);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the same bits are what is asked for.
   EXPECT_EQ(std::memcmp(query->data(), passage->front().data(), 384 * 4), 0);
   auto bare = embedder.embed_passages({"quiet harbor lantern"});
   ASSERT_TRUE(bare);
@@ -96,7 +97,7 @@ TEST(BertEmbedder, EmbedsALongPassageFromItsFirst510Pieces) {
 
 TEST(BertEmbedder, PassesOnTheEncodersFailure) {
   Parallelism parallelism = system_parallelism();
-  parallelism.start_thread = [](std::function<void()>) -> std::expected<std::thread, std::string> {
+  parallelism.start_thread = [](const std::function<void()>&) -> std::expected<std::thread, std::string> {
     return std::unexpected("no threads left");
   };
   BertEmbedder embedder(shared_synthetic_model(), parallelism);

@@ -60,6 +60,7 @@ TEST(Encoder, MatchesTheFloat64ReferenceAtEveryLength) {
   const auto& model = *shared_synthetic_model();
   std::vector<size_t> lengths{2, 31, 32, 33, 128, 512};
   std::vector<std::vector<int32_t>> lists;
+  lists.reserve(lengths.size());
   for (size_t length : lengths) lists.push_back(random_ids(length, static_cast<uint32_t>(length)));
   auto reference = run_reference(shared_synthetic_folder(), lists);
   ASSERT_TRUE(reference) << reference.error();
@@ -118,10 +119,12 @@ TEST(Encoder, GivesTheSameBitsAcrossRunsAndConcurrentCallers) {
   ASSERT_TRUE(first);
   auto again = encode(model, ids);
   ASSERT_TRUE(again);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the same bits are what is asked for.
   EXPECT_EQ(std::memcmp(first->data(), again->data(), HIDDEN_SIZE * 4), 0);
 
   std::vector<std::vector<float>> results(8);
   std::vector<std::thread> callers;
+  callers.reserve(results.size());
   for (size_t t = 0; t < results.size(); ++t)
     callers.emplace_back([&, t] {
       for (int round = 0; round < 2; ++round) results[t] = encode(model, ids).value_or(std::vector<float>{});
@@ -129,6 +132,7 @@ TEST(Encoder, GivesTheSameBitsAcrossRunsAndConcurrentCallers) {
   for (auto& caller : callers) caller.join();
   for (const auto& result : results) {
     ASSERT_EQ(result.size(), HIDDEN_SIZE);
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the same bits are what is asked for.
     EXPECT_EQ(std::memcmp(first->data(), result.data(), HIDDEN_SIZE * 4), 0);
   }
 }
@@ -153,7 +157,7 @@ TEST(Encoder, DoesAProductSliceOnTheCallerWhenItsThreadCannotStart) {
   std::uniform_real_distribution<float> value(-1, 1);
   for (float& v : x) v = value(generator);
   Parallelism failing = with_processors(8);
-  failing.start_thread = [](std::function<void()>) -> std::expected<std::thread, std::string> {
+  failing.start_thread = [](const std::function<void()>&) -> std::expected<std::thread, std::string> {
     return std::unexpected("no threads");
   };
   auto threaded = linear(layer, x, 64, with_processors(8), Activation::gelu);
@@ -192,7 +196,7 @@ TEST(Encoder, SplitsHeadsOverWorkersWithoutChangingThem) {
   for (unsigned worker = 0; worker < 4; ++worker) {
     auto part = attend_heads(q, k, v, worker, 3, HEAD_SIZE, rows, kAttentionScale);
     ASSERT_EQ(part.size(), 3 * rows * HEAD_SIZE);
-    EXPECT_TRUE(std::equal(part.begin(), part.end(), all.begin() + worker * 3 * rows * HEAD_SIZE)) << worker;
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), all.data() + size_t{worker} * 3 * rows * HEAD_SIZE)) << worker;
   }
   // Each output row is a weighted mean of the value rows: within their range.
   for (size_t d = 0; d < HEAD_SIZE; ++d) {

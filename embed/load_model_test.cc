@@ -35,7 +35,7 @@ nlohmann::json word_embeddings(const char* dtype, uint64_t width) {
 
 TEST(ModelFiles, AreCompleteOnlyWithEveryFileAtItsExactSize) {
   ScratchFolder scratch;
-  auto folder = scratch.path();
+  const auto& folder = scratch.path();
   EXPECT_FALSE(model_files_complete(folder));
   write_file(folder / "config.json", "", 743);
   write_file(folder / "vocab.txt", "", 231'508);
@@ -52,6 +52,8 @@ TEST(ModelFiles, AreCompleteOnlyWithEveryFileAtItsExactSize) {
   EXPECT_FALSE(model_files_complete(folder));
 }
 
+// No other thread of the test reads the environment while this one sets it.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 TEST(ModelFiles, LiveInTheChosenFolderOrUnderTheDataFolder) {
   const char* before = getenv("MOR_EMBED_MODEL_DIR");
   std::string saved = before ? before : "";
@@ -67,6 +69,7 @@ TEST(ModelFiles, LiveInTheChosenFolderOrUnderTheDataFolder) {
     unsetenv("MOR_EMBED_MODEL_DIR");
   }
 }
+// NOLINTEND(concurrency-mt-unsafe)
 
 TEST(ModelFiles, AddUpToTheDownloadTotal) {
   uint64_t total = 0;

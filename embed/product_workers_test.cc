@@ -10,7 +10,7 @@ TEST(ProductWorkers, RunEverySliceOnceInEveryRound) {
     SCOPED_TRACE(threads_start ? "with helpers" : "when no helper starts");
     Parallelism parallelism = system_parallelism();
     if (!threads_start)
-      parallelism.start_thread = [](std::function<void()>) -> std::expected<std::thread, std::string> {
+      parallelism.start_thread = [](const std::function<void()>&) -> std::expected<std::thread, std::string> {
         return std::unexpected("no threads");
       };
     ProductWorkers workers(parallelism, 3);

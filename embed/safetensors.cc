@@ -5,9 +5,9 @@
 
 #include <bit>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 namespace mor::embed {
 
@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view kEndOfFile = "the file ends early";
 
-std::string os_error() { return std::strerror(errno); }
+std::string os_error() { return std::generic_category().message(errno); }
 
 // Reads exactly `size` bytes at `offset`, or says why not.
 std::expected<void, std::string> read_at(int fd, uint64_t offset, char* out, uint64_t size) {

@@ -41,7 +41,8 @@ std::string one_tensor(const nlohmann::json& entry, std::string_view data = "") 
 TEST(WeightsReader, GivesEachFailureItsText) {
   const std::string eight = floats({1, 2});
   std::vector<WeightsCase> cases{
-      {"too short to hold a length", "\x01\x00\x00", "", {}, "the model file is not readable: the file ends early"},
+      {"too short to hold a length", std::string("\x01\x00\x00", 3), "", {},
+       "the model file is not readable: the file ends early"},
       {"a header length of 0", with_length(0, "{}"), "", {}, "the model file has no valid header"},
       {"a header length over 16 MiB", with_length(16'777'217, "{}"), "", {}, "the model file has no valid header"},
       {"a header shorter than its length", with_length(100, "{}"), "", {},

@@ -3,9 +3,9 @@
 #include <unicode/utf8.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "embed/model_files.h"
 
@@ -21,6 +21,7 @@ std::optional<size_t> first_invalid_utf8(std::string_view text) {
   while (i < length) {
     int32_t start = i;
     UChar32 c;
+    // NOLINTNEXTLINE(bugprone-inc-dec-in-conditions): inside ICU's own macro, which steps `i` as documented.
     U8_NEXT(s, i, length, c);
     if (c < 0) return static_cast<size_t>(start);
   }
@@ -54,9 +55,9 @@ std::expected<Vocabulary, std::string> parse_vocabulary(std::string_view text) {
 
 std::expected<Vocabulary, std::string> read_vocabulary(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected("cannot read the vocabulary: " + std::string(std::strerror(errno)));
+  if (!in) return std::unexpected("cannot read the vocabulary: " + std::generic_category().message(errno));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::unexpected("cannot read the vocabulary: " + std::string(std::strerror(errno)));
+  if (in.bad()) return std::unexpected("cannot read the vocabulary: " + std::generic_category().message(errno));
   return parse_vocabulary(text);
 }
 

@@ -19,6 +19,7 @@ namespace mor {
   X(free, curl_free)
 
 struct CurlLibrary {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `field` is the member's name.
 #define MOR_CURL_FIELD(field, name) decltype(&::name) field = nullptr;
   MOR_CURL_CALLS(MOR_CURL_FIELD)
 #undef MOR_CURL_FIELD

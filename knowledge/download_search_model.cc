@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -29,7 +29,7 @@ std::string not_expected(const DownloadFile& file) {
 // The file's digest as 64 lower-case hex digits, read in 1 MiB pieces.
 std::expected<std::string, std::string> file_sha256(const fs::path& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::unexpected(std::strerror(errno));
+  if (!f) return std::unexpected(std::generic_category().message(errno));
   Sha256 hash;
   std::vector<char> buffer(kHashReadSize);
   while (true) {
@@ -40,7 +40,7 @@ std::expected<std::string, std::string> file_sha256(const fs::path& path) {
   bool failed = std::ferror(f) != 0;
   int read_errno = errno;
   std::fclose(f);
-  if (failed) return std::unexpected(std::strerror(read_errno));
+  if (failed) return std::unexpected(std::generic_category().message(read_errno));
   auto digest = hash.finish();
   return to_hex(digest.data(), digest.size());
 }
@@ -115,7 +115,7 @@ DownloadStart begin_model_download(KnowledgeIndexer& indexer) {
 
 void download_search_model(KnowledgeIndexer& indexer) {
   if (auto failure = download_all(indexer)) {
-    set_model_state(indexer, ModelStateWord::Failed, std::move(*failure));
+    set_model_state(indexer, ModelStateWord::Failed, std::move(failure));
     return;
   }
   set_model_state(indexer, ModelStateWord::Missing, std::nullopt);

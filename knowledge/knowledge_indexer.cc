@@ -19,6 +19,7 @@ std::string_view model_state_word(ModelStateWord word) {
 
 std::vector<DownloadFile> model_download_files() {
   std::vector<DownloadFile> out;
+  out.reserve(embed::MODEL_FILES.size());
   for (const auto& f : embed::MODEL_FILES) out.push_back({std::string(f.name), f.size, std::string(f.sha256)});
   return out;
 }

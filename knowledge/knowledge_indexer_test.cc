@@ -74,7 +74,7 @@ TEST_F(KnowledgeIndexerTest, ANoteOfOnlyLineFeedsNeverKeepsThePassesGoing) {
 }
 
 TEST_F(KnowledgeIndexerTest, OnlyNotebookAndNoteBatchesWake) {
-  auto batch_of = [](std::vector<ChangeEntity> entities) {
+  auto batch_of = [](const std::vector<ChangeEntity>& entities) {
     ChangeBatch b;
     for (auto e : entities) b.events.push_back(ChangeEvent{e, ChangeOp::Updated, "id"});
     return b;

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "knowledge/curl_library.h"
@@ -37,7 +37,7 @@ struct Transfer {
     int fd = ::open(part->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) file = ::fdopen(fd, "wb");
     if (!file) {
-      file_error = std::strerror(errno);
+      file_error = std::generic_category().message(errno);
       if (fd >= 0) ::close(fd);
     }
     return file != nullptr;
@@ -57,7 +57,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   if (std::fwrite(data, 1, n, t.file) != n) {
-    t.file_error = std::strerror(errno);
+    t.file_error = std::generic_category().message(errno);
     return 0;
   }
   t.written += n;
@@ -138,7 +138,7 @@ FetchResult ModelHttpClient::fetch(const std::string& url, const std::filesystem
     // An empty body never reached the callback.
     if (!t.file && !t.open_part()) return {FetchEnd::FileError, status, t.file_error};
     std::FILE* file = std::exchange(t.file, nullptr);
-    if (std::fclose(file) != 0) return {FetchEnd::FileError, status, std::strerror(errno)};
+    if (std::fclose(file) != 0) return {FetchEnd::FileError, status, std::generic_category().message(errno)};
     return {FetchEnd::Done, status};
   }
 }

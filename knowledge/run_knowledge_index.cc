@@ -67,6 +67,7 @@ void index_turn(KnowledgeIndexer& indexer) {
   }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the thread keeps the indexer alive for as long as it runs.
 void run_knowledge_index(std::shared_ptr<KnowledgeIndexer> indexer) {
   while (!indexer->stopping) {
     wait_for_wake(*indexer);

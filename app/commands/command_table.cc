@@ -6,6 +6,8 @@
 
 namespace mor::app {
 
+// `body` is moved into the table: the check misses a move through try_emplace.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void CommandTable::add(std::string name, CommandBody body) {
   auto [it, fresh] = bodies_.try_emplace(std::move(name), std::move(body));
   if (!fresh) {
@@ -21,6 +23,7 @@ const CommandBody* CommandTable::find(std::string_view name) const {
 
 std::vector<std::string> CommandTable::names() const {
   std::vector<std::string> out;
+  out.reserve(bodies_.size());
   for (const auto& [name, body] : bodies_) out.push_back(name);
   std::sort(out.begin(), out.end());
   return out;

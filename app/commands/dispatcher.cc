@@ -15,7 +15,7 @@ CommandReply run_command(const CommandBody& body, const CommandCall& call) {
   CommandContext context(call);
   Outcome outcome = body(context);
   if (!outcome) return {false, std::move(outcome.error())};
-  return std::visit([](auto&& v) { return CommandReply{true, std::move(v)}; }, std::move(*outcome));
+  return std::visit([](auto&& v) { return CommandReply{true, std::forward<decltype(v)>(v)}; }, std::move(*outcome));
 }
 
 bool Dispatcher::dispatch_command(CommandCall call) {

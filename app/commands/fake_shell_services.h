@@ -22,7 +22,7 @@ class FakeShellServices : public ShellServices {
  public:
   // Key presses go to on_global_shortcut with these states.
   explicit FakeShellServices(std::weak_ptr<ManagedStates> states)
-      : shortcuts_([states](const Shortcut& s, KeyState k) {
+      : shortcuts_([states = std::move(states)](const Shortcut& s, KeyState k) {
           if (auto held = states.lock()) on_global_shortcut(*held, s, k);
         }) {}
 

@@ -23,6 +23,7 @@ class RefCommands : public CommandTableTest {
  protected:
   void SetUp() override {
     CommandTableTest::SetUp();
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): before any command runs, on the one thread that runs them.
     setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
     fs::create_directories(dir_ / "runtime");
     states_->manage_shell(shell_);
@@ -324,7 +325,7 @@ TEST_F(RefCommands, PastedBytesAreStoredThenAttached) {
 
 TEST_F(RefCommands, PutTakesRawBytesUpTo64MiB) {
   EXPECT_EQ(dump(call("blob_put", R"({"bytes": "x"})")), R"({"code":"shell","message":"expected raw bytes"})");
-  std::string limit(67'108'864, 'z');
+  std::string limit(67'108'864, 'z');  // NOLINT(bugprone-string-constructor): the limit itself
   auto accepted = put(limit);
   ASSERT_TRUE(accepted.ok);
   EXPECT_EQ(Json::parse(dump(accepted))["size"], 67'108'864);

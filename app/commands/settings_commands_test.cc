@@ -54,13 +54,13 @@ class SettingsCommands : public ::testing::Test {
     EXPECT_TRUE(dispatcher_.dispatch_command(std::move(c)));
     return future.get();
   }
-  OrderedJson ok(std::string name, Json args = Json::object()) {
+  OrderedJson ok(const std::string& name, Json args = Json::object()) {
     CommandReply r = call(name, std::move(args));
     EXPECT_TRUE(r.ok) << name << ": " << std::get<OrderedJson>(r.value).dump();
     return std::get<OrderedJson>(r.value);
   }
   // The message of a "shell" error.
-  std::string refused(std::string name, Json args = Json::object()) {
+  std::string refused(const std::string& name, Json args = Json::object()) {
     CommandReply r = call(name, std::move(args));
     EXPECT_FALSE(r.ok) << name;
     const auto& v = std::get<OrderedJson>(r.value);
@@ -369,10 +369,11 @@ TEST(WindowCommands, ReachTheShellAndKeepTheStickyFlag) {
   auto shell = std::make_shared<FakeShellServices>(states);
   states->manage_shell(shell);
   Dispatcher d(std::make_shared<CommandTable>(build_command_table()), pool);
-  auto call = [&](std::string name, Json args) {
+  auto call = [&](const std::string& name, const Json& args) {
     std::promise<CommandReply> done;
     auto f = done.get_future();
-    EXPECT_TRUE(d.dispatch_command({name, args, "capture", states, [&](CommandReply r) { done.set_value(r); }}));
+    EXPECT_TRUE(
+        d.dispatch_command({name, args, "capture", states, [&](CommandReply r) { done.set_value(std::move(r)); }}));
     return f.get();
   };
   EXPECT_TRUE(call("bar_show", Json{{"mode", "switch"}}).ok);

@@ -86,7 +86,10 @@ std::string_view error_code_word(ErrorKind kind);
 #define MOR_CONCAT_INNER(a, b) a##b
 #define MOR_CONCAT(a, b) MOR_CONCAT_INNER(a, b)
 #define MOR_ASSIGN(var, expr) MOR_ASSIGN_IMPL(MOR_CONCAT(mor_assign_, __LINE__), var, expr)
+// `tmp` is a name and `var` a declaration ("auto x"): neither can be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define MOR_ASSIGN_IMPL(tmp, var, expr)                  \
   auto tmp = (expr);                                     \
   if (!tmp) return std::unexpected(std::move(tmp).error()); \
   var = std::move(*tmp)
+// NOLINTEND(bugprone-macro-parentheses)

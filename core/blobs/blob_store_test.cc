@@ -44,8 +44,8 @@ class BlobStore : public ::testing::Test {
 
 TEST_F(BlobStore, NamesThatAreNotDigestsAreRefusedBeforeAnyFileIsTouched) {
   const std::string good(64, 'a');
-  for (std::string bad : {good.substr(1), good + "0", std::string(63, 'a') + "g", std::string(63, 'a') + "/",
-                          std::string(64, ' '), std::string("")}) {
+  for (const std::string& bad : {good.substr(1), good + "0", std::string(63, 'a') + "g", std::string(63, 'a') + "/",
+                                 std::string(64, ' '), std::string("")}) {
     SCOPED_TRACE(bad);
     std::vector<CoreError> errors;
     errors.push_back(blob_path(store(), bad).error());

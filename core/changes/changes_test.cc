@@ -141,6 +141,7 @@ TEST_F(Collect, ManyThingsAreDescribedAsFewAsOne) {
             "INSERT INTO change_log(entity_type, entity_id, op, rev, at) SELECT 'context', 'bulk' || i, 'put', 1, 1 "
             "FROM n WHERE i % 2 = 1");
   std::vector<std::tuple<std::string, std::string, std::string, int64_t>> records;
+  records.reserve(1201);
   for (int i = 0; i < 1200; ++i) records.emplace_back("context", "bulk" + std::to_string(i), "put", 1);
   records.emplace_back("entry", "e2", "put", 2);
   auto batch = write(records);

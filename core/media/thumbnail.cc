@@ -80,6 +80,7 @@ std::vector<unsigned char> orient(const std::vector<unsigned char>& in, uint32_t
         case 6: sx = y, sy = h - 1 - x; break;
         case 7: sx = w - 1 - y, sy = h - 1 - x; break;
         case 8: sx = w - 1 - y, sy = x; break;
+        default: break;
       }
       std::copy_n(&in[(size_t(sy) * w + sx) * bands], bands, &out[(size_t(y) * ow + x) * bands]);
     }

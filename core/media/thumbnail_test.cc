@@ -173,6 +173,7 @@ TEST(ThumbnailPixels, ManyAtOnceAllSucceed) {
   const std::string jpeg = flat(1200, 900, "jpegsave_buffer");
   std::vector<std::thread> threads;
   std::atomic<int> made{0};
+  threads.reserve(6);
   for (int i = 0; i < 6; ++i)
     threads.emplace_back([&] {
       if (auto t = make_thumbnail(jpeg); t && t->thumb_w == 640) ++made;

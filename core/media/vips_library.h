@@ -18,6 +18,7 @@ namespace mor {
   X(vips_image_new_from_memory) X(vips_jpegsave_buffer)
 
 struct VipsLibrary {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the second `name` is the member's name.
 #define MOR_VIPS_FIELD(name) decltype(&::name) name = nullptr;
   MOR_VIPS_CALLS(MOR_VIPS_FIELD)
 #undef MOR_VIPS_FIELD

@@ -15,6 +15,7 @@ class ListReads : public testing::VaultTest {};
 template <class T>
 std::vector<std::string> ids_of(const std::vector<T>& rows) {
   std::vector<std::string> out;
+  out.reserve(rows.size());
   for (const auto& r : rows) out.push_back(r.id);
   return out;
 }

@@ -22,6 +22,7 @@ std::expected<std::vector<std::vector<float>>, std::string> TestEmbedder::embed_
     const std::vector<std::string>& texts) const {
   if (fail) return std::unexpected("the test embedder was told to fail");
   std::vector<std::vector<float>> out;
+  out.reserve(texts.size());
   for (const auto& t : texts) out.push_back(vector_of(t));
   return out;
 }

@@ -140,6 +140,7 @@ TEST_F(FulltextMerge, MergingKeepsEverySearchResult) {
   const std::vector<std::string> queries = {"glacier", "moraine", "ridge", "edited", "mo*", "cre*",
                                             "\"ridge line\"", "moraine NOT ridge", "body:meltwater", "t1*"};
   std::vector<std::vector<int64_t>> before;
+  before.reserve(queries.size());
   for (const auto& q : queries) before.push_back(found(q));
   int64_t segments_rows = data_rows();
   merge_to_the_end();

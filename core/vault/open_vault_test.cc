@@ -101,7 +101,8 @@ TEST(OpenVault, CopiesInTheSameSecondTakeNumberedNames) {
   // Taking the plain names of the coming seconds forces the numbered templates.
   auto take = [&](const std::string& suffix) {
     for (int s = -1; s < 5; ++s)
-      std::ofstream(dir / "backups" / ("pre-migration-v12-" + format_stamp(now_ms() + s * 1000) + suffix + ".db"));
+      std::ofstream(dir / "backups" /
+                    ("pre-migration-v12-" + format_stamp(now_ms() + s * int64_t{1000}) + suffix + ".db"));
   };
   take("");
   for (const std::string expected : {"-2", "-3"}) {
@@ -125,7 +126,7 @@ TEST(OpenVault, ALeftoverPartialCopyNeverCountsAsACopy) {
   make_vault_at(dir / "vault", 26);
   fs::create_directories(dir / "backups");
   for (int s = -1; s < 5; ++s)
-    std::ofstream(dir / "backups" / ("pre-migration-v26-" + format_stamp(now_ms() + s * 1000) + ".db.partial"))
+    std::ofstream(dir / "backups" / ("pre-migration-v26-" + format_stamp(now_ms() + s * int64_t{1000}) + ".db.partial"))
         << "half a copy";
   ASSERT_TRUE(open_vault(dir / "vault", "dev"));
   int finished = 0;

@@ -20,7 +20,8 @@ class Recorders : public ::testing::Test {
  protected:
   void SetUp() override { db_ = testing::open_at_version(dir_ / "v.db", kSchemaVersion); }
 
-  Result<bool> record(const TextMap& data, int64_t at, std::optional<Actor> actor, std::optional<int64_t> window = {}) {
+  Result<bool> record(const TextMap& data, int64_t at, const std::optional<Actor>& actor,
+                      std::optional<int64_t> window = {}) {
     return record_revision(db_, at, "dev", actor, {"context", "c1", 1, &data, window});
   }
   int64_t revisions() { return query_int(db_, "SELECT COUNT(*) FROM revisions"); }

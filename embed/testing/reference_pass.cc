@@ -29,9 +29,11 @@ std::expected<ReferenceResult, std::string> run_reference(const std::filesystem:
                                 out_path.string()};
   if (precision == ReferencePrecision::float32) args.emplace_back("--float32");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   // One BLAS thread, so the reference's time compares with one encoder thread.
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the tests call this while no other thread of theirs runs.
   setenv("OPENBLAS_NUM_THREADS", "1", 0);
   pid_t pid;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)

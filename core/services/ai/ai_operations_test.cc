@@ -20,7 +20,7 @@ class AiSwitch : public testing::VaultTest {
         VALUES ('c-gone', 'Gone', 1, 1, 1, 2);
     )");
   }
-  void allow(std::string id, std::string connection, int64_t at) {
+  void allow(const std::string& id, const std::string& connection, int64_t at) {
     must_exec(db(), "INSERT INTO context_ai_grants(id, context_id, connection_id, provider, endpoint, endpoint_reach, "
                     "reach, created_at, updated_at) VALUES ('" + id + "', 'c1', '" + connection +
                         "', 'anthropic', 'https://api.anthropic.com', 'remote', 'remote', " + std::to_string(at) +

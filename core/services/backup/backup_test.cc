@@ -93,8 +93,8 @@ TEST_F(Backup, ATakenSecondIsRefusedAndLeavesTheFirstAlone) {
   fs::path b = backups();
   // Take the names of the coming seconds, the way an earlier backup would have.
   for (int s = -1; s < 5; ++s) {
-    fs::create_directories(b / ("moraine-" + format_stamp(now_ms() + s * 1000)));
-    std::ofstream(b / ("moraine-" + format_stamp(now_ms() + s * 1000)) / "marker") << "first";
+    fs::create_directories(b / ("moraine-" + format_stamp(now_ms() + s * int64_t{1000})));
+    std::ofstream(b / ("moraine-" + format_stamp(now_ms() + s * int64_t{1000})) / "marker") << "first";
   }
   auto again = create_backup_in(vault_, b);
   ASSERT_FALSE(again);

@@ -96,7 +96,7 @@ TEST_F(FilingCaptures, RefusalsLeaveTheCaptureInPlace) {
     if (!r) return std::unexpected(r.error());
     return {};
   };
-  auto started = [&](std::string_view id, std::optional<std::string> parent) -> Status {
+  auto started = [&](std::string_view id, const std::optional<std::string>& parent) -> Status {
     auto r = start_context_from_capture(vault_, id, std::string("New"), parent);
     if (!r) return std::unexpected(r.error());
     return {};

@@ -82,6 +82,7 @@ bool changes_nothing(const TaskTree& tree, const Destination& d, const std::vect
 
 std::vector<double> evenly(double first, double step, size_t n) {
   std::vector<double> out;
+  out.reserve(n);
   for (size_t k = 0; k < n; ++k) out.push_back(first + static_cast<double>(k) * step);
   return out;
 }

@@ -22,7 +22,7 @@ class CreatingCaptures : public testing::VaultTest {
         VALUES ('c-old', 'Shelved', 1, 1, 1, 2);
     )");
   }
-  Result<Capture> capture(NewCapture input) { return create_capture(vault_, input); }
+  Result<Capture> capture(const NewCapture& input) { return create_capture(vault_, input); }
   NewCapture typed(std::string text) { return NewCapture{std::move(text)}; }
   NewCapture spoken(std::string text) {
     NewCapture n{std::move(text)};

@@ -41,6 +41,7 @@ class CheckpointTest : public VaultTest {
 
   static std::vector<std::string> ids(const std::vector<SnapEntry>& list) {
     std::vector<std::string> out;
+    out.reserve(list.size());
     for (const auto& e : list) out.push_back(e.id);
     return out;
   }

@@ -27,6 +27,7 @@ std::string words(size_t n) {
 
 std::vector<size_t> text_lengths(const std::vector<NoteChunk>& chunks) {
   std::vector<size_t> out;
+  out.reserve(chunks.size());
   for (const auto& c : chunks) out.push_back(count_scalars(c.text));
   return out;
 }

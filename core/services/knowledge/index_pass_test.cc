@@ -31,6 +31,7 @@ class IndexPassTest : public testing::KnowledgeIndexFixture {
 
 TEST_F(IndexPassTest, APassTakesTheSixteenNewestPendingNotes) {
   std::vector<std::string> ids;
+  ids.reserve(20);
   for (int i = 0; i < 20; ++i) ids.push_back(note("Note " + std::to_string(i), "text", kNow + 100 + i));
   auto first = pass(model_);
   EXPECT_EQ(first.notes, 16u);

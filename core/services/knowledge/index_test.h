@@ -65,7 +65,7 @@ class KnowledgeIndexFixture : public VaultTest {
   void must(Status s) { EXPECT_TRUE(s) << s.error().display(); }
 
   // A new note at time `at`, its title and text as given; gives its id.
-  std::string note(std::string_view title, std::string_view body, int64_t at = kNow, std::string notebook = {}) {
+  std::string note(std::string_view title, std::string_view body, int64_t at = kNow, const std::string& notebook = {}) {
     vault_.shared->clock_override = at;
     Note n = must(add_note(vault_, notebook.empty() ? notebook_ : notebook, std::nullopt, title));
     if (!body.empty()) edit(n.id, std::nullopt, std::string(body));

@@ -56,7 +56,6 @@ class KnowledgeHits : public KnowledgeTest {
 };
 
 TEST_F(KnowledgeHits, ExcerptsComeFromTheSnippetTheBestChunkOrTheTitle) {
-  std::string long_body = "First   paragraph\twith\n\nspaced words";
   std::string big(300, 'x');
   note("snip", "nb", "Egrets", "white egret");
   note("meaning", "nb", "Herons", "  Grey\n\n  heron   stands\tstill  ");

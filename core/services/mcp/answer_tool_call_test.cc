@@ -131,7 +131,7 @@ TEST_F(ToolCalls, TheQueryIsEmbeddedBeforeTheWriterIsTaken) {
   EXPECT_TRUE(seen_query_);
   EXPECT_TRUE(writer_was_free);
 
-  for (Json args : {Json{{"query", " \t "}}, Json{{"query", 5}}, Json::object()}) {
+  for (const Json& args : {Json{{"query", " \t "}}, Json{{"query", 5}}, Json::object()}) {
     ASSERT_TRUE(answer_tool_call(vault_, "cl1", "search_knowledge", args, tools_));
     EXPECT_FALSE(seen_query_) << args.dump();
   }

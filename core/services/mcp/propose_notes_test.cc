@@ -268,6 +268,7 @@ TEST_F(ProposeNotes, AnIdenticalProposalWaitingIsReturnedInsteadOfASecond) {
 
 TEST_F(ProposeNotes, AtMostTenProposalsWaitPerClient) {
   std::vector<std::string> made;
+  made.reserve(10);
   for (int i = 0; i < 10; ++i) made.push_back(propose(one_note({thoughts_[0]}, "note " + std::to_string(i))));
   expect_refusal(call("propose_notes", one_note({thoughts_[0]}, "the eleventh")), "invalid",
                  "10 of this client's proposals are waiting for the user's review: wait until they have decided on "

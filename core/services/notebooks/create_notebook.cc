@@ -15,7 +15,7 @@ Result<std::string> create_notebook(const Vault& vault, const std::optional<std:
       MOR_ASSIGN(Entry thought, get_entry(tx.conn, *thought_id));
       title = title_from_thought(thought.body);
     }
-    const std::string id = new_uuid_v7();
+    std::string id = new_uuid_v7();
     {
       MOR_ASSIGN(auto stmt, tx.conn.cached("INSERT INTO explorations(id, title, created_at, updated_at, origin_kind, "
                                            "origin_identity, destination) "

@@ -163,7 +163,7 @@ TEST_F(EditingNotes, ASaveThatChangesNothingWritesNothing) {
 TEST_F(EditingNotes, ABurstOfAutosavesKeepsOneRevisionUntilTheEditorLetsGo) {
   // The first revision was written when the note was made, at kNow.
   for (int i = 1; i <= 3; ++i) {
-    at(kNow + i * 10'000);
+    at(kNow + i * int64_t{10'000});
     ASSERT_TRUE(save(first_, std::nullopt, "draft " + std::to_string(i), false));
   }
   EXPECT_EQ(revisions(first_), (std::vector<std::string>{"1 | user@50000"}));

@@ -36,7 +36,8 @@ class ListingNotebooks : public testing::NotebookTest {
     )");
   }
   // The ids listed, in order, joined by spaces.
-  std::string listed(std::optional<std::string> query, std::optional<std::string> thought = std::nullopt) {
+  std::string listed(const std::optional<std::string>& query,
+                     const std::optional<std::string>& thought = std::nullopt) {
     auto items = list_notebooks(vault_, query, thought);
     EXPECT_TRUE(items) << items.error().display();
     std::string out;

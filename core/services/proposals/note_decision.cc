@@ -58,7 +58,7 @@ Result<NoteDecision> decide_against_note(WriteTx& tx, std::string_view notebook_
           return ReplaceNote{*target_note_id, note->parent_id, note->rev, std::move(base_hash), false,
                              finding("replaces_your_edits", finding_text::kReplacesYourEdits)};
         case WrittenBy::User:
-          return CreateNote{*target_note_id, note->parent_id, true, beside_your_note_finding(note->title)};
+          return CreateNote{target_note_id, note->parent_id, true, beside_your_note_finding(note->title)};
       }
     }
   }

@@ -24,6 +24,7 @@ class NotebookAccess : public testing::ProposalTestVault {
   }
   static std::vector<std::string> readable_ids(const NotebookReadability& r) {
     std::vector<std::string> ids;
+    ids.reserve(r.readable_notes.size());
     for (const auto& [id, contexts] : r.readable_notes) ids.push_back(id);
     return ids;
   }

@@ -57,6 +57,7 @@ TEST_F(Threads, BoundsOnIdsAndSteps) {
   EXPECT_EQ((*root)->id, "t0");
 
   std::vector<std::string> ids;
+  ids.reserve(600);
   for (int i = 0; i < 600; ++i) ids.push_back(i < 500 ? "nobody" : "t0");
   EXPECT_EQ(threads(ids), "");  // only the first 500 are looked at
 }

@@ -33,7 +33,7 @@ struct PageReader {
   std::optional<StreamFilter> filter;
   std::optional<RootRange> range;
 
-  Result<std::vector<StreamPosition>> roots(std::optional<RootBound> bound, bool descending, int64_t limit) {
+  Result<std::vector<StreamPosition>> roots(const std::optional<RootBound>& bound, bool descending, int64_t limit) {
     return select_stream_roots(conn, query.context_id, filter, bound, descending, limit, range);
   }
   Result<bool> more(std::string_view comparison, const StreamPosition& at) {

@@ -51,10 +51,10 @@ class StreamPaging : public testing::StreamTest {
  protected:
   // Roots r01 … rNN, one a minute.
   void roots(int n) {
-    for (int i = 1; i <= n; ++i) thought(name(i), i * 60'000);
+    for (int i = 1; i <= n; ++i) thought(name(i), i * int64_t{60'000});
   }
   static std::string name(int i) { return (i < 10 ? "r0" : "r") + std::to_string(i); }
-  static std::string at(int i) { return stream_cursor(i * 60'000, name(i)); }
+  static std::string at(int i) { return stream_cursor(i * int64_t{60'000}, name(i)); }
   // "rA…rB" for a run of roots, then the flags.
   static std::string run(int from, int to, bool older, bool newer) {
     std::string out;

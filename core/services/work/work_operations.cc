@@ -151,6 +151,7 @@ Status write_work_heartbeat(const Vault& vault, int64_t now) {
   });
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the thread keeps its own copy for as long as it runs.
 void run_work_heartbeat(Vault vault) {
   for (;;) {
     std::this_thread::sleep_for(kHeartbeatEvery);

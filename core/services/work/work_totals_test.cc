@@ -65,6 +65,7 @@ TEST_F(WorkTotals, TheBoundsMustBeTwoTo401IncreasingValues) {
   const std::string refusal = "invalid input: the bounds of the days must be increasing, at least two and at most 401";
   auto of = [](size_t n) {
     std::vector<int64_t> b;
+    b.reserve(n);
     for (size_t k = 0; k < n; ++k) b.push_back(D + int64_t(k) * kDay);
     return b;
   };
