@@ -11,8 +11,10 @@
 
 namespace mor::bench {
 
-// Made once per run in a temporary folder.
-Vault& heavy_vault();
+// Made once per run in a temporary folder. A smaller `thoughts` scales all but
+// ctx-mid down with it (ctx-big holds a fifth of the thoughts), so that a read
+// of ctx-mid can be set beside the same read in a vault ten times the size.
+Vault& heavy_vault(int64_t thoughts = 100000);
 // A vault of `thoughts` thoughts in one context shaped like ctx-big (context id "ctx-small").
 Vault& small_vault(int64_t thoughts);
 
