@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "bench/bench_vault.h"
+#include "core/base/json.h"
 #include "core/testing/shaped_vault.h"
 #include "core/testing/temp_dir.h"
 
@@ -12,20 +14,18 @@ namespace mor::bench {
 
 namespace {
 
-void run(sql::Connection& conn, const std::string& sql) {
-  if (auto done = conn.exec(sql); !done) {
-    std::fprintf(stderr, "seeding failed: %s\n", done.error().display().c_str());
-    std::abort();
-  }
+void check(const Status& done) {
+  if (done) return;
+  std::fprintf(stderr, "seeding failed: %s\n", done.error().display().c_str());
+  std::abort();
 }
+
+void run(sql::Connection& conn, const std::string& sql) { check(conn.exec(sql)); }
 
 std::string n(int64_t v) { return std::to_string(v); }
 
 void seed_context(sql::Connection& conn, const std::string& ctx, int64_t size, int64_t t0) {
-  if (auto done = testing::seed_shaped_context(conn, ctx, size, t0); !done) {
-    std::fprintf(stderr, "seeding failed: %s\n", done.error().display().c_str());
-    std::abort();
-  }
+  check(testing::seed_shaped_context(conn, ctx, size, t0));
 }
 
 Vault open_in(const std::unique_ptr<testing::TempDir>& dir) {
@@ -79,6 +79,24 @@ Vault& heavy_vault(int64_t thoughts) {
   return vaults.emplace(thoughts, std::make_pair(std::move(dir), std::move(v))).first->second.second;
 }
 
+Vault& varied_heavy_vault(int64_t thoughts) {
+  static std::map<int64_t, bool> varied;
+  Vault& vault = heavy_vault(thoughts);
+  if (varied[thoughts]) return vault;
+  varied[thoughts] = true;
+  {
+    std::lock_guard lock(vault.shared->writer_mutex);
+    auto& w = vault.shared->writer;
+    run(w, "BEGIN");
+    check(testing::vary_thoughts(w, "ctx-big", "ctx-0001"));
+    check(testing::vary_thoughts(w, "ctx-mid", "ctx-0002"));
+    run(w, "UPDATE contexts SET parent_id = 'ctx-big' WHERE id IN ('ctx-0003', 'ctx-0004')");
+    run(w, "COMMIT");
+  }
+  check(testing::surround_context(vault, "ctx-big"));
+  return vault;
+}
+
 Vault& small_vault(int64_t thoughts) {
   static std::map<int64_t, std::pair<std::unique_ptr<testing::TempDir>, Vault>> vaults;
   if (auto it = vaults.find(thoughts); it != vaults.end()) return it->second.second;
@@ -90,6 +108,20 @@ Vault& small_vault(int64_t thoughts) {
   seed_context(v.shared->writer, "ctx-small", thoughts, 1'000'000);
   run(v.shared->writer, "COMMIT");
   return vaults.emplace(thoughts, std::make_pair(std::move(dir), std::move(v))).first->second.second;
+}
+
+void time_bare_select(benchmark::State& state, const Vault& vault, const std::vector<Entry>& page) {
+  Json ids = Json::array();
+  for (const Entry& e : page) ids.push_back(e.id);
+  const std::string array = dump_compact(ids);
+  timed(state, [&] {
+    with_reader(*vault.shared, [&](sql::Connection& conn) {
+      auto stmt = conn.cached("SELECT " + std::string(kEntryColumns) +
+                              " FROM entries WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY created_at, id");
+      stmt->bind(1, array);
+      while (*stmt->step()) benchmark::DoNotOptimize(stmt->text(3));
+    });
+  });
 }
 
 }  // namespace mor::bench

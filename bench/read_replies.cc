@@ -1,7 +1,6 @@
-// Writes the replies of the vault's reads on the heavy vault (bench/heavy_vault.h)
-// to standard output, after giving its two shaped contexts the variety of use
-// and ctx-big what lies around a context: run it before and after a change of
-// how the reads find their rows and compare the two files.
+// Writes the replies of the vault's reads on the varied heavy vault
+// (bench/heavy_vault.h) to standard output: run it before and after a change
+// of how the reads find their rows and compare the two files.
 // Run: build/bin/read_replies [thoughts [copy.db]] > replies.txt
 // With a second argument the seeded vault is also copied there, for looking at plans.
 #include <cstdio>
@@ -11,13 +10,12 @@
 #include "app/commands/testing/read_replies.h"
 #include "app/state/app_state.h"
 #include "bench/heavy_vault.h"
-#include "core/testing/shaped_vault.h"
 
 namespace {
 
 void must(const mor::Status& done) {
   if (done) return;
-  std::fprintf(stderr, "seeding failed: %s\n", done.error().display().c_str());
+  std::fprintf(stderr, "copying failed: %s\n", done.error().display().c_str());
   std::exit(1);
 }
 
@@ -25,17 +23,7 @@ void must(const mor::Status& done) {
 
 int main(int argc, char** argv) {
   const int64_t thoughts = argc > 1 ? std::atoll(argv[1]) : 100000;
-  mor::Vault& vault = mor::bench::heavy_vault(thoughts);
-  {
-    std::lock_guard lock(vault.shared->writer_mutex);
-    auto& w = vault.shared->writer;
-    must(w.exec("BEGIN"));
-    must(mor::testing::vary_thoughts(w, "ctx-big", "ctx-0001"));
-    must(mor::testing::vary_thoughts(w, "ctx-mid", "ctx-0002"));
-    must(w.exec("UPDATE contexts SET parent_id = 'ctx-big' WHERE id IN ('ctx-0003', 'ctx-0004')"));
-    must(w.exec("COMMIT"));
-  }
-  must(mor::testing::surround_context(vault, "ctx-big"));
+  mor::Vault& vault = mor::bench::varied_heavy_vault(thoughts);
   if (argc > 2) {
     auto copy = vault.shared->writer.prepare("VACUUM INTO ?1");
     if (!copy) must(mor::fail(copy.error()));
