@@ -11,6 +11,7 @@
 #include "core/testing/fixture_db.h"
 #include "core/testing/shaped_vault.h"
 #include "core/testing/temp_dir.h"
+#include "core/vault/read_indexes.h"
 
 namespace mor::app {
 namespace {
@@ -52,38 +53,49 @@ class ReadReplies : public ::testing::Test {
     MUST(testing::surround_context(vault_, "c"));
   }
 
+  // Compares every reply with the recorded one, line by line so that a difference names its call.
+  void expect_recorded_replies() {
+    std::vector<ReadCall> calls;
+    for (const char* context : {"c", "c2", "p", "done", "gone", "c-old-1", "missing"}) {
+      auto more = context_read_calls(vault_.shared->writer, context, PageSizes{{5}, 6});
+      calls.insert(calls.end(), more.begin(), more.end());
+    }
+    auto lists = vault_read_calls({"beneath 12", "answer", "margin", "note body"});
+    calls.insert(calls.end(), lists.begin(), lists.end());
+    const std::string replies = record_replies(states_, calls);
+    if (getenv("MOR_UPDATE_GOLDEN")) std::ofstream(kGolden, std::ios::binary) << replies;
+    std::ifstream in(kGolden, std::ios::binary);
+    ASSERT_TRUE(in) << kGolden;
+    const std::string expected{std::istreambuf_iterator<char>(in), {}};
+    std::istringstream got_lines(replies), want_lines(expected);
+    std::string got, want, call;
+    for (int line = 1; std::getline(want_lines, want); ++line) {
+      ASSERT_TRUE(std::getline(got_lines, got)) << "the replies end before line " << line;
+      if (want.starts_with("== ")) call = want;
+      if (got == want) continue;
+      size_t at = 0;
+      while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+      const size_t from = at > 200 ? at - 200 : 0;
+      FAIL() << "line " << line << ", " << call << "\ndiffers at character " << at << "\n  got:  …"
+             << got.substr(from, 400) << "\n  want: …" << want.substr(from, 400);
+    }
+    EXPECT_FALSE(std::getline(got_lines, got)) << "more replies than recorded";
+  }
+
   testing::TempDir dir_;
   Vault vault_;
   std::shared_ptr<ManagedStates> states_ = std::make_shared<ManagedStates>();
 };
 
-TEST_F(ReadReplies, EveryReadAnswersAsRecorded) {
-  std::vector<ReadCall> calls;
-  for (const char* context : {"c", "c2", "p", "done", "gone", "c-old-1", "missing"}) {
-    auto more = context_read_calls(vault_.shared->writer, context, PageSizes{{5}, 6});
-    calls.insert(calls.end(), more.begin(), more.end());
-  }
-  auto lists = vault_read_calls({"beneath 12", "answer", "margin", "note body"});
-  calls.insert(calls.end(), lists.begin(), lists.end());
-  const std::string replies = record_replies(states_, calls);
-  if (getenv("MOR_UPDATE_GOLDEN")) std::ofstream(kGolden, std::ios::binary) << replies;
-  std::ifstream in(kGolden, std::ios::binary);
-  ASSERT_TRUE(in) << kGolden;
-  const std::string expected{std::istreambuf_iterator<char>(in), {}};
-  // Line by line, so that a difference names its call.
-  std::istringstream got_lines(replies), want_lines(expected);
-  std::string got, want, call;
-  for (int line = 1; std::getline(want_lines, want); ++line) {
-    ASSERT_TRUE(std::getline(got_lines, got)) << "the replies end before line " << line;
-    if (want.starts_with("== ")) call = want;
-    if (got == want) continue;
-    size_t at = 0;
-    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-    const size_t from = at > 200 ? at - 200 : 0;
-    FAIL() << "line " << line << ", " << call << "\ndiffers at character " << at << "\n  got:  …"
-           << got.substr(from, 400) << "\n  want: …" << want.substr(from, 400);
-  }
-  EXPECT_FALSE(std::getline(got_lines, got)) << "more replies than recorded";
+TEST_F(ReadReplies, EveryReadAnswersAsRecorded) { expect_recorded_replies(); }
+
+// As a big vault reads before its read indexes are made, or one whose indexes a build that lacks them left out.
+TEST_F(ReadReplies, EveryReadAnswersTheSameWithoutTheReadIndexes) {
+  for (const ReadIndex& index : read_indexes())
+    testing::must_exec(vault_.shared->writer, "DROP INDEX " + std::string(index.name));
+  ASSERT_TRUE(note_read_indexes(*vault_.shared));
+  ASSERT_FALSE(vault_.shared->reader->has_read_indexes());
+  expect_recorded_replies();
 }
 
 }  // namespace
