@@ -4,7 +4,11 @@
 
 #include <functional>
 
+#include "core/services/archive/load_archive.h"
 #include "core/services/checkpoints/context_head.h"
+#include "core/services/checkpoints/resume_brief.h"
+#include "core/services/contexts/context_lists.h"
+#include "core/services/work/work_totals.h"
 #include "core/services/stream/entry_threads.h"
 #include "core/services/stream/stream_page.h"
 #include "core/testing/plan_trace.h"
@@ -50,7 +54,18 @@ class ReadPlans : public testing::VaultTest {
          {"read_entries_by_kind", "read_thought_notebooks", "read_live_notebooks"}},
         {"entry_threads",
          [this] { return entry_threads(vault_, {"c-c7", "c-a3", "c-r40", "c-c100"}).has_value(); },
-         {"read_answers_to"}},
+         {"read_answers_to", "read_answers_from", "read_entries_live"}},
+        {"resume_brief", [this] { return build_resume_brief(vault_, "c").has_value(); },
+         {"read_entries_by_kind", "read_checkpoints_live"}},
+        {"context_list", [this] { return list_context_summaries(vault_, std::nullopt).has_value(); },
+         {"read_entries_by_kind", "read_checkpoints_live"}},
+        {"archive_list", [this] { return load_archive(vault_).has_value(); }, {"read_dismissed_captures"}},
+        {"a day of work totals",
+         [this] {
+           const int64_t bounds[] = {86'400'000, 2 * 86'400'000};
+           return work_totals(vault_, bounds, kNow).has_value();
+         },
+         {"read_intervals_by_end"}},
     };
   }
 
@@ -64,7 +79,8 @@ TEST_F(ReadPlans, EachReadUsesItsIndexesAndScansNoThoughtsWhole) {
   for (const Read& read : reads()) {
     const std::string plans = plans_of(read);
     for (std::string_view index : read.indexes)
-      EXPECT_NE(plans.find(" INDEX " + std::string(index) + " "), std::string::npos)
+      EXPECT_TRUE(plans.find(" INDEX " + std::string(index) + " ") != std::string::npos ||
+                  plans.find(" INDEX " + std::string(index) + "\n") != std::string::npos)
           << read.name << " does not use " << index << ":\n" << plans;
     EXPECT_EQ(testing::full_scan_of_entries(plans), "") << read.name << ":\n" << plans;
   }

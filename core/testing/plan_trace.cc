@@ -20,11 +20,14 @@ std::string traced_plans(sql::Connection& conn, const std::function<void()>& rea
   sink = nullptr;
   std::string plans;
   std::vector<std::string> done;
-  for (const std::string& sql : seen) {
+  for (std::string sql : seen) {
+    sql.erase(0, sql.find_first_not_of(" \n"));
     if (!sql.starts_with("WITH") && !sql.starts_with("SELECT")) continue;
     if (std::find(done.begin(), done.end(), sql) != done.end()) continue;
     done.push_back(sql);
-    plans += "== " + sql.substr(0, 60) + "\n";
+    std::string one_line = sql;
+    std::replace(one_line.begin(), one_line.end(), '\n', ' ');
+    plans += "== " + one_line + "\n";
     auto stmt = conn.prepare("EXPLAIN QUERY PLAN " + sql);
     if (!stmt) {
       plans += "cannot explain: " + stmt.error().display() + "\n";
@@ -39,16 +42,28 @@ std::string traced_plans(sql::Connection& conn, const std::function<void()>& rea
 }
 
 std::string full_scan_of_entries(const std::string& plans) {
-  static const std::regex scan(R"(^SCAN (e|p|q|c|entries)( |$))");
-  static const std::regex subquery(R"(^(CO-ROUTINE|MATERIALIZE) (\w+))");
+  static const std::regex alias(R"((?:FROM|JOIN)\s+entries(?:\s+(?:AS\s+)?(?!INDEXED|NOT|WHERE|ON|JOIN|CROSS|LEFT|ORDER|GROUP)(\w+))?)",
+                                std::regex::icase);
+  static const std::regex scan(R"(^SCAN (\w+))");
+  static const std::regex subquery(R"(^(?:CO-ROUTINE|MATERIALIZE) (\w+))");
   std::istringstream lines(plans);
-  std::vector<std::string> subqueries;  // of the statement at hand: scanning one of them is no scan of a table
+  // Of the statement at hand: the thought table's names, and the subqueries (a scan of one reads no table).
+  std::vector<std::string> names, subqueries;
+  auto named = [](const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
-    if (line.starts_with("== ")) subqueries.clear();
-    else if (std::regex_search(line, m, subquery)) subqueries.push_back(m[2]);
-    else if (std::regex_search(line, m, scan) && std::find(subqueries.begin(), subqueries.end(), m[1]) == subqueries.end())
+    if (line.starts_with("== ")) {
+      names = {"entries"};
+      subqueries.clear();
+      for (std::sregex_iterator it(line.begin(), line.end(), alias), end; it != end; ++it)
+        if ((*it)[1].matched) names.push_back((*it)[1]);
+    } else if (std::regex_search(line, m, subquery)) {
+      subqueries.push_back(m[1]);
+    } else if (std::regex_search(line, m, scan) && named(names, m[1]) && !named(subqueries, m[1])) {
       return line;
+    }
   }
   return {};
 }

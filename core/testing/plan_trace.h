@@ -9,10 +9,10 @@
 
 namespace mor::testing {
 
-// The plan lines, one a line, each statement's after a line "== <its first 60 characters>".
+// The plan lines, one a line, each statement's after a line "== <its text>".
 std::string traced_plans(sql::Connection& conn, const std::function<void()>& read);
 
-// The first plan line that scans a thought table whole (aliases e, p, q, c, or the name), or "".
+// The first plan line that scans the thoughts table whole, under its name or an alias the statement gives it, or "".
 std::string full_scan_of_entries(const std::string& plans);
 
 }  // namespace mor::testing

@@ -49,6 +49,25 @@ constexpr ReadIndex kReadIndexes[] = {
     //   after:  SEARCH x USING COVERING INDEX read_live_notebooks (id=?)
     {"read_live_notebooks",
      "CREATE INDEX IF NOT EXISTS read_live_notebooks ON explorations(id, deleted_at) WHERE deleted_at IS NULL"},
+    // A context's live checkpoints newest first (created_at, then rid, both
+    // descending): a summary's last checkpoint and the head's "where you left off".
+    //   before: SEARCH k USING INDEX checkpoints_by_context (context_id=?); USE TEMP B-TREE FOR RIGHT PART OF ORDER BY
+    //   after:  SEARCH k USING INDEX read_checkpoints_live (context_id=?)
+    {"read_checkpoints_live",
+     "CREATE INDEX IF NOT EXISTS read_checkpoints_live ON checkpoints(context_id, created_at) WHERE deleted_at IS NULL"},
+    // The Archive's tasks in their order (triaged_at descending, then
+    // position, then rid descending): the index read backwards.
+    //   before: SCAN c; USE TEMP B-TREE FOR ORDER BY
+    //   after:  SCAN c USING INDEX read_dismissed_captures
+    {"read_dismissed_captures",
+     "CREATE INDEX IF NOT EXISTS read_dismissed_captures ON captures(triaged_at, position DESC) "
+     "WHERE triage_state = 'dismissed' AND deleted_at IS NULL"},
+    // Work intervals by their end: the totals of a few days read the intervals
+    // that end in them or later and the open ones, not every one started before.
+    //   before: SEARCH i USING INDEX work_intervals_started (started_at<?)
+    //   after:  SEARCH i USING INDEX read_intervals_by_end (ended_at>?) and (ended_at=NULL)
+    {"read_intervals_by_end",
+     "CREATE INDEX IF NOT EXISTS read_intervals_by_end ON work_intervals(ended_at, started_at)"},
 };
 
 }  // namespace

@@ -123,12 +123,19 @@ Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view 
 }
 
 Status attach_thought_notebooks(sql::Connection& conn, std::vector<Entry>& entries) {
+  std::vector<Entry*> all;
+  for (Entry& e : entries) all.push_back(&e);
+  return attach_thought_notebooks(conn, all);
+}
+
+Status attach_thought_notebooks(sql::Connection& conn, const std::vector<Entry*>& entries) {
   if (entries.empty()) return {};
   std::vector<std::string> ids;
-  std::unordered_map<std::string, Entry*> by_id;
-  for (Entry& e : entries) {
-    ids.push_back(e.id);
-    by_id.emplace(e.id, &e);
+  std::unordered_map<std::string, std::vector<Entry*>> by_id;
+  for (Entry* e : entries) {
+    auto& copies = by_id[e->id];
+    if (copies.empty()) ids.push_back(e->id);
+    copies.push_back(e);
   }
   MOR_ASSIGN(auto stmt, conn.cached(
                             "SELECT t.thought_id, x.id, x.title, (SELECT count(*) FROM exploration_notes n "
@@ -146,7 +153,8 @@ Status attach_thought_notebooks(sql::Connection& conn, std::vector<Entry>& entri
     MOR_ASSIGN(ref.id, stmt.text(1));
     MOR_ASSIGN(ref.title, stmt.text(2));
     MOR_ASSIGN(ref.notes, stmt.integer(3));
-    if (auto it = by_id.find(thought); it != by_id.end()) it->second->explorations.push_back(std::move(ref));
+    if (auto it = by_id.find(thought); it != by_id.end())
+      for (Entry* e : it->second) e->explorations.push_back(ref);
   }
 }
 
