@@ -1,6 +1,10 @@
 #include "core/services/knowledge/index_pass.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "core/services/knowledge/index_test.h"
 #include "core/services/knowledge/rebuild_index.h"
@@ -146,6 +150,65 @@ TEST_F(IndexPassTest, ARebuildEmptiesTheIndexAndOnlyTheUserMayAsk) {
   EXPECT_EQ(batches_.size(), batches) << "a rebuild announces nothing";
   EXPECT_EQ(pass(model_).notes, 1u);
   EXPECT_EQ(model_.embedded_texts(), 2u) << "nothing is reused after a rebuild";
+}
+
+
+// The statements the reader runs during `read`, as SQLite saw them.
+std::vector<std::string> reader_statements(Vault& vault, const std::function<void()>& read) {
+  static std::vector<std::string>* sink = nullptr;
+  std::vector<std::string> seen;
+  sink = &seen;
+  sqlite3_trace_v2(vault.shared->reader->raw(), SQLITE_TRACE_STMT, [](unsigned, void*, void* stmt, void*) {
+    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))) sink->push_back(sql);
+    return 0;
+  }, nullptr);
+  read();
+  sqlite3_trace_v2(vault.shared->reader->raw(), 0, nullptr, nullptr);
+  sink = nullptr;
+  return seen;
+}
+
+TEST_F(IndexPassTest, AnIdlePassWritesNothingAndReadsNoNoteUntilSomethingChanges) {
+  std::string id = note("Trip", "a first draft");
+  std::optional<IndexIdleMark> idle;
+  auto run = [&] {
+    auto r = run_index_pass(vault_, model_, idle);
+    EXPECT_TRUE(r) << r.error().display();
+    return r.value_or(IndexPassResult{});
+  };
+  EXPECT_EQ(run().notes, 1u);
+  EXPECT_FALSE(idle) << "a pass that wrote leaves no mark";
+  const auto wal = std::filesystem::file_size(dir_ / "vault" / "moraine.db-wal");
+  const int64_t changes = sqlite3_total_changes64(db().raw());
+  IndexPassResult quiet = run();  // nothing to do: read everything once, write nothing
+  EXPECT_EQ(quiet.notes, 0u);
+  ASSERT_TRUE(idle);
+  std::vector<std::string> statements = reader_statements(vault_, [&] {
+    for (int i = 0; i < 5; ++i) {
+      IndexPassResult again = run();
+      EXPECT_EQ(again.notes, 0u);
+      EXPECT_EQ(again.counts.indexed, quiet.counts.indexed);
+      EXPECT_EQ(again.counts.sections, quiet.counts.sections);
+    }
+  });
+  for (const std::string& sql : statements) EXPECT_EQ(sql.find("exploration_notes"), std::string::npos) << sql;
+  EXPECT_EQ(sqlite3_total_changes64(db().raw()), changes);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "vault" / "moraine.db-wal"), wal);
+  EXPECT_EQ(model_.take_calls().size(), 1u);
+
+  // An edit, a rebuild and another model each end the quiet.
+  edit(id, std::nullopt, "a second draft");
+  EXPECT_EQ(run().notes, 1u);
+  run();
+  ASSERT_TRUE(idle);
+  must(rebuild_knowledge_index(vault_));
+  EXPECT_EQ(run().notes, 1u);
+  run();
+  ASSERT_TRUE(idle);
+  RecordingEmbedder other("test/other@0000001");
+  auto moved_on = run_index_pass(vault_, other, idle);
+  ASSERT_TRUE(moved_on);
+  EXPECT_EQ(moved_on->notes, 1u);
 }
 
 }  // namespace
