@@ -8,6 +8,7 @@
 #include "core/base/hash.h"
 #include "core/services/knowledge/chunk_note_text.h"
 #include "core/services/knowledge/section_test.h"
+#include "core/services/knowledge_search/chunk_matrix.h"
 #include "core/vault/read_tx.h"
 #include "core/vault/write_tx.h"
 
@@ -122,15 +123,24 @@ Status write_note(WriteTx& tx, const NoteToIndex& note, const embed::Embedder& e
   return {};
 }
 
-Status sweep_and_mark(WriteTx& tx, const std::string& model_id) {
+// Gives the notes whose rows it removed.
+Result<std::vector<std::string>> sweep_and_mark(WriteTx& tx, const std::string& model_id) {
+  std::vector<std::string> swept;
   {
     MOR_ASSIGN(auto st, tx.conn.cached("DELETE FROM knowledge_chunks WHERE NOT EXISTS (SELECT 1 " MOR_KNOWLEDGE_NOTES
-                                       "WHERE n.id = knowledge_chunks.note_id AND " MOR_SECTION_TEST ")"));
-    MOR_TRY(st.run());
+                                       "WHERE n.id = knowledge_chunks.note_id AND " MOR_SECTION_TEST ") "
+                                       "RETURNING note_id"));
+    for (;;) {
+      MOR_ASSIGN(bool row, st.step());
+      if (!row) break;
+      MOR_ASSIGN(std::string note, st.text(0));
+      swept.push_back(std::move(note));
+    }
   }
   MOR_ASSIGN(auto st, tx.conn.cached(
                           "INSERT OR REPLACE INTO knowledge_index_meta(key, value) VALUES ('chunker', ?1), ('model', ?2)"));
-  return st.bind(1, kChunkerVersion).bind(2, model_id).run();
+  MOR_TRY(st.bind(1, kChunkerVersion).bind(2, model_id).run());
+  return swept;
 }
 
 // What the pass reads before it embeds, in one read transaction.
@@ -199,10 +209,19 @@ Result<IndexPassResult> run_index_pass(const Vault& vault, const embed::Embedder
   // Nothing to embed, nothing to sweep and the settings as they are: nothing is written.
   const bool writes = !reading.notes.empty() || reading.sweep_due || reading.stored_settings != settings_of(model_id);
   if (writes) {
+    std::vector<std::string> touched;
     MOR_TRY(write_tx(vault, actor, [&](WriteTx& tx) -> Status {
       for (const auto& note : reading.notes) MOR_TRY(write_note(tx, note, embedder, model_id));
-      return sweep_and_mark(tx, model_id);
+      MOR_ASSIGN(touched, sweep_and_mark(tx, model_id));
+      return {};
     }));
+    // The chunk matrix a search holds is kept by these writes: the rows of the notes they touched, read again.
+    for (const auto& note : reading.notes) touched.push_back(note.note_id);
+    if (vault.embedder_slot) {
+      MOR_TRY(with_reader(*vault.shared, [&](sql::Connection& conn) {
+        return refresh_chunk_matrix(*vault.embedder_slot, conn, model_id, touched);
+      }));
+    }
   }
   IndexPassResult result;
   result.notes = reading.notes.size();

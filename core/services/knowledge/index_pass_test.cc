@@ -8,6 +8,9 @@
 
 #include "core/services/knowledge/index_test.h"
 #include "core/services/knowledge/rebuild_index.h"
+#include "core/services/knowledge_search/chunk_matrix.h"
+#include "core/services/knowledge_search/query_knowledge.h"
+#include "core/vault/embedder_slot.h"
 
 namespace mor {
 namespace {
@@ -209,6 +212,46 @@ TEST_F(IndexPassTest, AnIdlePassWritesNothingAndReadsNoNoteUntilSomethingChanges
   auto moved_on = run_index_pass(vault_, other, idle);
   ASSERT_TRUE(moved_on);
   EXPECT_EQ(moved_on->notes, 1u);
+}
+
+
+// Searches with the chunk matrix held in memory and with the statement, compared.
+TEST_F(IndexPassTest, TheChunkMatrixIsKeptByThePassesWritesAndDroppedByARebuild) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 6; ++i) ids.push_back(note("Note " + std::to_string(i), paragraphs(1 + i % 3, 'a' + i)));
+  pass(model_);
+  auto query = [&](std::string_view text) {
+    auto v = model_.embed_query_text(text);
+    return QueryVector{model_.model_id(), *v, -1.0f};  // every chunk counts
+  };
+  auto same = [&](std::string_view text) {
+    const NoteVisible everything = [](std::string_view, std::optional<std::string_view>) { return true; };
+    auto held = query_knowledge(*vault_.shared->reader, text, query(text), 50, everything, vault_.embedder_slot.get());
+    auto read = query_knowledge(*vault_.shared->reader, text, query(text), 50, everything);
+    ASSERT_TRUE(held && read);
+    ASSERT_EQ(held->size(), read->size()) << text;
+    for (size_t i = 0; i < read->size(); ++i) {
+      EXPECT_EQ((*held)[i].note_id, (*read)[i].note_id) << text << " " << i;
+      EXPECT_EQ((*held)[i].chunk, (*read)[i].chunk) << text << " " << i;
+      EXPECT_EQ((*held)[i].score, (*read)[i].score) << text << " " << i;
+    }
+  };
+  same("Note 3");
+  const size_t loaded = chunk_matrix_bytes(*vault_.embedder_slot);
+  EXPECT_GT(loaded, 0u);
+  // The pass's own writes: a longer note, a shorter one, one that leaves Knowledge.
+  edit(ids[0], std::nullopt, paragraphs(3, 'z'));
+  edit(ids[2], std::nullopt, paragraphs(1, 'y'));
+  must(delete_note(vault_, ids[4]));
+  pass(model_);
+  EXPECT_NE(chunk_matrix_bytes(*vault_.embedder_slot), 0u) << "kept, not dropped";
+  same("Note 0");
+  same("Note 2");
+  same("zzz");
+  must(rebuild_knowledge_index(vault_));
+  EXPECT_EQ(chunk_matrix_bytes(*vault_.embedder_slot), 0u);
+  pass(model_);
+  same("Note 5");
 }
 
 }  // namespace
