@@ -17,10 +17,19 @@ struct ThoughtPlace {
   std::string context_id;
   std::optional<std::string> parent_id;
   bool deleted = false;
+  bool parent_here = false;  // the parent is a live thought of the same context
 };
 
+// The thought's place, with whether its parent is live in its context, in one statement.
 Result<std::optional<ThoughtPlace>> place_of(sql::Connection& conn, std::string_view id) {
-  MOR_ASSIGN(auto stmt, conn.cached("SELECT context_id, parent_id, deleted_at IS NOT NULL FROM entries WHERE id = ?1"));
+  auto make = [](bool ri) {
+    return "SELECT e.context_id, e.parent_id, e.deleted_at IS NOT NULL, EXISTS (SELECT 1 FROM entries p" +
+           index_clause(ri, "read_entries_live") +
+           " WHERE p.id = e.parent_id AND p.deleted_at IS NULL AND p.context_id = e.context_id) "
+           "FROM entries e WHERE e.id = ?1";
+  };
+  static const std::string with = make(true), without = make(false);
+  MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
   stmt.bind(1, id);
   MOR_ASSIGN(bool row, stmt.step());
   if (!row) return std::optional<ThoughtPlace>{};
@@ -28,6 +37,7 @@ Result<std::optional<ThoughtPlace>> place_of(sql::Connection& conn, std::string_
   MOR_ASSIGN(p.context_id, stmt.text(0));
   MOR_ASSIGN(p.parent_id, stmt.optional_text(1));
   MOR_ASSIGN(p.deleted, stmt.flag(2));
+  MOR_ASSIGN(p.parent_here, stmt.flag(3));
   return std::optional<ThoughtPlace>(std::move(p));
 }
 
@@ -46,15 +56,6 @@ Result<std::optional<std::string>> answered_question(sql::Connection& conn, std:
   MOR_ASSIGN(bool row, stmt.step());
   if (!row) return std::optional<std::string>{};
   return stmt.optional_text(0);
-}
-
-Result<bool> live_in_context(sql::Connection& conn, std::string_view id, std::string_view context_id) {
-  static const std::string with = "SELECT 1 FROM entries INDEXED BY read_entries_live WHERE id = ?1 AND "
-                                  "deleted_at IS NULL AND context_id = ?2",
-                           without = "SELECT 1 FROM entries WHERE id = ?1 AND deleted_at IS NULL AND context_id = ?2";
-  MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
-  stmt.bind(1, id).bind(2, context_id);
-  return stmt.step();
 }
 
 // The threads of all the roots in one recursive query, each root's own
@@ -140,12 +141,9 @@ Result<std::optional<ThreadRoot>> find_thread_root(sql::Connection& conn, std::s
       cur = std::move(*question);
       continue;
     }
-    if (place->parent_id) {
-      MOR_ASSIGN(bool parent_here, live_in_context(conn, *place->parent_id, place->context_id));
-      if (parent_here) {
-        cur = *place->parent_id;
-        continue;
-      }
+    if (place->parent_id && place->parent_here) {
+      cur = *place->parent_id;
+      continue;
     }
     MOR_ASSIGN(auto question, answered_question(conn, cur, place->context_id));
     if (question) {
