@@ -10,8 +10,10 @@ the ratios set the bridge against the first. The calls are timed once the
 start-up has settled, as the desktop benchmark measures idle memory. moraine
 runs under WebDriver here, so without the web process's sandbox; the bare page
 keeps it.
-Run: dbus-run-session -- python3 bench/bridge_bench.py build/bin/moraine
-Prints one JSON object; never fails on a target."""
+Run: python3 bench/bridge_bench.py build/bin/moraine
+It runs itself again inside a session bus of its own, as the desktop benchmark
+does, with everything but its JSON on standard error: it prints one JSON object
+on standard output and nothing else there; never fails on a target."""
 import json
 import os
 import subprocess
@@ -19,8 +21,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "app", "shell", "smoke"))
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop, free_display  # noqa: E402
 from webdriver import Driver  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_bench import run_in_own_session  # noqa: E402
 
 WARM_UP = 200
 BLOCKS = 200
@@ -64,7 +68,9 @@ def bare_round_trips(desktop, moraine, hop):
 
 
 def main(moraine):
-    desktop = Desktop()
+    out = os.fdopen(int(os.environ["MOR_BENCH_JSON_FD"]), "w")
+    sys.stdout = sys.stderr
+    desktop = Desktop(display=free_display())
     result = {}
     try:
         for name, hop in (("bare_script_message", False), ("bare_script_message_through_a_thread", True)):
@@ -92,8 +98,12 @@ def main(moraine):
         desktop.close()
     bare = result["bare_script_message"]["p50_us"]
     ratios = {cmd: round(result[cmd]["p50_us"] / bare, 2) for cmd in ("app_environment", "settings_get")}
-    print(json.dumps({"bridge_round_trip": result, "p50_ratio_to_bare": ratios, "target_ratio": 2.0}, indent=2))
+    out.write(json.dumps({"bridge_round_trip": result, "p50_ratio_to_bare": ratios, "target_ratio": 2.0}, indent=2)
+              + "\n")
+    out.flush()
 
 
 if __name__ == "__main__":
+    if "MOR_BENCH_JSON_FD" not in os.environ:
+        sys.exit(run_in_own_session(__file__))
     main(sys.argv[1] if len(sys.argv) > 1 else "build/bin/moraine")

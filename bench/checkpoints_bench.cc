@@ -119,7 +119,7 @@ void BM_ContextHeadBareStatements(benchmark::State& state) {
   const std::string link_cols(mor::kLinkColumns);
   const std::string statements[] = {
       "SELECT " + std::string(mor::kContextColumns) + " FROM contexts WHERE id = ?1 AND deleted_at IS NULL",
-      mor::context_summary_sql("AND c.parent_id = ?1 AND c.archived_at IS NULL"),
+      mor::context_summary_sql("AND c.parent_id = ?1 AND c.archived_at IS NULL", true),
       "SELECT id, context_id, kind, note, created_at, CASE WHEN json_valid(snapshot) THEN "
       "COALESCE(json_extract(snapshot, '$.context.next_action'), '') ELSE '' END FROM checkpoints WHERE "
       "context_id = ?1 AND deleted_at IS NULL AND kind <> 'auto' ORDER BY created_at DESC, rid DESC LIMIT 1",

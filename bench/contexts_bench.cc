@@ -99,7 +99,7 @@ void BM_ContextList(benchmark::State& state) {
 // The floor of context_list: the same statement stepped to its end, no rows kept.
 void BM_BareSummaryStatement(benchmark::State& state) {
   mor::Vault& vault = seeded_vault(state.range(0), state.range(1));
-  const std::string sql = mor::context_summary_sql("AND c.archived_at IS NULL");
+  const std::string sql = mor::context_summary_sql("AND c.archived_at IS NULL", true);
   std::vector<double> micros;
   for (auto _ : state) {
     auto start = Clock::now();

@@ -16,17 +16,21 @@ Run: python3 bench/desktop_bench.py [--main-only] build/bin/moraine
 It runs itself again inside a session bus of its own (dbus-run-session), so
 that the services the bus starts print nowhere but standard error, and prints
 one JSON object on standard output and nothing else there, also when started
-under another dbus-run-session; never fails on a target."""
+under another dbus-run-session; never fails on a target. Xvfb runs on a display of
+its own, the first from :90 on that nothing holds; a start that shows no first frame
+within FIRST_FRAME_LIMIT_S is killed and ends the benchmark with a line saying so
+(exit code 1, no JSON)."""
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "app", "shell", "smoke"))
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop, free_display  # noqa: E402
 
 
 def process_tree(pid):
@@ -79,14 +83,39 @@ def other_webkit_processes(pid):
     return count
 
 
-def launch(command, env):
-    """Starts a program; gives the process and the milliseconds to its first frame."""
+# A start that shows no first frame in this long is ended and left out.
+FIRST_FRAME_LIMIT_S = 60
+
+
+class NoFirstFrame(RuntimeError):
+    pass
+
+
+def launch(command, env, limit_s=FIRST_FRAME_LIMIT_S):
+    """Starts a program; gives the process and the milliseconds to its first frame. Its standard
+    error is read on a thread of its own to the end, passed on to ours after the first frame;
+    without a first frame within `limit_s` (or when the program ends first) it is killed and
+    NoFirstFrame raised with a line that says so."""
     began = time.monotonic()
     proc = subprocess.Popen(command, env=env, stderr=subprocess.PIPE, stdout=sys.stderr, text=True)
-    for line in proc.stderr:
-        if "first frame" in line:
-            return proc, (time.monotonic() - began) * 1000
-    return proc, float("nan")
+    first = threading.Event()
+
+    def read():
+        for line in proc.stderr:
+            if not first.is_set() and "first frame" in line:
+                first.set()
+            sys.stderr.write(line)
+        first.set()  # the program ended: stop waiting
+
+    threading.Thread(target=read, daemon=True).start()
+    ended_early = not first.wait(limit_s) or proc.poll() is not None
+    if ended_early:
+        why = "it ended with code %d" % proc.returncode if proc.poll() is not None else "killed"
+        proc.kill()
+        proc.wait()
+        raise NoFirstFrame("%s showed no first frame within %d s (%s); the run is ended"
+                           % (os.path.basename(command[0]), limit_s, why))
+    return proc, (time.monotonic() - began) * 1000
 
 
 # Memory is read 5 s after the first frame (the windows made, the pages loaded) and
@@ -172,7 +201,8 @@ def main(moraine, main_only=False, runs=5):
     # A program just linked has its file's pages dirty in the page cache until
     # they are written back, and they count as its private dirty memory.
     os.sync()
-    desktop = Desktop()
+    desktop = Desktop(display=free_display())
+    print("Xvfb on %s" % desktop.display, file=sys.stderr)
     starts, again, memory, private, dirty, others = [], [], [], [], [], 0
     settled = []  # (PSS, USS, private dirty) once the page has settled
     bare, floor = YardstickRuns(), YardstickRuns()
@@ -228,4 +258,8 @@ if __name__ == "__main__":
     if "MOR_BENCH_JSON_FD" not in os.environ:
         sys.exit(run_in_own_session())
     args = [a for a in sys.argv[1:] if a != "--main-only"]
-    main(args[0] if args else "build/bin/moraine", main_only="--main-only" in sys.argv[1:])
+    try:
+        main(args[0] if args else "build/bin/moraine", main_only="--main-only" in sys.argv[1:])
+    except NoFirstFrame as stop:
+        print("desktop_bench: %s" % stop, file=sys.stderr)
+        sys.exit(1)

@@ -5,15 +5,30 @@
 // links, 20,000 highlights, 10,000 links of thoughts to 500 notebooks.
 #pragma once
 
-#include <string>
+#include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
+#include "core/records/entry.h"
 #include "core/vault/vault.h"
 
 namespace mor::bench {
 
-// Made once per run in a temporary folder.
-Vault& heavy_vault();
+// Made once per run in a temporary folder. A smaller `thoughts` scales all but
+// ctx-mid down with it (ctx-big holds a fifth of the thoughts), so that a read
+// of ctx-mid can be set beside the same read in a vault ten times the size.
+Vault& heavy_vault(int64_t thoughts = 100000);
+// The same vault once its two shaped contexts have the variety of use
+// (core/testing/shaped_vault.h), ctx-big two children (ctx-0003, ctx-0004) and
+// what lies around a context: checkpoints, references, Inbox tasks, the
+// Archive (ctx-big-old-*) and work sessions.
+Vault& varied_heavy_vault(int64_t thoughts = 100000);
 // A vault of `thoughts` thoughts in one context shaped like ctx-big (context id "ctx-small").
 Vault& small_vault(int64_t thoughts);
+
+// The floor of a stream page: the page's thoughts read back by id in one
+// statement, every row stepped, timed for each iteration of the benchmark.
+void time_bare_select(benchmark::State& state, const Vault& vault, const std::vector<Entry>& page);
 
 }  // namespace mor::bench

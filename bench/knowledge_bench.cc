@@ -135,21 +135,27 @@ int note_wal_frames(void* frames, sqlite3*, const char*, int n) {
   return SQLITE_OK;
 }
 
-// A pass with nothing pending: the pending query, the sweep, the two meta rows
-// and the counts. 10,000 notes of two chunks each.
+// A pass with nothing pending, 10,000 notes of two chunks each. Arg 1: as the
+// index thread runs it, with the mark of the last pass that had nothing to do
+// (the last change and the stored settings only); arg 0: the first such pass
+// after a start (the pending query, the sweep test and the counts), which
+// writes nothing either.
 void BM_IdlePass(benchmark::State& state) {
-  SeededVault seeded(state.range(0), 2200);
+  SeededVault seeded(10000, 2200);
   auto model = std::make_shared<testing::TestEmbedder>(384);
   auto indexer = indexer_over(seeded.vault, model);
   indexer->pause = [](std::chrono::milliseconds) {};
+  index_turn(*indexer);
   index_turn(*indexer);
   int64_t chunks = testing::query_int(seeded.vault.shared->writer, "SELECT count(*) FROM knowledge_chunks");
   testing::must_exec(seeded.vault.shared->writer, "PRAGMA wal_checkpoint(TRUNCATE)");
   WalFrames frames;
   sqlite3_wal_hook(seeded.vault.shared->writer.raw(), note_wal_frames, &frames);
   int64_t passes = 0;
+  const bool marked = state.range(0) == 1;
   for (auto _ : state) {
-    auto r = run_index_pass(seeded.vault, *model);
+    std::optional<IndexIdleMark> none;
+    auto r = run_index_pass(seeded.vault, *model, marked ? indexer->idle_mark : none);
     if (!r || r->notes != 0) state.SkipWithError("the index was not idle");
     ++passes;
   }
@@ -159,7 +165,7 @@ void BM_IdlePass(benchmark::State& state) {
   // The first commit's frames count too: the log starts empty.
   state.counters["wal_bytes_per_idle_hour"] = static_cast<double>(frames.last * page_size) / passes * 900;
 }
-BENCHMARK(BM_IdlePass)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdlePass)->Arg(0)->Arg(1)->ArgName("marked")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr uint64_t kWeightsSize = 133'466'304;
 

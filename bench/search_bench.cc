@@ -6,8 +6,10 @@
 //   search/{rare,mid,common}            search_vault against its seven statements
 //   search_bare/{rare,mid,common}       run bare: same match, ranking, snippets, limit
 //   knowledge_search/{rare,mid,common}  ranking, hits and counts with the query vector made beforehand
+//   knowledge_search/{..}/held:1       the same scoring the chunk matrix held in memory
 //   knowledge_bare/{rare,mid,common}    the word statements and the chunk statement stepping every vector
-//   knowledge_search_indexing/mid       the same while another thread commits index passes
+//   knowledge_bare_held/{..}            the word statements and one cosine of every vector held in memory
+//   knowledge_search_indexing/mid       the statement's search while another thread commits index passes
 // Run: build/bin/search_bench --benchmark_format=json
 #include <benchmark/benchmark.h>
 
@@ -15,12 +17,14 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/bench_vault.h"
 #include "core/services/knowledge/index_counts.h"
+#include "core/services/knowledge_search/chunk_matrix.h"
 #include "core/services/knowledge_search/knowledge_hits.h"
 #include "core/services/knowledge_search/knowledge_parts.h"
 #include "core/services/knowledge_search/knowledge_statements.h"
@@ -139,10 +143,13 @@ void BM_SearchBare(benchmark::State& state) {
   mor::bench::report_percentiles(state, micros);
 }
 
-mor::Result<size_t> knowledge_read(mor::Vault& vault, std::string_view text, const mor::QueryVector& vector) {
+// `held`: the meaning half scores the chunk matrix held in memory, as knowledge_search does; else the statement.
+mor::Result<size_t> knowledge_read(mor::Vault& vault, std::string_view text, const mor::QueryVector& vector,
+                                   bool held = true) {
   const mor::NoteVisible everything = [](std::string_view, std::optional<std::string_view>) { return true; };
   return mor::with_read_tx(*vault.shared, [&](mor::sql::Connection& conn) -> mor::Result<size_t> {
-    MOR_ASSIGN(auto candidates, mor::query_knowledge(conn, text, vector, 12, everything));
+    MOR_ASSIGN(auto candidates, mor::query_knowledge(conn, text, vector, 12, everything,
+                                                     held ? vault.embedder_slot.get() : nullptr));
     auto title_of = [&conn](std::string_view id) { return mor::notebook_title_of(conn, id); };
     MOR_ASSIGN(auto hits, mor::complete_knowledge_hits(conn, candidates, title_of, std::nullopt));
     MOR_ASSIGN(auto counts, mor::knowledge_index_counts(conn, vector.model_id));
@@ -150,16 +157,61 @@ mor::Result<size_t> knowledge_read(mor::Vault& vault, std::string_view text, con
   });
 }
 
+// The note and title statements of the word half stepped bare: the bytes they read.
+float word_rows(mor::sql::Connection& conn, const std::string& match) {
+  auto notes = *conn.cached(mor::kNoteRowsSql);
+  notes.bind(1, match).bind(2, mor::kNoteRowsRead);
+  float total = static_cast<float>(step_all(notes));
+  auto titles = *conn.cached(mor::kTitleRowsSql);
+  titles.bind(1, match).bind(2, mor::kTitleRowsRead);
+  return total + static_cast<float>(step_all(titles));
+}
+
+// Arg held: 1 scores the chunk matrix held in memory (loaded before the timing), 0 steps the chunk statement.
 void BM_KnowledgeSearch(benchmark::State& state) {
   mor::Vault& vault = seeded_vault();
   const char* term = kTerms[state.range(0)];
+  const bool held = state.range(1) == 1;
   const mor::QueryVector vector = query_vector(term);
+  if (held && !knowledge_read(vault, term, vector)) return state.SkipWithError("the matrix did not load");
   std::vector<double> micros;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    auto r = knowledge_read(vault, term, vector);
+    auto r = knowledge_read(vault, term, vector, held);
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     if (!r) state.SkipWithError(r.error().display().c_str());
+  }
+  mor::bench::report_percentiles(state, micros);
+  state.counters["matrix_mib"] = static_cast<double>(mor::chunk_matrix_bytes(*vault.embedder_slot)) / (1 << 20);
+}
+
+// The floor of the held search: the word statements and one cosine of every vector, held in one
+// contiguous matrix, with the query (the numpy figure of the search issue, here in C++).
+void BM_KnowledgeBareHeld(benchmark::State& state) {
+  mor::Vault& vault = seeded_vault();
+  const std::string match = mor::quote_fts_term(kTerms[state.range(0)]);
+  const mor::QueryVector vector = query_vector(kTerms[state.range(0)]);
+  std::vector<float> matrix;
+  mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) {
+    auto chunks = *conn.cached("SELECT vector FROM knowledge_chunks WHERE model_id = ?1 AND dims = ?2");
+    chunks.bind(1, vector.model_id).bind(2, static_cast<int64_t>(kDims));
+    while (*chunks.step()) {
+      auto bytes = *chunks.blob(0);
+      const size_t at = matrix.size();
+      matrix.resize(at + kDims);
+      std::memcpy(matrix.data() + at, bytes.data(), kDims * sizeof(float));
+    }
+  });
+  std::vector<float> scores(matrix.size() / kDims);
+  std::vector<double> micros;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    float sum = mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) { return word_rows(conn, match); });
+    for (size_t r = 0; r < scores.size(); ++r)
+      scores[r] = mor::vector_score(vector.vector, std::span(matrix).subspan(r * kDims, kDims));
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(scores.data());
   }
   mor::bench::report_percentiles(state, micros);
 }
@@ -173,12 +225,7 @@ void BM_KnowledgeBare(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = Clock::now();
     float sum = mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) {
-      auto notes = *conn.cached(mor::kNoteRowsSql);
-      notes.bind(1, match).bind(2, mor::kNoteRowsRead);
-      float total = static_cast<float>(step_all(notes));
-      auto titles = *conn.cached(mor::kTitleRowsSql);
-      titles.bind(1, match).bind(2, mor::kTitleRowsRead);
-      total += static_cast<float>(step_all(titles));
+      float total = word_rows(conn, match);
       auto chunks = *conn.cached(mor::kChunkVectorsSql);
       chunks.bind(1, vector.model_id).bind(2, static_cast<int64_t>(kDims));
       while (*chunks.step()) total += mor::stored_vector_score(vector.vector, *chunks.blob(3));
@@ -214,7 +261,7 @@ void BM_KnowledgeSearchWhileIndexing(benchmark::State& state) {
   std::vector<double> micros;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    auto r = knowledge_read(vault, "amber", vector);
+    auto r = knowledge_read(vault, "amber", vector, false);
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     if (!r) state.SkipWithError(r.error().display().c_str());
   }
@@ -226,7 +273,12 @@ void BM_KnowledgeSearchWhileIndexing(benchmark::State& state) {
 #define TERMS Arg(0)->Arg(1)->Arg(2)->ArgName("rare_mid_common")
 BENCHMARK(BM_Search)->TERMS->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchBare)->TERMS->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KnowledgeSearch)->TERMS->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KnowledgeSearch)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"rare_mid_common", "held"})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KnowledgeBareHeld)->TERMS->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KnowledgeBare)->TERMS->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KnowledgeSearchWhileIndexing)->Iterations(60)->Unit(benchmark::kMillisecond);
 

@@ -89,17 +89,7 @@ void BM_BareSelectOfThePage(benchmark::State& state) {
   mor::Vault& vault = mor::bench::heavy_vault();
   auto page = mor::stream_page(vault, query_for("ctx-big", static_cast<int>(state.range(0)), Plain));
   if (!page) return state.SkipWithError("no page");
-  mor::Json ids = mor::Json::array();
-  for (const mor::Entry& e : page->entries) ids.push_back(e.id);
-  const std::string array = mor::dump_compact(ids);
-  mor::bench::timed(state, [&] {
-    mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) {
-      auto stmt = conn.cached("SELECT " + std::string(mor::kEntryColumns) +
-                              " FROM entries WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY created_at, id");
-      stmt->bind(1, array);
-      while (*stmt->step()) benchmark::DoNotOptimize(stmt->text(3));
-    });
-  });
+  mor::bench::time_bare_select(state, vault, page->entries);
 }
 BENCHMARK(BM_BareSelectOfThePage)->DenseRange(Latest, Oldest)->ArgName("mode")->Iterations(50)->Unit(benchmark::kMillisecond);
 

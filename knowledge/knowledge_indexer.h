@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/changes/change_batch.h"
+#include "core/services/knowledge/index_pass.h"
 #include "core/vault/vault.h"
 #include "embed/model_files.h"
 
@@ -72,6 +73,8 @@ struct KnowledgeIndexer {
   std::function<void(std::chrono::milliseconds)> pause;
   // Where the thread's failures are written; standard error unless a test listens.
   std::function<void(std::string_view line)> log;
+  // What the last pass with nothing to do saw; the index thread's alone.
+  std::optional<IndexIdleMark> idle_mark;
 };
 
 void wake_index(KnowledgeIndexer& indexer);

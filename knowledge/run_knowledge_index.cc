@@ -53,7 +53,7 @@ void index_turn(KnowledgeIndexer& indexer) {
   while (!indexer.stopping) {
     auto embedder = current_embedder(*indexer.vault.embedder_slot);
     if (!embedder) return;
-    auto pass = run_index_pass(indexer.vault, *embedder);
+    auto pass = run_index_pass(indexer.vault, *embedder, indexer.idle_mark);
     if (!pass) {
       log_line(indexer, "[moraine] search index: " + pass.error().display());
       return;

@@ -6,6 +6,7 @@
 // Exit codes: 1 when setup stops or fails (the reason on standard error),
 // 2 for a bad command line. The desktop's facilities are the host's own
 // stand-ins (host_shell_services.h).
+#include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 
 #include <charconv>
@@ -27,6 +28,7 @@
 #include "app/setup/ai_base_override.h"
 #include "app/setup/setup_core.h"
 #include "app/setup/work_timer_lifecycle.h"
+#include "core/vault/read_indexes.h"
 #include "knowledge/run_knowledge_index.h"
 
 namespace mor::app {
@@ -106,6 +108,11 @@ int run_host(const std::filesystem::path& given_dir) {
   }
 
   asio::thread_pool workers(kWorkerThreads);
+  // The host has no first frame to wait for: a big vault's read indexes are made at once, beside the calls.
+  asio::post(workers, [state = ready.state] {
+    if (auto built = build_read_indexes(*state->vault.shared); !built)
+      std::cerr << "[moraine-host] could not make the read indexes: " << built.error().display() << std::endl;
+  });
   Dispatcher dispatcher(std::make_shared<const CommandTable>(build_command_table()), workers);
   serve_calls(std::cin, out, dispatcher, served);
   workers.join();

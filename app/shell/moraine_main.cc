@@ -34,6 +34,7 @@
 #include "core/base/private_files.h"
 #include "core/changes/change_batch.h"
 #include "core/vault/cache_release.h"
+#include "core/vault/read_indexes.h"
 #include "knowledge/run_knowledge_index.h"
 
 namespace mor::app {
@@ -133,11 +134,15 @@ int run_app(std::span<const char* const> args) {
     std::fprintf(stderr, "[moraine] could not make the page storage folder: %s\n", made.error().text().c_str());
   ShellOptions options{config, web_data, switches.tutorial, switches.automation};
   WebViewShell shell(std::move(options), dispatcher, states);
-  // What start-up alone needed goes back, off the main thread.
+  // What start-up alone needed goes back, off the main thread; a big vault's read indexes are made then.
   shell.when_start_up_over([&workers, states] {
     asio::post(workers, [states] {
-      if (auto state = states->app_state()) release_writer_cache(*state->vault.shared);
+      auto state = states->app_state();
+      if (state) release_writer_cache(*state->vault.shared);
       return_free_heap_pages();
+      if (!state) return;
+      if (auto built = build_read_indexes(*state->vault.shared); !built)
+        std::fprintf(stderr, "[moraine] could not make the read indexes: %s\n", built.error().display().c_str());
     });
   });
   // The windows and the web process come up while setup runs on a thread of

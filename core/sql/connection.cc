@@ -12,6 +12,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     close();
     db_ = other.db_;
+    read_indexes_ = other.read_indexes_;
     cache_ = std::move(other.cache_);
     other.db_ = nullptr;
     other.cache_.clear();

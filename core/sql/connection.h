@@ -44,10 +44,16 @@ class Connection {
   sqlite3* raw() const { return db_; }
   explicit operator bool() const { return db_ != nullptr; }
 
+  // Whether the vault's read indexes (core/vault/read_indexes.h) are there for
+  // this connection's statements to name; changed only under its lock.
+  bool has_read_indexes() const { return read_indexes_; }
+  void set_read_indexes(bool there) { read_indexes_ = there; }
+
  private:
   void close();
 
   sqlite3* db_ = nullptr;
+  bool read_indexes_ = false;
   struct CachedEntry {
     sqlite3_stmt* stmt = nullptr;
     bool in_use = false;

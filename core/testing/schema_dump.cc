@@ -17,7 +17,8 @@ std::string dump_schema(sql::Connection& conn) {
   std::string out;
   std::vector<std::string> tables;
   auto objects = conn.prepare(
-      "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name");
+      "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
+      "AND NOT (type = 'index' AND name LIKE 'read\\_%' ESCAPE '\\') ORDER BY type, name");
   if (!objects) return "error: " + objects.error().display();
   while (auto row = objects->step()) {
     if (!*row) break;
@@ -77,6 +78,7 @@ std::string schema_script(sql::Connection& conn) {
   auto objects = conn.prepare(
       "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
       "AND name NOT IN (SELECT name FROM pragma_table_list WHERE type = 'shadow') "
+      "AND NOT (type = 'index' AND name LIKE 'read\\_%' ESCAPE '\\') "
       "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 WHEN 'view' THEN 2 ELSE 3 END, rowid");
   if (!objects) return "error: " + objects.error().display();
   while (auto row = objects->step()) {

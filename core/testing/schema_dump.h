@@ -1,5 +1,6 @@
 // A text picture of a database's schema, for comparing against a checked-in copy:
-// every object of sqlite_master with its SQL, then every table's columns.
+// every object of sqlite_master with its SQL, then every table's columns. The
+// read indexes (core/vault/read_indexes.h) are not part of it.
 #pragma once
 
 #include <string>

@@ -12,6 +12,8 @@ std::shared_ptr<const embed::Embedder> current_embedder(EmbedderSlot& slot) {
 void put_embedder(EmbedderSlot& slot, std::shared_ptr<const embed::Embedder> embedder) {
   std::lock_guard lock(slot.mutex);
   slot.embedder = std::move(embedder);
+  // Another model's vectors: the chunk matrix is read afresh by the next search.
+  slot.vectors.reset();
 }
 
 std::optional<QueryVector> embed_query(EmbedderSlot& slot, std::string_view text) {

@@ -2,8 +2,8 @@
 // without changing it (too new, or an old test build's vault, is refused);
 // make one safety copy before an upgrade from versions 1..26; open the writer
 // (WAL, then the shared settings); migrate; keep full-text merges out of the
-// writes; note the vault's first facts; open the reader; create the attachment
-// store.
+// writes; note the vault's first facts; make the read indexes of a small vault;
+// open the reader; create the attachment store.
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include "core/base/private_files.h"
 #include "core/vault/fulltext_merge.h"
 #include "core/vault/migrations.h"
+#include "core/vault/read_indexes.h"
 #include "core/vault/vault.h"
 
 namespace mor {
@@ -127,11 +128,15 @@ Result<Vault> open_vault(const fs::path& vault_folder, std::string_view device_i
     facts.bind(1, new_uuid_v7()).bind(2, std::to_string(now_ms()));
     MOR_TRY(facts.run());
   }
+  // A big vault's indexes wait for the program's start, so that they do not hold up its first frame.
+  MOR_ASSIGN(int64_t pages, writer.query_int("PRAGMA page_count"));
+  if (pages <= kReadIndexesOnOpenMostPages) MOR_TRY(create_read_indexes(writer));
   MOR_ASSIGN(auto reader, open_reader(db_path));
 
   auto shared = std::make_shared<VaultShared>(std::move(writer), std::string(device_id));
   shared->reader = std::move(reader);
   shared->database_path = db_path;
+  MOR_TRY(note_read_indexes(*shared));
 
   MOR_TRY(create_folders(folder / "attachments"));
   return Vault{folder / "attachments", folder / "thumbnails", vault_folder, user_actor(), std::move(shared),

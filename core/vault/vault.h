@@ -47,10 +47,15 @@ struct VaultShared {
   std::vector<std::shared_ptr<const ChangeCallback>> change_listeners;
 };
 
-// The loaded search model, once the Knowledge index has put it here.
+struct ChunkMatrixHolder;
+
+// The loaded search model, once the Knowledge index has put it here, and its
+// chunk vectors held in memory once a search has loaded them
+// (core/services/knowledge_search/chunk_matrix.h).
 struct EmbedderSlot {
   std::mutex mutex;
   std::shared_ptr<const embed::Embedder> embedder;
+  std::shared_ptr<ChunkMatrixHolder> vectors;  // made on first use, under `mutex`
 };
 
 struct Vault {

@@ -20,13 +20,36 @@ def end(process):
         return False
 
 
+def display_in_use(number):
+    """Whether anything holds display `number`: its lock file, its socket file, or a
+    listener on its abstract socket, which leaves no file behind."""
+    if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+        return True
+    try:
+        with open("/proc/net/unix") as f:
+            return any(line.rstrip().endswith("@/tmp/.X11-unix/X%d" % number) for line in f)
+    except OSError:
+        return True
+
+
+def free_display(first=90, last=999):
+    """The first display number from `first` on that nothing holds; never :0."""
+    for number in range(max(first, 1), last + 1):
+        if not display_in_use(number):
+            return number
+    raise RuntimeError("no free display between :%d and :%d" % (first, last))
+
+
 class Desktop:
-    def __init__(self, window_manager=False):
+    def __init__(self, window_manager=False, display=None):
+        """`window_manager`: start openbox on the display; `display`: the number of a
+        display to start Xvfb on; none lets Xvfb pick the first free one."""
         self.root = tempfile.mkdtemp(prefix="mor-smoke-")
         self.window_manager = None
         read_fd, write_fd = os.pipe()
+        where = [] if display is None else [":%d" % display]
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp"],
+            ["Xvfb", *where, "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""

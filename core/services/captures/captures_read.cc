@@ -21,6 +21,9 @@ constexpr std::string_view kExtraItems =
 constexpr std::string_view kFrom =
     " FROM captures c LEFT JOIN contexts dc ON dc.id = c.during_context_id AND dc.deleted_at IS NULL"
     " WHERE c.deleted_at IS NULL";
+constexpr std::string_view kFromDismissed =
+    " FROM captures c INDEXED BY read_dismissed_captures LEFT JOIN contexts dc ON dc.id = c.during_context_id "
+    "AND dc.deleted_at IS NULL WHERE c.deleted_at IS NULL";
 constexpr std::string_view kNewestFirst = " ORDER BY c.priority DESC, c.created_at DESC, c.rid DESC";
 
 std::string_view order_for(const std::optional<TriageState>& state) {
@@ -89,7 +92,9 @@ std::string qualify_columns(std::string_view alias, std::string_view columns) {
 }
 
 Result<std::vector<CaptureListItem>> query_captures(sql::Connection& conn, const CaptureFilter& filter) {
-  std::string sql = select_items() + std::string(kFrom);
+  // The Archive's tasks come in the order of their index, read backwards.
+  const bool by_index = filter.state == TriageState::Dismissed && conn.has_read_indexes();
+  std::string sql = select_items() + (by_index ? std::string(kFromDismissed) : std::string(kFrom));
   if (filter.state) sql += " AND c.triage_state = '" + std::string(triage_state_word(*filter.state)) + "'";
   sql += std::string(order_for(filter.state)) + " LIMIT ?1";
   MOR_ASSIGN(auto stmt, conn.cached(sql));

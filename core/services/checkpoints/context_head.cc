@@ -74,10 +74,11 @@ Result<ContextHead> read_context_head(sql::Connection& conn, std::string_view id
   MOR_ASSIGN(head.references, list_context_refs(conn, id));
   MOR_ASSIGN(head.checkpoints, list_checkpoint_summaries(conn, id));
   MOR_ASSIGN(head.links, read_context_end_links(conn, id));
-  MOR_ASSIGN(head.explorations, count_thoughts_in_notebooks(conn, id));
-  MOR_ASSIGN(head.filter_counts, stream_filter_counts(conn, id, head.explorations));
-  MOR_ASSIGN(head.open_questions, count_open_of_kind(conn, id, "question"));
-  MOR_ASSIGN(head.open_actions, count_open_of_kind(conn, id, "action"));
+  MOR_ASSIGN(ContextCounts counts, read_context_counts(conn, id));
+  head.explorations = counts.filters.notebooks;
+  head.filter_counts = counts.filters;
+  head.open_questions = counts.open_questions;
+  head.open_actions = counts.open_actions;
   return head;
 }
 

@@ -4,7 +4,7 @@
 #include "core/services/checkpoints/checkpoints_read.h"
 #include "core/services/checkpoints/snapshot_text.h"
 #include "core/services/refs/refs_read.h"
-#include "core/services/thoughts/entries_read.h"
+#include "core/vault/read_indexes.h"
 #include "core/vault/read_tx.h"
 
 namespace mor {
@@ -24,6 +24,30 @@ Result<std::vector<Capture>> captures_during(sql::Connection& conn, std::string_
     MOR_ASSIGN(Capture capture, capture_from_row(stmt));
     out.push_back(std::move(capture));
   }
+}
+
+// The context's live thoughts the brief shows, in stored order: the open
+// questions, decisions and actions, and with a checkpoint at `since` those
+// created after it or resolved after it. Each part is found by an index of its own.
+Result<std::vector<Entry>> brief_entries(sql::Connection& conn, std::string_view context_id,
+                                         std::optional<int64_t> since) {
+  auto make = [](bool ri, bool with_since) {
+    std::string parts = "SELECT rid FROM entries" + index_clause(ri, "read_entries_by_kind") +
+                        " WHERE context_id = ?1 AND kind IN ('question', 'decision', 'action') AND state = 'open' "
+                        "AND deleted_at IS NULL AND moved_to IS NULL";
+    if (with_since)
+      parts += " UNION SELECT rid FROM entries INDEXED BY entries_by_context_time WHERE context_id = ?1 "
+               "AND deleted_at IS NULL AND created_at > ?2 "
+               "UNION SELECT rid FROM entries INDEXED BY entries_resolved WHERE context_id = ?1 "
+               "AND resolved_at IS NOT NULL AND deleted_at IS NULL AND resolved_at > ?2";
+    return "SELECT " + std::string(kEntryColumns) + " FROM entries WHERE rid IN (" + parts +
+           ") ORDER BY created_at, rid";
+  };
+  static const std::string sql[2][2] = {{make(false, false), make(false, true)}, {make(true, false), make(true, true)}};
+  MOR_ASSIGN(auto stmt, conn.cached(sql[conn.has_read_indexes()][since.has_value()]));
+  stmt.bind(1, context_id);
+  if (since) stmt.bind(2, *since);
+  return entries_from_rows(stmt);
 }
 
 std::vector<Entry> open_of_kind(std::span<const Entry> entries, EntryKind kind) {
@@ -73,7 +97,9 @@ Result<ResumeBrief> build_resume_brief(const Vault& vault, std::string_view cont
     MOR_ASSIGN(brief.children, query_context_summaries(conn, "AND c.parent_id = ?1 AND c.archived_at IS NULL",
                                                        std::string(context_id)));
     MOR_ASSIGN(brief.last_checkpoint, load_latest_checkpoint(conn, context_id));
-    MOR_ASSIGN(std::vector<Entry> entries, list_context_entries(conn, context_id));
+    std::optional<int64_t> since;
+    if (brief.last_checkpoint) since = brief.last_checkpoint->created_at;
+    MOR_ASSIGN(std::vector<Entry> entries, brief_entries(conn, context_id, since));
     MOR_ASSIGN(brief.references, list_context_refs(conn, context_id));
     MOR_ASSIGN(brief.captures_during, captures_during(conn, context_id));
     brief.open_questions = open_of_kind(entries, EntryKind::Question);

@@ -41,7 +41,7 @@ struct ResumeBrief {
   std::vector<Capture> captures_during;
 };
 
-// `entries`: the context's live thoughts in stored order.
+// `entries`: the context's live thoughts in stored order, or those of them created or resolved after the checkpoint.
 ResumeSince resume_since(const Checkpoint& last, const Context& now, std::span<const Entry> entries);
 
 // NotFound "context <id>" for a missing or deleted context; an archived one

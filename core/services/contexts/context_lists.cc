@@ -1,23 +1,29 @@
 #include "core/services/contexts/context_lists.h"
 
 #include "core/base/json.h"
+#include "core/vault/read_indexes.h"
 
 namespace mor {
 
 namespace {
 
-constexpr std::string_view kSummarySelect = R"(
+// The counts read only index entries; a last checkpoint is the first entry of its index.
+std::string summary_select(bool ri) {
+  const std::string kinds = index_clause(ri, "read_entries_by_kind");
+  const std::string checkpoints = index_clause(ri, "read_checkpoints_live");
+  return R"(
 SELECT
 c.id, c.parent_id, p.title, c.title, c.finished, c.next_action, c.current_state, c.last_active_at, c.created_at,
-(SELECT COUNT(*) FROM entries e WHERE e.context_id = c.id AND e.deleted_at IS NULL AND e.kind = 'question' AND e.state = 'open' AND e.moved_to IS NULL),
-(SELECT COUNT(*) FROM entries e WHERE e.context_id = c.id AND e.deleted_at IS NULL AND e.kind = 'action' AND e.state = 'open' AND e.moved_to IS NULL),
+(SELECT COUNT(*) FROM entries e)" + kinds + R"( WHERE e.context_id = c.id AND e.deleted_at IS NULL AND e.kind = 'question' AND e.state = 'open' AND e.moved_to IS NULL),
+(SELECT COUNT(*) FROM entries e)" + kinds + R"( WHERE e.context_id = c.id AND e.deleted_at IS NULL AND e.kind = 'action' AND e.state = 'open' AND e.moved_to IS NULL),
 (SELECT COUNT(*) FROM contexts ch WHERE ch.parent_id = c.id AND ch.deleted_at IS NULL),
-(SELECT k.note FROM checkpoints k WHERE k.context_id = c.id AND k.deleted_at IS NULL ORDER BY k.created_at DESC, k.rid DESC LIMIT 1),
-(SELECT k.created_at FROM checkpoints k WHERE k.context_id = c.id AND k.deleted_at IS NULL ORDER BY k.created_at DESC, k.rid DESC LIMIT 1),
+(SELECT k.note FROM checkpoints k)" + checkpoints + R"( WHERE k.context_id = c.id AND k.deleted_at IS NULL ORDER BY k.created_at DESC, k.rid DESC LIMIT 1),
+(SELECT k.created_at FROM checkpoints k)" + checkpoints + R"( WHERE k.context_id = c.id AND k.deleted_at IS NULL ORDER BY k.created_at DESC, k.rid DESC LIMIT 1),
 (SELECT substr(e.body, 1, 200) FROM entries e WHERE e.context_id = c.id AND e.deleted_at IS NULL ORDER BY e.created_at DESC, e.id DESC LIMIT 1),
 c.folder_id, c.archived_at, c.description
 FROM contexts c LEFT JOIN contexts p ON p.id = c.parent_id AND p.deleted_at IS NULL AND p.archived_at IS NULL
 WHERE c.deleted_at IS NULL)";
+}
 
 Result<ContextSummary> summary_from_row(const sql::Statement& row) {
   ContextSummary s;
@@ -50,13 +56,13 @@ std::string_view finished_condition(std::optional<bool> finished) {
 
 }  // namespace
 
-std::string context_summary_sql(std::string_view condition) {
-  return std::string(kSummarySelect) + " " + std::string(condition) + " ORDER BY c.last_active_at DESC, c.rid DESC";
+std::string context_summary_sql(std::string_view condition, bool read_indexes) {
+  return summary_select(read_indexes) + " " + std::string(condition) + " ORDER BY c.last_active_at DESC, c.rid DESC";
 }
 
 Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& conn, std::string_view condition,
                                                             const std::optional<std::string>& param) {
-  MOR_ASSIGN(auto stmt, conn.cached(context_summary_sql(condition)));
+  MOR_ASSIGN(auto stmt, conn.cached(context_summary_sql(condition, conn.has_read_indexes())));
   // A parameter count that does not match is SQLite's own error, reported by the first step.
   if (param) stmt.bind(1, *param);
   std::vector<ContextSummary> out;

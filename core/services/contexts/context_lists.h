@@ -33,8 +33,9 @@ struct ContextSummary {
   std::string description;
 };
 
-// The text of the summary statement with an extra condition and the list order.
-std::string context_summary_sql(std::string_view condition);
+// The text of the summary statement with an extra condition and the list
+// order, naming the read indexes or not (a connection's has_read_indexes()).
+std::string context_summary_sql(std::string_view condition, bool read_indexes);
 
 // The summary statement + " " + condition + the list order; `param` binds ?1.
 Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& conn, std::string_view condition,

@@ -8,6 +8,7 @@
 #include "core/base/hash.h"
 #include "core/services/knowledge/chunk_note_text.h"
 #include "core/services/knowledge/section_test.h"
+#include "core/services/knowledge_search/chunk_matrix.h"
 #include "core/vault/read_tx.h"
 #include "core/vault/write_tx.h"
 
@@ -122,35 +123,115 @@ Status write_note(WriteTx& tx, const NoteToIndex& note, const embed::Embedder& e
   return {};
 }
 
-Status sweep_and_mark(WriteTx& tx, const std::string& model_id) {
+// Gives the notes whose rows it removed.
+Result<std::vector<std::string>> sweep_and_mark(WriteTx& tx, const std::string& model_id) {
+  std::vector<std::string> swept;
   {
     MOR_ASSIGN(auto st, tx.conn.cached("DELETE FROM knowledge_chunks WHERE NOT EXISTS (SELECT 1 " MOR_KNOWLEDGE_NOTES
-                                       "WHERE n.id = knowledge_chunks.note_id AND " MOR_SECTION_TEST ")"));
-    MOR_TRY(st.run());
+                                       "WHERE n.id = knowledge_chunks.note_id AND " MOR_SECTION_TEST ") "
+                                       "RETURNING note_id"));
+    for (;;) {
+      MOR_ASSIGN(bool row, st.step());
+      if (!row) break;
+      MOR_ASSIGN(std::string note, st.text(0));
+      swept.push_back(std::move(note));
+    }
   }
   MOR_ASSIGN(auto st, tx.conn.cached(
                           "INSERT OR REPLACE INTO knowledge_index_meta(key, value) VALUES ('chunker', ?1), ('model', ?2)"));
-  return st.bind(1, kChunkerVersion).bind(2, model_id).run();
+  MOR_TRY(st.bind(1, kChunkerVersion).bind(2, model_id).run());
+  return swept;
+}
+
+// What the pass reads before it embeds, in one read transaction.
+struct PassReading {
+  int64_t last_change = 0;
+  std::string stored_settings;  // the settings rows as stored, "" when there are none
+  std::vector<NoteToIndex> notes;
+  bool sweep_due = false;  // rows of a note that left Knowledge are still there
+};
+
+std::string settings_of(const std::string& model_id) {
+  return "chunker=" + std::string(kChunkerVersion) + " model=" + model_id;
+}
+
+Result<int64_t> last_change(sql::Connection& conn) {
+  MOR_ASSIGN(auto st, conn.cached("SELECT COALESCE(MAX(seq), 0) FROM change_log"));
+  MOR_ASSIGN(bool row, st.step());
+  return row ? st.integer(0) : Result<int64_t>(0);
+}
+
+Result<std::string> stored_settings(sql::Connection& conn) {
+  MOR_ASSIGN(auto st, conn.cached("SELECT COALESCE(group_concat(key || '=' || value, ' '), '') FROM "
+                                  "(SELECT key, value FROM knowledge_index_meta ORDER BY key)"));
+  MOR_ASSIGN(bool row, st.step());
+  return row ? st.text(0) : Result<std::string>(std::string());
+}
+
+Result<bool> sweep_due(sql::Connection& conn) {
+  MOR_ASSIGN(auto st, conn.cached("SELECT 1 FROM knowledge_chunks WHERE NOT EXISTS (SELECT 1 " MOR_KNOWLEDGE_NOTES
+                                  "WHERE n.id = knowledge_chunks.note_id AND " MOR_SECTION_TEST ") LIMIT 1"));
+  return st.step();
+}
+
+bool mark_holds(const std::optional<IndexIdleMark>& idle, const std::string& model_id, int64_t change,
+                const std::string& settings) {
+  return idle && idle->model_id == model_id && idle->last_change == change && idle->stored_settings == settings &&
+         settings == settings_of(model_id);
 }
 
 }  // namespace
 
 Result<IndexPassResult> run_index_pass(const Vault& vault, const embed::Embedder& embedder) {
+  std::optional<IndexIdleMark> none;
+  return run_index_pass(vault, embedder, none);
+}
+
+Result<IndexPassResult> run_index_pass(const Vault& vault, const embed::Embedder& embedder,
+                                       std::optional<IndexIdleMark>& idle) {
   const std::string model_id = embedder.model_id();
   MOR_ASSIGN(Actor actor, make_actor(ActorKind::Integration, kIndexActorIdentity));
-  MOR_ASSIGN(auto notes, with_read_tx(*vault.shared, [&](sql::Connection& conn) {
-               return read_pending_notes(conn, model_id);
+  bool still = false;
+  MOR_ASSIGN(PassReading reading, with_read_tx(*vault.shared, [&](sql::Connection& conn) -> Result<PassReading> {
+               PassReading r;
+               MOR_ASSIGN(r.last_change, last_change(conn));
+               MOR_ASSIGN(r.stored_settings, stored_settings(conn));
+               if (mark_holds(idle, model_id, r.last_change, r.stored_settings)) {
+                 still = true;
+                 return r;
+               }
+               MOR_ASSIGN(r.notes, read_pending_notes(conn, model_id));
+               MOR_ASSIGN(r.sweep_due, sweep_due(conn));
+               return r;
              }));
-  MOR_TRY(embed_changed_chunks(notes, embedder));
-  MOR_TRY(write_tx(vault, actor, [&](WriteTx& tx) -> Status {
-    for (const auto& note : notes) MOR_TRY(write_note(tx, note, embedder, model_id));
-    return sweep_and_mark(tx, model_id);
-  }));
+  if (still) return IndexPassResult{0, idle->counts};
+  MOR_TRY(embed_changed_chunks(reading.notes, embedder));
+  // Nothing to embed, nothing to sweep and the settings as they are: nothing is written.
+  const bool writes = !reading.notes.empty() || reading.sweep_due || reading.stored_settings != settings_of(model_id);
+  if (writes) {
+    std::vector<std::string> touched;
+    MOR_TRY(write_tx(vault, actor, [&](WriteTx& tx) -> Status {
+      for (const auto& note : reading.notes) MOR_TRY(write_note(tx, note, embedder, model_id));
+      MOR_ASSIGN(touched, sweep_and_mark(tx, model_id));
+      return {};
+    }));
+    // The chunk matrix a search holds is kept by these writes: the rows of the notes they touched, read again.
+    for (const auto& note : reading.notes) touched.push_back(note.note_id);
+    if (vault.embedder_slot) {
+      MOR_TRY(with_reader(*vault.shared, [&](sql::Connection& conn) {
+        return refresh_chunk_matrix(*vault.embedder_slot, conn, model_id, touched);
+      }));
+    }
+  }
   IndexPassResult result;
-  result.notes = notes.size();
+  result.notes = reading.notes.size();
   MOR_ASSIGN(result.counts, with_reader(*vault.shared, [&](sql::Connection& conn) {
                return knowledge_index_counts(conn, model_id);
              }));
+  if (reading.notes.empty() && !writes)
+    idle = IndexIdleMark{model_id, reading.last_change, reading.stored_settings, result.counts};
+  else
+    idle.reset();
   return result;
 }
 

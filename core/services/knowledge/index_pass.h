@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "core/base/error.h"
@@ -25,6 +26,21 @@ struct IndexPassResult {
   KnowledgeIndexCounts counts;  // read after its commit, for the model
 };
 
+// What a pass that found nothing to do saw: the model, the vault's last
+// recorded change and the index's own settings as stored. A later pass that
+// sees the same knows nothing changed without reading a note: every write to
+// a note or notebook records a change, and a rebuild clears the settings.
+struct IndexIdleMark {
+  std::string model_id;
+  int64_t last_change = 0;
+  std::string stored_settings;
+  KnowledgeIndexCounts counts;
+};
+
+// With nothing to do the pass writes nothing; with `idle` it also reads no
+// note while its mark holds, and leaves a new mark when it had nothing to do.
 Result<IndexPassResult> run_index_pass(const Vault& vault, const embed::Embedder& embedder);
+Result<IndexPassResult> run_index_pass(const Vault& vault, const embed::Embedder& embedder,
+                                       std::optional<IndexIdleMark>& idle);
 
 }  // namespace mor

@@ -1,9 +1,16 @@
 #include "core/services/knowledge/index_pass.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "core/services/knowledge/index_test.h"
 #include "core/services/knowledge/rebuild_index.h"
+#include "core/services/knowledge_search/chunk_matrix.h"
+#include "core/services/knowledge_search/query_knowledge.h"
+#include "core/vault/embedder_slot.h"
 
 namespace mor {
 namespace {
@@ -147,6 +154,105 @@ TEST_F(IndexPassTest, ARebuildEmptiesTheIndexAndOnlyTheUserMayAsk) {
   EXPECT_EQ(batches_.size(), batches) << "a rebuild announces nothing";
   EXPECT_EQ(pass(model_).notes, 1u);
   EXPECT_EQ(model_.embedded_texts(), 2u) << "nothing is reused after a rebuild";
+}
+
+
+// The statements the reader runs during `read`, as SQLite saw them.
+std::vector<std::string> reader_statements(Vault& vault, const std::function<void()>& read) {
+  static std::vector<std::string>* sink = nullptr;
+  std::vector<std::string> seen;
+  sink = &seen;
+  sqlite3_trace_v2(vault.shared->reader->raw(), SQLITE_TRACE_STMT, [](unsigned, void*, void* stmt, void*) {
+    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))) sink->push_back(sql);
+    return 0;
+  }, nullptr);
+  read();
+  sqlite3_trace_v2(vault.shared->reader->raw(), 0, nullptr, nullptr);
+  sink = nullptr;
+  return seen;
+}
+
+TEST_F(IndexPassTest, AnIdlePassWritesNothingAndReadsNoNoteUntilSomethingChanges) {
+  std::string id = note("Trip", "a first draft");
+  std::optional<IndexIdleMark> idle;
+  auto run = [&] {
+    auto r = run_index_pass(vault_, model_, idle);
+    EXPECT_TRUE(r) << r.error().display();
+    return r.value_or(IndexPassResult{});
+  };
+  EXPECT_EQ(run().notes, 1u);
+  EXPECT_FALSE(idle) << "a pass that wrote leaves no mark";
+  const auto wal = std::filesystem::file_size(dir_ / "vault" / "moraine.db-wal");
+  const int64_t changes = sqlite3_total_changes64(db().raw());
+  IndexPassResult quiet = run();  // nothing to do: read everything once, write nothing
+  EXPECT_EQ(quiet.notes, 0u);
+  ASSERT_TRUE(idle);
+  std::vector<std::string> statements = reader_statements(vault_, [&] {
+    for (int i = 0; i < 5; ++i) {
+      IndexPassResult again = run();
+      EXPECT_EQ(again.notes, 0u);
+      EXPECT_EQ(again.counts.indexed, quiet.counts.indexed);
+      EXPECT_EQ(again.counts.sections, quiet.counts.sections);
+    }
+  });
+  for (const std::string& sql : statements) EXPECT_EQ(sql.find("exploration_notes"), std::string::npos) << sql;
+  EXPECT_EQ(sqlite3_total_changes64(db().raw()), changes);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "vault" / "moraine.db-wal"), wal);
+  EXPECT_EQ(model_.take_calls().size(), 1u);
+
+  // An edit, a rebuild and another model each end the quiet.
+  edit(id, std::nullopt, "a second draft");
+  EXPECT_EQ(run().notes, 1u);
+  run();
+  ASSERT_TRUE(idle);
+  must(rebuild_knowledge_index(vault_));
+  EXPECT_EQ(run().notes, 1u);
+  run();
+  ASSERT_TRUE(idle);
+  RecordingEmbedder other("test/other@0000001");
+  auto moved_on = run_index_pass(vault_, other, idle);
+  ASSERT_TRUE(moved_on);
+  EXPECT_EQ(moved_on->notes, 1u);
+}
+
+
+// Searches with the chunk matrix held in memory and with the statement, compared.
+TEST_F(IndexPassTest, TheChunkMatrixIsKeptByThePassesWritesAndDroppedByARebuild) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 6; ++i) ids.push_back(note("Note " + std::to_string(i), paragraphs(1 + i % 3, 'a' + i)));
+  pass(model_);
+  auto query = [&](std::string_view text) {
+    auto v = model_.embed_query_text(text);
+    return QueryVector{model_.model_id(), *v, -1.0f};  // every chunk counts
+  };
+  auto same = [&](std::string_view text) {
+    const NoteVisible everything = [](std::string_view, std::optional<std::string_view>) { return true; };
+    auto held = query_knowledge(*vault_.shared->reader, text, query(text), 50, everything, vault_.embedder_slot.get());
+    auto read = query_knowledge(*vault_.shared->reader, text, query(text), 50, everything);
+    ASSERT_TRUE(held && read);
+    ASSERT_EQ(held->size(), read->size()) << text;
+    for (size_t i = 0; i < read->size(); ++i) {
+      EXPECT_EQ((*held)[i].note_id, (*read)[i].note_id) << text << " " << i;
+      EXPECT_EQ((*held)[i].chunk, (*read)[i].chunk) << text << " " << i;
+      EXPECT_EQ((*held)[i].score, (*read)[i].score) << text << " " << i;
+    }
+  };
+  same("Note 3");
+  const size_t loaded = chunk_matrix_bytes(*vault_.embedder_slot);
+  EXPECT_GT(loaded, 0u);
+  // The pass's own writes: a longer note, a shorter one, one that leaves Knowledge.
+  edit(ids[0], std::nullopt, paragraphs(3, 'z'));
+  edit(ids[2], std::nullopt, paragraphs(1, 'y'));
+  must(delete_note(vault_, ids[4]));
+  pass(model_);
+  EXPECT_NE(chunk_matrix_bytes(*vault_.embedder_slot), 0u) << "kept, not dropped";
+  same("Note 0");
+  same("Note 2");
+  same("zzz");
+  must(rebuild_knowledge_index(vault_));
+  EXPECT_EQ(chunk_matrix_bytes(*vault_.embedder_slot), 0u);
+  pass(model_);
+  same("Note 5");
 }
 
 }  // namespace

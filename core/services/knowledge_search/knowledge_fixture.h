@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/services/knowledge_search/query_knowledge.h"
+#include "core/vault/embedder_slot.h"
 #include "core/testing/vault_test.h"
 
 namespace mor::testing {
@@ -71,7 +72,24 @@ class KnowledgeTest : public VaultTest {
                                         size_t limit = 50, const NoteVisible& visible = everything) {
     auto r = query_knowledge(db(), text, q, limit, visible);
     EXPECT_TRUE(r) << r.error().display();
+    // The chunk matrix held in memory gives the same candidates as the statement.
+    EmbedderSlot vectors;
+    auto held = query_knowledge(db(), text, q, limit, visible, &vectors);
+    EXPECT_TRUE(held) << held.error().display();
+    if (r && held) EXPECT_EQ(described(*held), described(*r));
     return r ? std::move(*r) : std::vector<KnowledgeCandidate>{};
+  }
+  // Every field of every candidate, the score's bits included.
+  static std::string described(const std::vector<KnowledgeCandidate>& found) {
+    std::string out;
+    for (const KnowledgeCandidate& c : found) {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &c.score, sizeof bits);
+      out += c.notebook_id + "/" + c.note_id.value_or("-") + " chunk " +
+             (c.chunk ? std::to_string(*c.chunk) : "-") + " " + c.excerpt.value_or("-") + " " + std::to_string(bits) +
+             (c.keyword ? " words" : "") + (c.semantic ? " meaning" : "") + "\n";
+    }
+    return out;
   }
   // The candidates as "note" ids, or "#notebook" for a title entry, in order.
   static std::string order(const std::vector<KnowledgeCandidate>& found) {

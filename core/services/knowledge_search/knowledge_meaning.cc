@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/services/knowledge_search/chunk_matrix.h"
 #include "core/services/knowledge_search/knowledge_parts.h"
 #include "core/services/knowledge_search/knowledge_statements.h"
 
@@ -34,10 +35,52 @@ float stored_vector_score(std::span<const float> query, std::span<const unsigned
   return sum;
 }
 
+namespace {
+
+// The live revisions of every live note, and of every live notebook in Knowledge.
+struct LiveRevisions {
+  std::unordered_map<std::string, int64_t> notes;
+  std::unordered_map<std::string, int64_t> notebooks;
+};
+
+Result<std::unordered_map<std::string, int64_t>> revisions(sql::Connection& conn, std::string_view sql) {
+  std::unordered_map<std::string, int64_t> out;
+  MOR_ASSIGN(auto stmt, conn.cached(sql));
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) return out;
+    MOR_ASSIGN(std::string id, stmt.text(0));
+    MOR_ASSIGN(int64_t rev, stmt.integer(1));
+    out.emplace(std::move(id), rev);
+  }
+}
+
+Result<LiveRevisions> live_revisions(sql::Connection& conn) {
+  LiveRevisions r;
+  MOR_ASSIGN(r.notes, revisions(conn, "SELECT id, rev FROM exploration_notes WHERE deleted_at IS NULL"));
+  MOR_ASSIGN(r.notebooks, revisions(conn, "SELECT id, rev FROM explorations WHERE deleted_at IS NULL "
+                                          "AND destination = 'knowledge'"));
+  return r;
+}
+
+bool current(const LiveRevisions& live, const ChunkMatrix::Row& row) {
+  auto note = live.notes.find(row.note_id);
+  if (note == live.notes.end() || note->second != row.note_rev) return false;
+  auto notebook = live.notebooks.find(row.notebook_id);
+  return notebook != live.notebooks.end() && notebook->second == row.notebook_rev;
+}
+
+}  // namespace
+
+float vector_score(std::span<const float> query, std::span<const float> stored) {
+  const size_t n = std::min(stored.size(), query.size());
+  float sum = 0.0f;
+  for (size_t i = 0; i < n; ++i) sum += query[i] * stored[i];
+  return sum;
+}
+
 Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const NoteVisible& note_visible,
-                         FusionTable& table) {
-  MOR_ASSIGN(auto stmt, conn.cached(kChunkVectorsSql));
-  stmt.bind(1, query.model_id).bind(2, static_cast<int64_t>(query.vector.size()));
+                         FusionTable& table, EmbedderSlot* vectors) {
   // Per note: whether it may be seen (asked once), and its best chunk so far.
   struct NoteState {
     bool visible = false;
@@ -45,23 +88,43 @@ Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const 
     BestChunk best;
   };
   std::unordered_map<std::string, NoteState> notes;
-  for (;;) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) break;
-    MOR_ASSIGN(auto bytes, stmt.blob(3));
-    const float score = stored_vector_score(query.vector, bytes);
-    if (score < query.threshold) continue;
-    MOR_ASSIGN(std::string note_id, stmt.text(0));
-    MOR_ASSIGN(std::string notebook_id, stmt.text(1));
-    MOR_ASSIGN(int64_t ordinal, stmt.integer(2));
+  auto consider = [&](float score, std::string note_id, std::string notebook_id, int64_t ordinal) {
+    if (score < query.threshold) return;
     auto [it, fresh] = notes.try_emplace(std::move(note_id));
     NoteState& note = it->second;
     if (fresh) note.visible = note_visible(notebook_id, it->first);
-    if (!note.visible) continue;
+    if (!note.visible) return;
     // On an equal score the chunk read first stays.
     if (!note.kept || score > note.best.score) {
       note.best = {std::move(notebook_id), ordinal, score};
       note.kept = true;
+    }
+  };
+  if (vectors) {
+    // The same rows as the statement below, scored in one pass over the matrix held in memory.
+    MOR_ASSIGN(LiveRevisions live, live_revisions(conn));
+    MOR_TRY(with_chunk_matrix(*vectors, conn, query.model_id, query.vector.size(), [&](const ChunkMatrix& m) -> Status {
+      for (size_t i = 0; i < m.rows.size(); ++i) {
+        const ChunkMatrix::Row& row = m.rows[i];
+        if (!current(live, row)) continue;
+        const float score = vector_score(query.vector, std::span(m.values).subspan(i * m.dims, row.floats));
+        if (score >= query.threshold) consider(score, row.note_id, row.notebook_id, row.ordinal);
+      }
+      return {};
+    }));
+  } else {
+    MOR_ASSIGN(auto stmt, conn.cached(kChunkVectorsSql));
+    stmt.bind(1, query.model_id).bind(2, static_cast<int64_t>(query.vector.size()));
+    for (;;) {
+      MOR_ASSIGN(bool row, stmt.step());
+      if (!row) break;
+      MOR_ASSIGN(auto bytes, stmt.blob(3));
+      const float score = stored_vector_score(query.vector, bytes);
+      if (score < query.threshold) continue;
+      MOR_ASSIGN(std::string note_id, stmt.text(0));
+      MOR_ASSIGN(std::string notebook_id, stmt.text(1));
+      MOR_ASSIGN(int64_t ordinal, stmt.integer(2));
+      consider(score, std::move(note_id), std::move(notebook_id), ordinal);
     }
   }
 

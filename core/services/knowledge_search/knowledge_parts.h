@@ -20,12 +20,16 @@ Result<int64_t> count_visible_notes(sql::Connection& conn, const NoteVisible& no
 Status fuse_keyword_part(sql::Connection& conn, const std::vector<std::string>& terms,
                          const NoteVisible& note_visible, FusionTable& table);
 
+// With `vectors`, the rows come from the chunk matrix the slot holds (loaded
+// first when it holds none of the model), else from the statement; both give the same.
 Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const NoteVisible& note_visible,
-                         FusionTable& table);
+                         FusionTable& table, EmbedderSlot* vectors = nullptr);
 
 // The dot product, summed in 32-bit floats in index order, of the query and
 // the little-endian floats the bytes hold, over the shorter of the two; bytes
 // past the last whole float are never read.
 float stored_vector_score(std::span<const float> query, std::span<const unsigned char> stored);
+// The same over floats already read.
+float vector_score(std::span<const float> query, std::span<const float> stored);
 
 }  // namespace mor

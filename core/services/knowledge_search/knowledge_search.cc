@@ -25,7 +25,7 @@ Result<KnowledgeSearchReply> knowledge_search(const Vault& vault, std::string_vi
 
   return with_read_tx(*vault.shared, [&](sql::Connection& conn) -> Result<KnowledgeSearchReply> {
     KnowledgeSearchReply reply{.semantic = vector.has_value()};
-    MOR_ASSIGN(auto candidates, query_knowledge(conn, query, vector, n, everything));
+    MOR_ASSIGN(auto candidates, query_knowledge(conn, query, vector, n, everything, vault.embedder_slot.get()));
     auto title_of = [&conn](std::string_view notebook_id) { return notebook_title_of(conn, notebook_id); };
     MOR_ASSIGN(reply.hits, complete_knowledge_hits(conn, candidates, title_of, std::nullopt));
     MOR_ASSIGN(KnowledgeIndexCounts counts, knowledge_index_counts(conn, vector ? vector->model_id : ""));

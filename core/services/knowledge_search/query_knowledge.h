@@ -15,8 +15,10 @@ namespace mor {
 
 // Best first, at most `limit`. The first failing statement ends the search
 // with its error; nothing is returned in part.
+// With `vectors`, the meaning half scores the chunk matrix the slot holds (chunk_matrix.h).
 Result<std::vector<KnowledgeCandidate>> query_knowledge(sql::Connection& conn, std::string_view text,
                                                         const std::optional<QueryVector>& query, size_t limit,
-                                                        const NoteVisible& note_visible);
+                                                        const NoteVisible& note_visible,
+                                                        EmbedderSlot* vectors = nullptr);
 
 }  // namespace mor

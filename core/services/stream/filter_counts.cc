@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/services/stream/stream_sql.h"
+#include "core/vault/read_indexes.h"
 
 namespace mor {
 
@@ -23,52 +24,70 @@ std::array<StreamFilter, 9> counted_values() {
   return v;
 }
 
-std::string counting_sql(LevelFilter level) {
-  std::string columns;
-  for (const StreamFilter& value : counted_values())
-    columns += (columns.empty() ? "" : ", ") + ("COALESCE(SUM(" + stream_filter_sql(value).value_or("0") + "), 0)");
-  std::string sql = "SELECT " + columns +
-                    " FROM entries e WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL";
-  if (level == LevelFilter::Top) sql += " AND " + std::string(kTopLevelSql) + " AND NOT " + std::string(kIsAnswerSql);
-  return sql;
+// One pass over the context's live, unmoved thoughts, read from one index:
+// each row's flags are found once and the rows grouped by what the values
+// test, then every value is summed over the groups at both levels. The
+// answer test is made only where a count reads it (at the top and for the
+// stray values), the notebook test on every row (the head counts them all).
+std::string counting_sql(bool ri) {
+  const StreamSql& s = stream_sql(ri);
+  const std::string plain_open = "(e.kind IN ('thought', 'observation') AND e.state = 'open')";
+  const std::string rows =
+      "SELECT e.kind AS kind, e.state AS state, e.in_progress AS in_progress, e.considered AS considered, " +
+      s.top_level + " AS top, CASE WHEN " + plain_open + " OR " + s.top_level + " THEN " + s.is_answer +
+      " ELSE 0 END AS answer, " + s.in_notebook + " AS notebook, COUNT(*) AS n FROM entries e" +
+      index_clause(ri, "read_entries_by_kind") +
+      " WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL GROUP BY 1, 2, 3, 4, 5, 6, 7";
+  const ThoughtFacts flags{"e.notebook", "e.answer"};
+  std::string all, top;
+  for (const StreamFilter& value : counted_values()) {
+    const std::string p = stream_filter_sql(value, flags).value_or("0");
+    all += "COALESCE(SUM(CASE WHEN " + p + " THEN e.n END), 0), ";
+    top += "COALESCE(SUM(CASE WHEN (" + p + ") AND e.top AND NOT e.answer THEN e.n END), 0), ";
+  }
+  return "SELECT " + all + top +
+         "COALESCE(SUM(CASE WHEN e.notebook THEN e.n END), 0), "
+         "COALESCE(SUM(CASE WHEN e.kind = 'question' AND e.state = 'open' THEN e.n END), 0), "
+         "COALESCE(SUM(CASE WHEN e.kind = 'action' AND e.state = 'open' THEN e.n END), 0) FROM (" +
+         rows + ") AS e";
 }
 
-}  // namespace
-
-Result<LevelCounts> count_filter_values(sql::Connection& conn, std::string_view context_id, LevelFilter level) {
-  static const std::string all = counting_sql(LevelFilter::All);
-  static const std::string top = counting_sql(LevelFilter::Top);
-  MOR_ASSIGN(auto stmt, conn.cached(level == LevelFilter::Top ? top : all));
-  stmt.bind(1, context_id);
-  MOR_ASSIGN(bool row, stmt.step());
-  LevelCounts c;
-  if (!row) return c;
+Status read_level(const sql::Statement& row, int first, LevelCounts& c) {
   int64_t* fields[] = {&c.questions_open, &c.questions_in_progress, &c.questions_answered,
                        &c.actions_open,   &c.actions_completed,     &c.insights,
                        &c.facts,          &c.stray_open,            &c.stray_considered};
   for (int i = 0; i < 9; ++i) {
-    MOR_ASSIGN(*fields[i], stmt.integer(i));
+    MOR_ASSIGN(*fields[i], row.integer(first + i));
   }
+  return {};
+}
+
+}  // namespace
+
+Result<ContextCounts> read_context_counts(sql::Connection& conn, std::string_view context_id) {
+  static const std::string with = counting_sql(true), without = counting_sql(false);
+  MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
+  stmt.bind(1, context_id);
+  MOR_ASSIGN(bool row, stmt.step());
+  ContextCounts c;
+  if (!row) return c;
+  MOR_TRY(read_level(stmt, 0, c.filters.all));
+  MOR_TRY(read_level(stmt, 9, c.filters.top));
+  MOR_ASSIGN(c.filters.notebooks, stmt.integer(18));
+  MOR_ASSIGN(c.open_questions, stmt.integer(19));
+  MOR_ASSIGN(c.open_actions, stmt.integer(20));
   return c;
 }
 
 Result<FilterCounts> stream_filter_counts(sql::Connection& conn, std::string_view context_id, int64_t notebooks) {
-  FilterCounts counts;
-  MOR_ASSIGN(counts.all, count_filter_values(conn, context_id, LevelFilter::All));
-  MOR_ASSIGN(counts.top, count_filter_values(conn, context_id, LevelFilter::Top));
-  counts.notebooks = notebooks;
-  return counts;
+  MOR_ASSIGN(ContextCounts counts, read_context_counts(conn, context_id));
+  counts.filters.notebooks = notebooks;
+  return counts.filters;
 }
 
 Result<int64_t> count_thoughts_in_notebooks(sql::Connection& conn, std::string_view context_id) {
-  MOR_ASSIGN(auto stmt, conn.cached(
-                            "SELECT COUNT(DISTINCT t.thought_id) FROM exploration_thought_links t "
-                            "JOIN explorations x ON x.id = t.exploration_id AND x.deleted_at IS NULL "
-                            "JOIN entries e ON e.id = t.thought_id AND e.context_id = ?1 AND e.deleted_at IS NULL "
-                            "AND e.moved_to IS NULL WHERE t.deleted_at IS NULL"));
-  stmt.bind(1, context_id);
-  MOR_ASSIGN(bool row, stmt.step());
-  return row ? stmt.integer(0) : Result<int64_t>(0);
+  MOR_ASSIGN(ContextCounts counts, read_context_counts(conn, context_id));
+  return counts.filters.notebooks;
 }
 
 Result<int64_t> count_open_of_kind(sql::Connection& conn, std::string_view context_id, std::string_view kind) {

@@ -29,8 +29,16 @@ struct FilterCounts {
   int64_t notebooks = 0;
 };
 
+// The counts of a context's head, all from one pass over its thoughts.
+struct ContextCounts {
+  FilterCounts filters;  // `notebooks`: the live, unmoved thoughts linked to a live notebook
+  int64_t open_questions = 0;  // live, unmoved, open (in progress or not)
+  int64_t open_actions = 0;
+};
+
 // On the caller's connection (its lock or read transaction); they write nothing.
-Result<LevelCounts> count_filter_values(sql::Connection& conn, std::string_view context_id, LevelFilter level);
+Result<ContextCounts> read_context_counts(sql::Connection& conn, std::string_view context_id);
+// The filter counts with `notebooks` as given.
 Result<FilterCounts> stream_filter_counts(sql::Connection& conn, std::string_view context_id, int64_t notebooks);
 // Distinct live, unmoved thoughts of the context linked to a live notebook.
 Result<int64_t> count_thoughts_in_notebooks(sql::Connection& conn, std::string_view context_id);

@@ -1,7 +1,5 @@
 #include "core/services/stream/stream_filter.h"
 
-#include <vector>
-
 #include "core/base/words.h"
 #include "core/services/stream/stream_sql.h"
 
@@ -28,10 +26,10 @@ std::string action_sql(ActionFilter a) {
                                  : "(e.kind = 'action' AND e.state = 'resolved')";
 }
 
-std::string stray_sql(StrayFilter s) {
+std::string stray_sql(StrayFilter s, const ThoughtFacts& facts) {
   return std::string("(e.kind IN ('thought', 'observation') AND e.state = 'open' AND e.considered = ") +
-         (s == StrayFilter::Open ? "0" : "1") + " AND NOT " + std::string(kInNotebookSql) + " AND NOT " +
-         std::string(kIsAnswerSql) + ")";
+         (s == StrayFilter::Open ? "0" : "1") + " AND NOT " + std::string(facts.in_notebook) + " AND NOT " +
+         std::string(facts.is_answer) + ")";
 }
 
 }  // namespace
@@ -49,18 +47,28 @@ std::optional<LevelFilter> level_filter_from_word(std::string_view word) {
   return enum_from_word<LevelFilter>(kLevelWords, word);
 }
 
-std::optional<std::string> stream_filter_sql(const StreamFilter& f) {
+std::vector<std::string> stream_filter_parts(const StreamFilter& f, const ThoughtFacts& facts) {
   std::vector<std::string> parts;
   if (f.questions) parts.push_back(question_sql(*f.questions));
   if (f.actions) parts.push_back(action_sql(*f.actions));
   if (f.insights) parts.emplace_back("(e.kind = 'insight' AND e.state <> 'dropped')");
   if (f.facts) parts.emplace_back("(e.kind = 'fact' AND e.state <> 'dropped')");
-  if (f.stray) parts.push_back(stray_sql(*f.stray));
-  if (f.notebooks) parts.emplace_back(kInNotebookSql);
+  if (f.stray) parts.push_back(stray_sql(*f.stray, facts));
+  if (f.notebooks) parts.emplace_back(facts.in_notebook);
+  return parts;
+}
+
+std::optional<std::string> stream_filter_sql(const StreamFilter& f, const ThoughtFacts& facts) {
+  const std::vector<std::string> parts = stream_filter_parts(f, facts);
   if (parts.empty()) return std::nullopt;
   std::string out;
   for (const std::string& p : parts) out += (out.empty() ? "" : " OR ") + p;
   return out;
+}
+
+std::optional<std::string> stream_filter_sql(const StreamFilter& f) {
+  const StreamSql& lookups = stream_sql(false);
+  return stream_filter_sql(f, ThoughtFacts{lookups.in_notebook, lookups.is_answer});
 }
 
 std::optional<StreamFilter> normalize_stream_filter(const std::optional<StreamFilter>& filter) {

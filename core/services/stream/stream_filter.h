@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mor {
 
@@ -30,8 +31,19 @@ struct StreamFilter {
   std::optional<LevelFilter> levels;  // where the other values must match; selects nothing itself
 };
 
-// The predicate of the chosen values joined with " OR ", or none when the
-// filter chooses nothing. `levels` plays no part.
+// What the predicates test beyond a thought's own columns, as SQL on `e`:
+// whether it is in a live notebook and whether it answers a live question of
+// its context (the lookups of stream_sql.h, or flags a read found before).
+struct ThoughtFacts {
+  std::string_view in_notebook;
+  std::string_view is_answer;
+};
+
+// The predicate of each chosen value, in the order of the fields. `levels` plays no part.
+std::vector<std::string> stream_filter_parts(const StreamFilter& filter, const ThoughtFacts& facts);
+// The parts joined with " OR ", or none when the filter chooses nothing.
+std::optional<std::string> stream_filter_sql(const StreamFilter& filter, const ThoughtFacts& facts);
+// The same with the lookups that need no read index.
 std::optional<std::string> stream_filter_sql(const StreamFilter& filter);
 
 // The filter a read applies: none when it chooses nothing that narrows the

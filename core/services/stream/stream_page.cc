@@ -7,6 +7,7 @@
 #include "core/services/thoughts/entry_json.h"
 #include "core/services/thoughts/highlight.h"
 #include "core/services/thoughts/link_json.h"
+#include "core/vault/read_indexes.h"
 #include "core/vault/read_tx.h"
 
 namespace mor {
@@ -28,16 +29,14 @@ std::vector<std::string> ids_of(const std::vector<StreamPosition>& roots) {
 
 // What every root query of one page shares.
 struct PageReader {
-  sql::Connection& conn;
   const StreamQuery& query;
-  std::optional<StreamFilter> filter;
-  std::optional<RootRange> range;
+  std::unique_ptr<StreamRoots> found;
 
   Result<std::vector<StreamPosition>> roots(const std::optional<RootBound>& bound, bool descending, int64_t limit) {
-    return select_stream_roots(conn, query.context_id, filter, bound, descending, limit, range);
+    return found->take(bound, descending, limit);
   }
   Result<bool> more(std::string_view comparison, const StreamPosition& at) {
-    return stream_has_more(conn, query.context_id, filter, RootBound{comparison, at}, range);
+    return found->any(RootBound{comparison, at});
   }
 };
 
@@ -98,15 +97,17 @@ Status set_flags(PageReader& r, const std::vector<StreamPosition>& roots, Stream
 Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view context_id,
                                         const std::vector<std::string>& root_ids) {
   if (root_ids.empty()) return std::vector<Entry>{};
-  static const std::string sql =
-      "WITH RECURSIVE sub(id) AS (SELECT CAST(value AS TEXT) FROM json_each(?1) "
-      "UNION SELECT e.id FROM sub CROSS JOIN entries e ON e.parent_id = sub.id AND e.deleted_at IS NULL "
-      "UNION SELECT l.from_id FROM sub CROSS JOIN links l INDEXED BY links_to ON l.to_type = 'entry' "
-      "AND l.to_id = sub.id AND l.relation = 'answers' AND l.from_type = 'entry' AND l.deleted_at IS NULL) "
-      "SELECT " + std::string(kQualifiedEntryColumns) +
-      " FROM sub CROSS JOIN entries e ON e.id = sub.id WHERE e.deleted_at IS NULL AND e.context_id = ?2 "
-      "ORDER BY e.created_at, e.id";
-  MOR_ASSIGN(auto stmt, conn.cached(sql));
+  auto make = [](bool ri) {
+    return "WITH RECURSIVE sub(id) AS (SELECT CAST(value AS TEXT) FROM json_each(?1) "
+           "UNION SELECT e.id FROM sub CROSS JOIN entries e ON e.parent_id = sub.id AND e.deleted_at IS NULL "
+           "UNION SELECT l.from_id FROM sub CROSS JOIN links l" + index_clause(ri, "read_answers_to", "links_to") +
+           " ON l.to_type = 'entry' AND l.to_id = sub.id AND l.relation = 'answers' AND l.from_type = 'entry' "
+           "AND l.deleted_at IS NULL) SELECT " + std::string(kQualifiedEntryColumns) +
+           " FROM sub CROSS JOIN entries e ON e.id = sub.id WHERE e.deleted_at IS NULL AND e.context_id = ?2 "
+           "ORDER BY e.created_at, e.id";
+  };
+  static const std::string with = make(true), without = make(false);
+  MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
   stmt.bind(1, ids_array(root_ids)).bind(2, context_id);
   MOR_ASSIGN(std::vector<Entry> entries, entries_from_rows(stmt));
   stmt.reset();
@@ -122,12 +123,19 @@ Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view 
 }
 
 Status attach_thought_notebooks(sql::Connection& conn, std::vector<Entry>& entries) {
+  std::vector<Entry*> all;
+  for (Entry& e : entries) all.push_back(&e);
+  return attach_thought_notebooks(conn, all);
+}
+
+Status attach_thought_notebooks(sql::Connection& conn, const std::vector<Entry*>& entries) {
   if (entries.empty()) return {};
   std::vector<std::string> ids;
-  std::unordered_map<std::string, Entry*> by_id;
-  for (Entry& e : entries) {
-    ids.push_back(e.id);
-    by_id.emplace(e.id, &e);
+  std::unordered_map<std::string, std::vector<Entry*>> by_id;
+  for (Entry* e : entries) {
+    auto& copies = by_id[e->id];
+    if (copies.empty()) ids.push_back(e->id);
+    copies.push_back(e);
   }
   MOR_ASSIGN(auto stmt, conn.cached(
                             "SELECT t.thought_id, x.id, x.title, (SELECT count(*) FROM exploration_notes n "
@@ -145,7 +153,8 @@ Status attach_thought_notebooks(sql::Connection& conn, std::vector<Entry>& entri
     MOR_ASSIGN(ref.id, stmt.text(1));
     MOR_ASSIGN(ref.title, stmt.text(2));
     MOR_ASSIGN(ref.notes, stmt.integer(3));
-    if (auto it = by_id.find(thought); it != by_id.end()) it->second->explorations.push_back(std::move(ref));
+    if (auto it = by_id.find(thought); it != by_id.end())
+      for (Entry* e : it->second) e->explorations.push_back(ref);
   }
 }
 
@@ -168,10 +177,16 @@ Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std:
 
 Result<StreamPage> load_stream_page(sql::Connection& conn, const StreamQuery& query) {
   const int64_t limit = query.limit ? std::clamp<int64_t>(*query.limit, 1, kMaxStreamLimit) : kDefaultStreamLimit;
-  PageReader reader{conn, query, normalize_stream_filter(query.filter), std::nullopt};
+  std::optional<RootRange> range;
   if (query.created_from || query.created_before)
-    reader.range = RootRange{query.created_from.value_or(std::numeric_limits<int64_t>::min()),
-                             query.created_before.value_or(std::numeric_limits<int64_t>::max())};
+    range = RootRange{query.created_from.value_or(std::numeric_limits<int64_t>::min()),
+                      query.created_before.value_or(std::numeric_limits<int64_t>::max())};
+  PageReader reader{query, nullptr};
+  if (auto filter = normalize_stream_filter(query.filter)) {
+    MOR_ASSIGN(reader.found, filtered_stream_roots(conn, query.context_id, *filter, range));
+  } else {
+    reader.found = plain_stream_roots(conn, query.context_id, range);
+  }
   MOR_ASSIGN(std::vector<StreamPosition> roots, choose_roots(reader, limit));
   StreamPage page;
   MOR_ASSIGN(page.entries, load_threads(conn, query.context_id, ids_of(roots)));

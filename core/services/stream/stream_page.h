@@ -55,5 +55,7 @@ Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view 
 Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<std::string>& entry_ids);
 // Fills each thought's notebooks: live notebooks by a live link, oldest notebook first.
 Status attach_thought_notebooks(sql::Connection& conn, std::vector<Entry>& entries);
+// The same for thoughts held elsewhere; a thought there twice gets them in both places.
+Status attach_thought_notebooks(sql::Connection& conn, const std::vector<Entry*>& entries);
 
 }  // namespace mor

@@ -6,6 +6,7 @@
 #include "core/services/stream/stream_cursor.h"
 #include "core/services/stream/stream_fixture.h"
 #include "core/services/thoughts/entry_json.h"
+#include "core/testing/plan_trace.h"
 
 namespace mor {
 namespace {
@@ -178,40 +179,22 @@ TEST_F(StreamRoots, ThoughtsCarryHighlightsAndNotebooks) {
   EXPECT_EQ(dump_compact(stream_page_json(*p)["entries"][1]["explorations"]), "[]");
 }
 
-// Every statement a read runs, as SQLite saw it.
-std::vector<std::string> traced_statements(sql::Connection& conn, const std::function<void()>& read) {
-  static std::vector<std::string>* sink = nullptr;
-  std::vector<std::string> seen;
-  sink = &seen;
-  sqlite3_trace_v2(conn.raw(), SQLITE_TRACE_STMT, [](unsigned, void*, void* stmt, void*) {
-    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))) sink->push_back(sql);
-    return 0;
-  }, nullptr);
-  read();
-  sqlite3_trace_v2(conn.raw(), 0, nullptr, nullptr);
-  sink = nullptr;
-  return seen;
-}
-
 TEST_F(StreamRoots, ThePageReadsThroughItsIndexes) {
   thought("q", 10, "", "question");
   answer("a", 11, "q");
   notebook("nb", "a");
   sql::Connection& reader = vault_.shared->reader ? *vault_.shared->reader : db();
-  auto statements = traced_statements(reader, [&] {
+  std::string plans = testing::traced_plans(reader, [&] {
     ASSERT_TRUE(page({.filter = StreamFilter{.questions = QuestionFilter::Open, .notebooks = true}}));
   });
-  std::string plans;
-  for (const std::string& sql : statements) {
-    if (!sql.starts_with("WITH") && !sql.starts_with("SELECT")) continue;
-    auto stmt = reader.prepare("EXPLAIN QUERY PLAN " + sql);
-    ASSERT_TRUE(stmt) << sql << ": " << stmt.error().display();
-    while (*stmt->step()) plans += *stmt->text(3) + "\n";
-  }
-  for (std::string_view index : {"entries_by_context_time", "links_to", "links_from",
+  // A filtered page finds its roots through the kinds its values name; a plain one walks the context by time.
+  for (std::string_view index : {"read_entries_by_kind", "read_answers_to", "links_to", "links_from",
                                  "exploration_thought_links_by_thought"})
     EXPECT_NE(plans.find(index), std::string::npos) << index << " is not used:\n" << plans;
   EXPECT_EQ(plans.find("SCAN e\n"), std::string::npos) << plans;  // no thought is found by a full scan
+  plans = testing::traced_plans(reader, [&] { ASSERT_TRUE(page({})); });
+  EXPECT_NE(plans.find("entries_by_context_time"), std::string::npos) << plans;
+  EXPECT_EQ(plans.find("SCAN e\n"), std::string::npos) << plans;
 }
 
 }  // namespace

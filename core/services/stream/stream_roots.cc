@@ -1,73 +1,77 @@
 #include "core/services/stream/stream_roots.h"
 
+#include <algorithm>
+#include <memory>
+#include <tuple>
+
 #include "core/services/stream/stream_sql.h"
+#include "core/vault/read_indexes.h"
 
 namespace mor {
 
 namespace {
 
-// Each step starts from the member just reached (CROSS JOIN keeps that order; the
-// planner would otherwise walk every link for each member).
-// The thoughts a climbing predicate reaches: every live, unmoved thought of the
-// context that matches, then the live parents (same context) and the live
-// questions of the context that members answer, again and again.
-std::string climbing_set(std::string_view predicate) {
-  return "WITH RECURSIVE up(id) AS ("
-         "SELECT e.id FROM entries e WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL AND (" +
-         std::string(predicate) +
-         ") UNION SELECT p.id FROM up CROSS JOIN entries c ON c.id = up.id "
-         "CROSS JOIN entries p ON p.id = c.parent_id AND p.deleted_at IS NULL AND p.context_id = c.context_id "
-         "UNION SELECT q.id FROM up CROSS JOIN links a INDEXED BY links_from ON a.from_type = 'entry' "
-         "AND a.from_id = up.id "
-         "AND a.relation = 'answers' AND a.to_type = 'entry' AND a.deleted_at IS NULL "
-         "JOIN entries q ON q.id = a.to_id AND q.deleted_at IS NULL AND q.context_id = ?1) ";
+bool usable(std::string_view comparison) {
+  return comparison == "<" || comparison == ">" || comparison == "<=" || comparison == ">=";
 }
 
-struct FilterClauses {
-  std::string with;    // the recursive set, when one is needed
-  std::string clause;  // added to the root conditions
-};
-
-FilterClauses filter_clauses(const std::optional<StreamFilter>& filter) {
-  if (!filter) return {};
-  std::optional<std::string> direct, climbing;
-  if (filter->levels == LevelFilter::Top) {
-    StreamFilter own = *filter;
-    own.notebooks = false;
-    if (auto p = stream_filter_sql(own)) direct = "(e.moved_to IS NULL AND (" + *p + "))";
-    if (filter->notebooks) climbing = std::string(kInNotebookSql);
-  } else {
-    climbing = stream_filter_sql(*filter);
-  }
-  FilterClauses out;
-  if (climbing) out.with = climbing_set(*climbing);
-  if (direct && climbing) out.clause = " AND (" + *direct + " OR e.id IN (SELECT id FROM up))";
-  else if (climbing) out.clause = " AND e.id IN (SELECT id FROM up)";
-  else if (direct) out.clause = " AND " + *direct;
+// The rows a value names, one SELECT a value so that each finds its rows by the
+// kinds and states it names (an OR of them would read the whole context).
+std::string matching_rows(const std::vector<std::string>& parts, bool ri) {
+  std::string out;
+  for (const std::string& part : parts)
+    out += (out.empty() ? "" : " UNION ") + std::string("SELECT e.id FROM entries e") +
+           index_clause(ri, "read_entries_by_kind") +
+           " WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL AND " + part;
   return out;
 }
 
-}  // namespace
+// The thoughts a climbing predicate reaches: every live, unmoved thought of the
+// context that matches, then the live parents (same context) and the live
+// questions of the context that members answer, again and again. Each step
+// starts from the member just reached (CROSS JOIN keeps that order; the
+// planner would otherwise walk every link for each member). Every member is
+// live, which lets the read index find it.
+std::string climbing_set(const std::vector<std::string>& parts, bool ri) {
+  return "WITH RECURSIVE up(id) AS (" + matching_rows(parts, ri) + " UNION SELECT p.id FROM up CROSS JOIN entries c" +
+         index_clause(ri, "read_entries_live") + " ON c.id = up.id" + (ri ? " AND c.deleted_at IS NULL" : "") +
+         " CROSS JOIN entries p" + index_clause(ri, "read_entries_live") +
+         " ON p.id = c.parent_id AND p.deleted_at IS NULL AND p.context_id = c.context_id "
+         "UNION SELECT q.id FROM up CROSS JOIN links a" + index_clause(ri, "read_answers_from", "links_from") +
+         " ON a.from_type = 'entry' AND a.from_id = up.id AND a.relation = 'answers' AND a.to_type = 'entry' "
+         "AND a.deleted_at IS NULL" + (ri ? " CROSS" : "") + " JOIN entries q" + index_clause(ri, "read_entries_live") +
+         " ON q.id = a.to_id AND q.deleted_at IS NULL AND q.context_id = ?1) ";
+}
 
-Result<std::vector<StreamPosition>> select_stream_roots(sql::Connection& conn, std::string_view context_id,
-                                                        const std::optional<StreamFilter>& filter,
-                                                        const std::optional<RootBound>& bound, bool descending,
-                                                        int64_t limit, const std::optional<RootRange>& range) {
-  if (bound && bound->comparison != "<" && bound->comparison != ">" && bound->comparison != "<=" &&
-      bound->comparison != ">=")
-    return fail(CoreError::invalid("bad comparison"));
-  const FilterClauses f = filter_clauses(filter);
-  const char* dir = descending ? "DESC" : "ASC";
-  std::string sql = f.with + "SELECT e.created_at, e.id FROM entries e INDEXED BY entries_by_context_time WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND " +
-                    std::string(kTopLevelSql) + " AND NOT " + std::string(kIsAnswerSql);
-  if (bound) sql += " AND (e.created_at, e.id) " + std::string(bound->comparison) + " (?2, ?3)";
-  if (range) sql += " AND e.created_at >= ?5 AND e.created_at < ?6";
-  sql += f.clause + " ORDER BY e.created_at " + dir + ", e.id " + dir + " LIMIT ?4";
+// Every matching root in ascending order: the members of the climbing set
+// and the thoughts the values at the top name themselves, kept where they are roots.
+std::string filtered_roots_sql(const StreamFilter& filter, bool ri, bool ranged) {
+  const StreamSql& s = stream_sql(ri);
+  const ThoughtFacts facts{s.in_notebook, s.is_answer};
+  std::vector<std::string> direct, climbing;
+  if (filter.levels == LevelFilter::Top) {
+    StreamFilter own = filter;
+    own.notebooks = false;
+    direct = stream_filter_parts(own, facts);
+    if (filter.notebooks) climbing.push_back(s.in_notebook);
+  } else {
+    climbing = stream_filter_parts(filter, facts);
+  }
+  std::string with, members;
+  if (!climbing.empty()) {
+    with = climbing_set(climbing, ri);
+    members = "SELECT id FROM up";
+  }
+  if (!direct.empty()) members += (members.empty() ? "" : " UNION ") + matching_rows(direct, ri);
+  std::string sql = with + "SELECT e.created_at, e.id FROM (" + members + ") AS m CROSS JOIN entries e" +
+                    index_clause(ri, "read_entries_live") +
+                    " ON e.id = m.id WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND " + s.top_level +
+                    " AND NOT " + s.is_answer;
+  if (ranged) sql += " AND e.created_at >= ?2 AND e.created_at < ?3";
+  return sql + " ORDER BY e.created_at, e.id";
+}
 
-  MOR_ASSIGN(auto stmt, conn.cached(sql));
-  stmt.bind(1, context_id).bind(4, limit);
-  if (bound) stmt.bind(2, bound->position.created_at).bind(3, bound->position.id);
-  if (range) stmt.bind(5, range->from).bind(6, range->before);
+Result<std::vector<StreamPosition>> positions(sql::Statement& stmt) {
   std::vector<StreamPosition> roots;
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
@@ -79,12 +83,91 @@ Result<std::vector<StreamPosition>> select_stream_roots(sql::Connection& conn, s
   }
 }
 
-Result<bool> stream_has_more(sql::Connection& conn, std::string_view context_id,
-                             const std::optional<StreamFilter>& filter, const RootBound& bound,
-                             const std::optional<RootRange>& range) {
-  const bool descending = bound.comparison.starts_with("<");
-  MOR_ASSIGN(auto rows, select_stream_roots(conn, context_id, filter, bound, descending, 1, range));
+class PlainRoots : public StreamRoots {
+ public:
+  PlainRoots(sql::Connection& conn, std::string_view context_id, const std::optional<RootRange>& range)
+      : conn_(conn), context_id_(context_id), range_(range) {}
+
+  Result<std::vector<StreamPosition>> take(const std::optional<RootBound>& bound, bool descending,
+                                           int64_t limit) override {
+    if (bound && !usable(bound->comparison)) return fail(CoreError::invalid("bad comparison"));
+    const StreamSql& s = stream_sql(conn_.has_read_indexes());
+    const char* dir = descending ? "DESC" : "ASC";
+    std::string sql = "SELECT e.created_at, e.id FROM entries e INDEXED BY entries_by_context_time WHERE "
+                      "e.context_id = ?1 AND e.deleted_at IS NULL AND " +
+                      s.top_level + " AND NOT " + s.is_answer;
+    if (bound) sql += " AND (e.created_at, e.id) " + std::string(bound->comparison) + " (?2, ?3)";
+    if (range_) sql += " AND e.created_at >= ?5 AND e.created_at < ?6";
+    sql += std::string(" ORDER BY e.created_at ") + dir + ", e.id " + dir + " LIMIT ?4";
+    MOR_ASSIGN(auto stmt, conn_.cached(sql));
+    stmt.bind(1, context_id_).bind(4, limit);
+    if (bound) stmt.bind(2, bound->position.created_at).bind(3, bound->position.id);
+    if (range_) stmt.bind(5, range_->from).bind(6, range_->before);
+    return positions(stmt);
+  }
+
+ private:
+  sql::Connection& conn_;
+  std::string_view context_id_;
+  std::optional<RootRange> range_;
+};
+
+bool beyond(const StreamPosition& p, const RootBound& b) {
+  const auto a = std::tie(p.created_at, p.id);
+  const auto at = std::tie(b.position.created_at, b.position.id);
+  if (b.comparison == "<") return a < at;
+  if (b.comparison == "<=") return a <= at;
+  if (b.comparison == ">") return a > at;
+  return a >= at;
+}
+
+// The roots held in order; a bound is found by binary search.
+class ListedRoots : public StreamRoots {
+ public:
+  explicit ListedRoots(std::vector<StreamPosition> all) : all_(std::move(all)) {}
+
+  Result<std::vector<StreamPosition>> take(const std::optional<RootBound>& bound, bool descending,
+                                           int64_t limit) override {
+    if (bound && !usable(bound->comparison)) return fail(CoreError::invalid("bad comparison"));
+    // The roots beyond a bound are a run at one end of the list: its first (ascending) or last (descending) ones.
+    auto first = all_.begin(), last = all_.end();
+    if (bound) {
+      auto split = std::partition_point(all_.begin(), all_.end(), [&](const StreamPosition& p) {
+        return bound->comparison.starts_with("<") ? beyond(p, *bound) : !beyond(p, *bound);
+      });
+      (bound->comparison.starts_with("<") ? last : first) = split;
+    }
+    std::vector<StreamPosition> out;
+    const auto n = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(limit, 0), last - first));
+    if (descending) out.assign(std::make_reverse_iterator(last), std::make_reverse_iterator(last) + n);
+    else out.assign(first, first + n);
+    return out;
+  }
+
+ private:
+  std::vector<StreamPosition> all_;
+};
+
+}  // namespace
+
+Result<bool> StreamRoots::any(const RootBound& bound) {
+  MOR_ASSIGN(auto rows, take(bound, bound.comparison.starts_with("<"), 1));
   return !rows.empty();
+}
+
+std::unique_ptr<StreamRoots> plain_stream_roots(sql::Connection& conn, std::string_view context_id,
+                                                const std::optional<RootRange>& range) {
+  return std::make_unique<PlainRoots>(conn, context_id, range);
+}
+
+Result<std::unique_ptr<StreamRoots>> filtered_stream_roots(sql::Connection& conn, std::string_view context_id,
+                                                           const StreamFilter& filter,
+                                                           const std::optional<RootRange>& range) {
+  MOR_ASSIGN(auto stmt, conn.cached(filtered_roots_sql(filter, conn.has_read_indexes(), range.has_value())));
+  stmt.bind(1, context_id);
+  if (range) stmt.bind(2, range->from).bind(3, range->before);
+  MOR_ASSIGN(std::vector<StreamPosition> all, positions(stmt));
+  return std::unique_ptr<StreamRoots>(std::make_unique<ListedRoots>(std::move(all)));
 }
 
 }  // namespace mor

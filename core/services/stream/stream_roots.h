@@ -1,8 +1,11 @@
-// Choosing the roots of a stream page: one keyset query over the context's
-// live top-level thoughts that are not answers, in (created_at, id) order,
-// optionally narrowed by a filter and a creation-time range.
+// Choosing the roots of a stream page among the context's live top-level
+// thoughts that are not answers, in (created_at, id) order, optionally in a
+// creation-time range. Without a filter, one keyset query per question; with
+// one, every matching root is found in one query, once per page, and the
+// page's questions are answered from that list.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -23,15 +26,23 @@ struct RootRange {
   int64_t before = 0;  // created_at before
 };
 
-// `filter` is already normalised. Invalid "bad comparison" for any other comparison.
-Result<std::vector<StreamPosition>> select_stream_roots(sql::Connection& conn, std::string_view context_id,
-                                                        const std::optional<StreamFilter>& filter,
-                                                        const std::optional<RootBound>& bound, bool descending,
-                                                        int64_t limit, const std::optional<RootRange>& range);
+// The roots beyond the bound (all without one), nearest first: descending or ascending.
+class StreamRoots {
+ public:
+  virtual ~StreamRoots() = default;
+  // Invalid "bad comparison" for a comparison not among the four.
+  virtual Result<std::vector<StreamPosition>> take(const std::optional<RootBound>& bound, bool descending,
+                                                   int64_t limit) = 0;
+  // Whether one root lies beyond the position.
+  Result<bool> any(const RootBound& bound);
+};
 
-// Whether one root lies beyond the position: descending for "<" and "<=", ascending otherwise.
-Result<bool> stream_has_more(sql::Connection& conn, std::string_view context_id,
-                             const std::optional<StreamFilter>& filter, const RootBound& bound,
-                             const std::optional<RootRange>& range);
+// The roots of the plain stream, each question one query on the connection.
+std::unique_ptr<StreamRoots> plain_stream_roots(sql::Connection& conn, std::string_view context_id,
+                                                const std::optional<RootRange>& range);
+// The roots of a filtered stream (`filter` already normalised), all read at once.
+Result<std::unique_ptr<StreamRoots>> filtered_stream_roots(sql::Connection& conn, std::string_view context_id,
+                                                           const StreamFilter& filter,
+                                                           const std::optional<RootRange>& range);
 
 }  // namespace mor

@@ -27,11 +27,19 @@ struct Stretch {
 #define MOR_STRETCH_END                                                                                  \
   "COALESCE(i.ended_at, CASE WHEN s.device_id = ?4 THEN MAX(?3, i.started_at) "                         \
   "ELSE MAX(COALESCE(s.heartbeat_at, i.started_at), i.started_at) END)"
+#define MOR_STRETCHES "SELECT s.mode, i.started_at, " MOR_STRETCH_END " FROM work_intervals i "
+#define MOR_STRETCH_JOIN " JOIN work_sessions s ON s.id = i.session_id WHERE i.started_at < ?2 "
 constexpr std::string_view kStretchesSql =
-    "SELECT s.mode, i.started_at, " MOR_STRETCH_END " FROM work_intervals i "
-    "JOIN work_sessions s ON s.id = i.session_id WHERE i.started_at < ?2 "
+    MOR_STRETCHES MOR_STRETCH_JOIN
     // Tested on the interval alone first, so that the sessions of intervals ended before the range are never read.
     "AND (i.ended_at IS NULL OR i.ended_at > ?1) AND " MOR_STRETCH_END " > ?1";
+// The same rows found by their end: those that end after the range begins, then the open ones.
+constexpr std::string_view kStretchesByEndSql =
+    MOR_STRETCHES "INDEXED BY read_intervals_by_end" MOR_STRETCH_JOIN "AND i.ended_at > ?1 "
+    "UNION ALL " MOR_STRETCHES "INDEXED BY read_intervals_by_end" MOR_STRETCH_JOIN
+    "AND i.ended_at IS NULL AND " MOR_STRETCH_END " > ?1";
+#undef MOR_STRETCH_JOIN
+#undef MOR_STRETCHES
 #undef MOR_STRETCH_END
 
 }  // namespace
@@ -53,7 +61,7 @@ Result<std::vector<DayTotal>> work_totals(const Vault& vault, std::span<const in
   if (!usable_bounds(bounds)) return fail(CoreError::invalid(std::string(kBoundsText)));
   VaultShared& shared = *vault.shared;
   auto read = [&](sql::Connection& conn) -> Result<std::vector<Stretch>> {
-    MOR_ASSIGN(auto stmt, conn.cached(kStretchesSql));
+    MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? kStretchesByEndSql : kStretchesSql));
     stmt.bind(1, bounds.front()).bind(2, bounds.back()).bind(3, now).bind(4, shared.device_id);
     std::vector<Stretch> out;
     for (;;) {

@@ -1,0 +1,58 @@
+// The search model's chunk vectors held in memory: one contiguous float
+// matrix, a row a stored chunk of the model and length in the order of its
+// rowid, as the vector statement reads them. A search loads it once; the index
+// pass's own writes keep it (the rows of the notes it wrote or swept read
+// again); a new model or a rebuild drops it. A search scores every row that is
+// current in one pass over the matrix.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sql/connection.h"
+#include "core/vault/vault.h"
+
+namespace mor {
+
+struct ChunkMatrix {
+  struct Row {
+    int64_t rowid = 0;
+    std::string note_id;
+    std::string notebook_id;
+    int64_t ordinal = 0;
+    int64_t note_rev = 0;
+    int64_t notebook_rev = 0;
+    size_t floats = 0;  // the floats the stored vector holds, at most `dims`
+  };
+  std::string model_id;
+  size_t dims = 0;
+  std::vector<Row> rows;      // by rowid
+  std::vector<float> values;  // row i's floats from values[i * dims]
+
+  size_t bytes() const;  // the memory the rows and the matrix hold
+};
+
+struct ChunkMatrixHolder {
+  std::shared_mutex lock;  // shared while a search scores, alone while rows change
+  std::optional<ChunkMatrix> matrix;
+};
+
+// Runs `use` on the matrix of the model and length, loaded first on the
+// caller's connection (inside its read) when the slot holds none of them.
+Status with_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::string_view model_id, size_t dims,
+                         const std::function<Status(const ChunkMatrix&)>& use);
+// After a commit of the index pass for the model: the rows of these notes read
+// again on the connection, when the slot holds a matrix of the model.
+Status refresh_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::string_view model_id,
+                            const std::vector<std::string>& note_ids);
+// A new model or a rebuild: the next search loads the matrix afresh.
+void drop_chunk_matrix(EmbedderSlot& slot);
+// The bytes of the matrix the slot holds, 0 for none.
+size_t chunk_matrix_bytes(EmbedderSlot& slot);
+
+}  // namespace mor
