@@ -85,6 +85,7 @@ struct Picture {
 };
 
 constexpr std::string_view kContentQueries[] = {
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one query written over two lines.
     "SELECT id, parent_id, title, description, current_state, next_action, outcome, deleted_at FROM contexts "
     "ORDER BY id",
     "SELECT context_id, kind, body, rationale, state, deleted_at FROM entries ORDER BY context_id, body",
@@ -182,7 +183,7 @@ class UpgradeKill : public ::testing::Test {
       arm();
       (void)open_vault(vault_folder(), "dev");
     });
-    if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) std::cerr << "child status " << status << std::endl;
+    if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) std::cerr << "child status " << status << '\n';
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   }
 
