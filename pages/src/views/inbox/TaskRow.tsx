@@ -8,7 +8,7 @@ import { dateTimeLabel, relativeTime } from "../../frame/shared/format";
 import { ProgressStepToggle, ThoughtText } from "../streamView";
 import { TaskEditor } from "./TaskEditor";
 import type { MovePlace } from "./taskMoves";
-import { taskStep, type SubtaskProgress, type TaskStep, type TaskView } from "./taskModel";
+import { taskStep, taskWords, type SubtaskProgress, type TaskStep, type TaskView } from "./taskModel";
 import { VoiceNotePlayer } from "./VoiceNotePlayer";
 
 export type RowMenuAction = "edit" | "wording" | "move-under" | "move-out" | "file" | "new-context" | "archive" | "delete";
@@ -39,9 +39,9 @@ const kParentLine = 60;
 
 export const rowIndent = (depth: number) => 4 + 22 * Math.min(depth, kMaxIndentDepth);
 
-/** The first line of the parent's text, cut to 60 characters. */
+/** The first line of the parent's words, cut to 60 characters. */
 export function parentLine(text: string): string {
-  return text.split("\n")[0].trim().slice(0, kParentLine);
+  return taskWords(text).split("\n")[0].trim().slice(0, kParentLine);
 }
 
 function TranscriptInput({ id, onSave }: { id: string; onSave: RowHandlers["transcript"] }) {
@@ -286,7 +286,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         ) : (
           text !== "" && (
             <ThoughtText
-              body={text}
+              body={taskWords(text)}
               foldLines={6}
               onEdit={() => handlers.edit(id)}
               className={step === "done" ? "text-muted-foreground line-through" : undefined}
