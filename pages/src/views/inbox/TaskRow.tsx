@@ -280,7 +280,7 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
       >
         <StarIcon size={13} className={starred ? "fill-current" : undefined} />
       </button>
-      <div className="min-w-0 flex-1 text-[13px]">
+      <div className="min-w-0 flex-1 text-[13px]" data-row-text="">
         {editing ? (
           <TaskEditor id={id} wording={text} onClose={handlers.focusList} />
         ) : (
@@ -297,11 +297,13 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         {capture.audio_sha256 && text === "" && <TranscriptInput id={id} onSave={handlers.transcript} />}
         <Facts view={view} top={depth === 0} expanded={expanded} progress={progress} handlers={handlers} />
       </div>
+      {/* The actions lie over the end of the row's first line: they take no room from the wording. */}
       <div
         className={classNames(
-          "flex shrink-0 items-center gap-0.5",
+          "absolute right-1 top-1 z-[1] flex items-center gap-0.5 rounded-md border border-border bg-surface shadow-sm",
           selected ? "visible" : "invisible group-hover:visible group-focus-within:visible",
         )}
+        data-task-actions=""
       >
         <Button
           size="icon"
