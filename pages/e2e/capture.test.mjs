@@ -26,7 +26,7 @@ function seed() {
  * Opens the bar with the window commands noted instead of sent (the host has
  * no window), and `canned` answers of the test's own; shows it with `shown`.
  */
-async function openBar({ shown = {}, canned = {}, storage, tutorial = false } = {}) {
+async function openBar({ shown = {}, canned = {}, storage, tutorial = false, context } = {}) {
   const windowCalls = [];
   const note = (cmd) => (args) => {
     windowCalls.push({ cmd, args, at: Date.now() });
@@ -36,6 +36,7 @@ async function openBar({ shown = {}, canned = {}, storage, tutorial = false } = 
     window: "capture",
     tutorial,
     storage,
+    context,
     viewport: { width: 680, height: 420 },
     canned: {
       capture_window_hide: note("capture_window_hide"),
@@ -278,6 +279,51 @@ test("switch and new modes make the context active and hide the bar 300 ms after
   assert.ok(listed.some((c) => c.title === "Raku weekend"));
   assert.deepEqual(problems, []);
   await page.context().close();
+});
+
+test("a thought found in switch mode 200 thoughts back is in view and flashed in the main window after Enter", async () => {
+  await seed();
+  const quarry = await ask("context_create", { input: { title: "Quarry log" } });
+  let sought;
+  for (let i = 0; i < 400; i += 50) {
+    const made = await Promise.all(
+      Array.from({ length: 50 }, (_, j) => {
+        const n = i + j + 1;
+        const body = n === 200 ? "Pumice vein found at bench 200" : `Bench reading ${n}`;
+        return ask("entry_add", { input: { context_id: quarry.id, kind: "thought", body, parent_id: null } });
+      }),
+    );
+    sought ??= made.find((e) => e.body.startsWith("Pumice"));
+  }
+  await ask("context_switch", { to: glaze.id });
+  const main = await shared.harness.open("/index.html");
+  await main.page.locator(`[data-stream-list="${glaze.id}"]`).waitFor();
+  const bar = await openBar({ shown: { mode: "switch", active: glaze }, context: main.context });
+  await area(bar.page).pressSequentially("pumice");
+  await bar.page.locator("[data-switch-rows] [data-row-kind=note]").first().waitFor();
+  await bar.page.keyboard.press("Enter");
+  await bar.page.locator("[data-status=saved]").waitFor();
+
+  const list = main.page.locator(`[data-stream-list="${quarry.id}"]`);
+  const row = list.locator(`[data-entry="${sought.id}"]`);
+  await row.waitFor();
+  await main.page.waitForFunction(
+    ([listId, rowId]) => {
+      const box = document.querySelector(`[data-stream-list="${listId}"]`);
+      const found = box?.querySelector(`[data-entry="${rowId}"]`);
+      if (!box || !found?.classList.contains("mor-flash")) return false;
+      const b = box.getBoundingClientRect();
+      const r = found.getBoundingClientRect();
+      return r.top >= b.top && r.bottom <= b.bottom;
+    },
+    [quarry.id, sought.id],
+  );
+  // The newest thought is far below: the stream was not left at its newest end.
+  assert.equal(await list.getByText("Bench reading 400", { exact: true }).isVisible().catch(() => false), false);
+  await main.page.screenshot({ path: artifactPath("capture-bar-reveal.png") });
+  assert.deepEqual(main.problems, []);
+  assert.deepEqual(bar.problems, []);
+  await main.context.close();
 });
 
 test("in tutorial mode the bar says it saves into the example data", async () => {

@@ -117,6 +117,8 @@ test("a group fills the dock and goes back, by its button and by Ctrl+Shift+M", 
 
   await button.click();
   await maximized();
+  // The page holds an element's title while the pointer rests on it (it draws the tooltip itself).
+  await page.mouse.move(0, 0);
   assert.equal(await button.getAttribute("aria-pressed"), "true");
   assert.equal(await button.getAttribute("aria-label"), "Put this panel back");
   assert.equal(await button.getAttribute("title"), "Put it back (Ctrl+Shift+M)");
@@ -130,6 +132,47 @@ test("a group fills the dock and goes back, by its button and by Ctrl+Shift+M", 
   await maximized();
   await page.keyboard.press("Control+Shift+M");
   await restored();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("the page's tooltip shows a title and goes when its element moves or is removed", async () => {
+  const { page, problems, context } = await openFrame({ titles: ["Alpha"] });
+  const tooltip = page.locator("[role=tooltip][data-tooltip]");
+  const button = groupHeader(page, panelId(2)).locator(".mor-group-action[aria-pressed]");
+  await button.hover();
+  await tooltip.filter({ hasText: "Fill the workspace (Ctrl+Shift+M)" }).waitFor();
+  // The web view's own tooltip is kept away; the button keeps its name.
+  assert.equal(await button.getAttribute("title"), "");
+  assert.equal(await button.getAttribute("aria-label"), "Maximize this panel");
+  const tip = await tooltip.boundingBox();
+  const under = await button.boundingBox();
+  assert.ok(tip.y >= under.y + under.height, "the tooltip is under its button");
+  await page.mouse.move(0, 0);
+  await tooltip.waitFor({ state: "detached" });
+  assert.equal(await button.getAttribute("title"), "Fill the workspace (Ctrl+Shift+M)");
+
+  // Its element moves (the window narrows, the dock lays out again): the tooltip goes.
+  await button.hover();
+  await tooltip.waitFor();
+  await page.setViewportSize({ width: 900, height: 800 });
+  await tooltip.waitFor({ state: "detached" });
+  await page.setViewportSize({ width: 1200, height: 800 });
+  await page.mouse.move(0, 0);
+
+  // Its element is removed (a thought deleted elsewhere takes its row away): the tooltip goes.
+  const made = await ask("entry_add", { input: { context_id: contexts.Alpha, kind: "thought", body: "Tooltip row", parent_id: null } });
+  const row = page.locator(`[data-entry="${made.id}"]`);
+  await row.hover();
+  const toggle = row.getByRole("button", { name: "Toggle question" });
+  await toggle.hover();
+  await tooltip.filter({ hasText: "This is a question" }).waitFor();
+  await ask("entry_delete", { id: made.id });
+  await row.waitFor({ state: "detached" });
+  await tooltip.waitFor({ state: "detached" });
+  assert.equal(await tooltip.count(), 0);
+  // Recently deleted is another test's: the thought comes back out of it.
+  await ask("trash_restore", { entity_type: "entry", id: made.id });
   assert.deepEqual(problems, []);
   await context.close();
 });

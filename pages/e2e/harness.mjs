@@ -150,9 +150,10 @@ function privateTempRoot() {
 
 /**
  * Starts the server, a command host on a fresh data folder and Chromium.
- * `open(path, { window, storage, viewport })` gives a page with the stand-in
+ * `open(path, { window, storage, viewport, context })` gives a page with the stand-in
  * bridge, its local storage holding `storage` (key -> text) when it first
- * loads, in a window of `viewport` (1200 x 800 unless given), with the
+ * loads, in a window of `viewport` (1200 x 800 unless given), in `context`
+ * when given (sharing its storage with the pages there), with the
  * commands of `canned` answered by the test instead of the host;
  * every event the host writes reaches the pages of its window.
  * `answerFileDialog(paths)` sets what the file dialog chooses and `dropFiles`
@@ -195,9 +196,12 @@ export async function startHarness({ hostEnv } = {}) {
   }
 
   // `beforeLoad`: a script run in the page before any of its own ({ script, arg }).
-  async function open(path, { window: label = "main", tutorial = false, storage, viewport, canned, beforeLoad } = {}) {
-    const context = await browser.newContext({ bypassCSP: false, viewport: viewport ?? { width: 1200, height: 800 } });
+  // `context`: the browser context of a page opened before, so that the two share their page
+  // storage as the program's two windows do; a fresh context otherwise.
+  async function open(path, { window: label = "main", tutorial = false, storage, viewport, canned, beforeLoad, context: shared } = {}) {
+    const context = shared ?? (await browser.newContext({ bypassCSP: false, viewport: viewport ?? { width: 1200, height: 800 } }));
     const page = await context.newPage();
+    if (shared && viewport) await page.setViewportSize(viewport);
     const problems = [];
     page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
     page.on("console", (m) => {

@@ -301,3 +301,34 @@ test("the row menu moves a subtask out and edits in place, n starts a context fr
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("filing by typing: part of a title and Enter file into that context; a text matching nothing starts one", async () => {
+  const shed = await ask("context_create", { input: { title: "Garden shed build" } });
+  await ask("context_create", { input: { title: "Tax return" } });
+  await seed([["Roof felt offcuts"], ["[] Buy cedar boards"]]);
+  const { page, problems, context } = await openInbox();
+  const picker = page.getByRole("dialog", { name: "File into a context" });
+  const fileByTyping = async (task, typed) => {
+    await rowOf(page, task).hover();
+    await rowOf(page, task).getByRole("button", { name: "More actions" }).click();
+    await page.getByRole("menuitem", { name: "File into a context…" }).click();
+    await picker.getByRole("combobox").fill(typed);
+    return picker.locator('[role=option][aria-selected="true"]').textContent();
+  };
+
+  assert.equal(await fileByTyping("[] Buy cedar boards", "gard"), "Garden shed build");
+  const rows = await picker.getByRole("option").allTextContents();
+  assert.deepEqual(rows.slice(-1), ["New context “gard”"]);
+  await page.keyboard.press("Enter");
+  await toast(page, "Filed into “Garden shed build”");
+  const filed = await ask("entry_list", { context_id: shed.id });
+  assert.ok(filed.some((e) => e.body === "[] Buy cedar boards"), "the task is a thought of Garden shed build");
+  assert.equal((await ask("context_list", { filter: {} })).filter((c) => c.title === "gard").length, 0);
+
+  assert.equal(await fileByTyping("Roof felt offcuts", "Roof repair"), "New context “Roof repair”");
+  await page.keyboard.press("Enter");
+  await toast(page, "Started “Roof repair”");
+  assert.ok((await ask("context_list", { filter: {} })).some((c) => c.title === "Roof repair"));
+  assert.deepEqual(problems, []);
+  await context.close();
+});

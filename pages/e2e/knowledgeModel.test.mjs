@@ -42,7 +42,15 @@ test("without the model the notice offers it, and a refused download says so wit
   await page.getByText("No notebooks in Knowledge yet.").waitFor();
   await notice.getByRole("button", { name: "Add the search model" }).click();
   await page.locator('[data-knowledge-notice="failed"]').waitFor();
-  assert.equal(await notice.locator("span").first().textContent(), "the download of config.json was refused (404 Not Found)");
+  // The search still works by words, and the failure is a sentence beneath that line.
+  assert.equal(
+    await notice.locator("span").first().textContent(),
+    "Searching by words only. Add the search model (a one-time 134 MB download) to find sections by meaning too.",
+  );
+  assert.equal(
+    await page.locator("[data-knowledge-notice-detail]").textContent(),
+    "The download of config.json was refused (404 Not Found).",
+  );
   await page.screenshot({ path: artifactPath("knowledge-failed.png") });
   await notice.getByRole("button", { name: "Try again" }).click();
   for (let i = 0; i < 100 && refusals.length < 2; i++) await new Promise((ok) => setTimeout(ok, 50));

@@ -344,3 +344,71 @@ test("a table in a thought is drawn with its cell borders and a header row", asy
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("a first click on a thought's More opens its menu, also when the press is the first pointer event on it", async () => {
+  const id = (await ask("context_create", { input: { title: "Loom threading" } })).id;
+  const first = await addThought(id, "Warp the back beam first");
+  const second = await addThought(id, "Count the heddles twice");
+  const { page, problems, context } = await openStream(id);
+  const menu = page.getByRole("menu", { name: "Note actions" });
+  const more = (entry) => page.locator(`[data-entry="${entry.id}"] button[aria-label="Note actions"]`);
+  const centre = async (entry) => {
+    const box = await more(entry).boundingBox();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  };
+
+  // An ordinary click, the pointer coming from outside the row.
+  await page.mouse.move(5, 5);
+  const a = await centre(first);
+  await page.mouse.click(a.x, a.y);
+  await menu.waitFor();
+  await page.keyboard.press("Escape");
+  await menu.waitFor({ state: "detached" });
+
+  // A press with no move before it (a tap, or a row that came under a resting pointer).
+  const b = await centre(second);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Input.dispatchMouseEvent", { type: "mousePressed", x: b.x, y: b.y, button: "left", clickCount: 1 });
+  await cdp.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: b.x, y: b.y, button: "left", clickCount: 1 });
+  await menu.waitFor();
+  assert.equal(await menu.getByRole("menuitem", { name: "Edit" }).count(), 1);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("the day header has its theme's backdrop, over the rows that scroll under it", async () => {
+  const themes = [
+    // Liquid Glass blurs what is under the header behind the sticky tint; without blur it is nearly opaque.
+    { storage: { "mor.theme": "glass" }, background: "rgba(20, 38, 48, 0.26)", filter: /blur\(30px\)/ },
+    { storage: { "mor.theme": "glass", "mor.glass.blur": "off" }, background: "rgba(14, 20, 29, 0.97)", filter: /^none$/ },
+    // Paper: the page's own colour and its dot grid.
+    { storage: { "mor.theme": "paper-light" }, image: /radial-gradient/ },
+  ];
+  for (const theme of themes) {
+    await ask("context_switch", { to: contexts.big });
+    const opened = await shared.harness.open("/index.html", { storage: theme.storage });
+    const { page, problems, context } = opened;
+    const box = list(page, contexts.big);
+    await box.locator("[data-item-key]").first().waitFor();
+    await box.evaluate((el) => (el.scrollTop = el.scrollHeight / 2));
+    const header = box.locator(".mor-day-header").first();
+    await page.waitForFunction((id) => {
+      const el = document.querySelector(`[data-stream-list="${id}"]`);
+      const head = el?.querySelector(".mor-day-header");
+      return head && Math.abs(head.getBoundingClientRect().top - el.getBoundingClientRect().top) < 1;
+    }, contexts.big);
+    const look = await header.evaluate((el) => {
+      const s = getComputedStyle(el);
+      const r = el.getBoundingClientRect();
+      const onTop = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      return { background: s.backgroundColor, filter: s.backdropFilter || s.webkitBackdropFilter, image: s.backgroundImage, onTop: el.contains(onTop) };
+    });
+    assert.ok(look.onTop, "the header is drawn over the rows under it");
+    if (theme.background) assert.equal(look.background, theme.background);
+    if (theme.filter) assert.match(look.filter, theme.filter);
+    if (theme.image) assert.match(look.image, theme.image);
+    await page.screenshot({ path: artifactPath(`stream-day-header-${Object.values(theme.storage).join("-")}.png`) });
+    assert.deepEqual(problems, []);
+    await context.close();
+  }
+});

@@ -1376,6 +1376,51 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_a_thought_opened_from_switch_mode_is_shown_in_the_main_window(self):
+        data = self.desktop.data_dir("switch-reveal")
+        make_vault(data)
+        quarry, tea = host_replies(data, [("context_create", {"input": {"title": "Quarry log"}}),
+                                          ("context_create", {"input": {"title": "Tea garden"}})])
+        calls = []
+        for n in range(1, 401):
+            body = "Pumice vein found at bench 200" if n == 200 else "Bench reading %d" % n
+            calls.append(("entry_add", {"input": {"context_id": quarry["id"], "kind": "thought", "body": body,
+                                                  "parent_id": None}}))
+        calls.append(("entry_add", {"input": {"context_id": tea["id"], "kind": "thought", "body": "Prune the hedge",
+                                              "parent_id": None}}))
+        calls.append(("context_switch", {"to": tea["id"]}))
+        made = host_replies(data, calls)
+        sought = next(e for e in made if isinstance(e, dict) and e.get("body", "").startswith("Pumice"))
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return !!document.querySelector('[data-stream-list=\"%s\"] [data-entry]')" % tea["id"])
+            # The flash lasts under two seconds: the page notes it when it comes.
+            driver.script("""
+                const id = arguments[0];
+                window.__flashed = false;
+                new MutationObserver(() => {
+                  const row = document.querySelector(`[data-entry="${id}"]`);
+                  if (row && row.classList.contains('mor-flash')) window.__flashed = true;
+                }).observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
+                return true;""", sought["id"])
+            main, _ = self.open_capture_bar(driver, mode="switch")
+            driver.keys("pumice")
+            driver.wait_for("return !!document.querySelector('[data-switch-rows] [data-row-kind=note]')")
+            driver.keys("\ue007")
+            driver.switch_to_window(main)
+            in_view = driver.wait_for("""
+                const box = document.querySelector('[data-stream-list="%s"]');
+                const row = box && box.querySelector('[data-entry="%s"]');
+                if (!row || !window.__flashed) return false;
+                const b = box.getBoundingClientRect(), r = row.getBoundingClientRect();
+                return r.top >= b.top && r.bottom <= b.bottom;""" % (quarry["id"], sought["id"]), timeout=30)
+            self.assertTrue(in_view, "the thought is in view in its context's stream and was flashed")
+            snapshot(driver, "moraine-switch-reveal.png")
+            driver.stop()
+        finally:
+            driver.close()
+
 
 class SmokeUnderAWindowManager(unittest.TestCase):
     """The real moraine under openbox on a desktop with no tray host, as on a stock desktop without one:

@@ -14,6 +14,7 @@ import { reportFirstView } from "./firstView";
 import { NavigationRail } from "./NavigationRail";
 import { TitleBar } from "./TitleBar";
 import { Toasts } from "./Toasts";
+import { TooltipLayer } from "../frame/tooltips/TooltipLayer";
 // The Inbox loads its code when first opened.
 import { InboxView } from "./views";
 
@@ -43,6 +44,7 @@ export function App() {
       <DockDropPreview />
       <Toasts />
       <TitleBar />
+      <TooltipLayer />
     </>
   );
 }

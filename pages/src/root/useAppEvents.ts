@@ -24,6 +24,18 @@ import { workspaceStore } from "../frame/workspace/workspaceStore";
 import { wireAppEvents, type AppEventsDeps, type SettingsReply, type WorkspaceOps } from "../frame/app/appEvents";
 import { changeFeed, startSync } from "../frame/app/pageSync";
 import { flushOpenBranches } from "../frame/app/thoughtServices";
+import { createAskedReveal } from "../frame/app/revealAskedThought";
+import { openBranches } from "../frame/stream/openBranches";
+import { requestReveal } from "../frame/stream/revealRequests";
+import { kRevealAskKey, takeRevealAsk } from "../frame/ui/revealAsk";
+
+const revealAskedThought = createAskedReveal({
+  take: (contextId) => takeRevealAsk(contextId),
+  threads: (ids) => CommandClient.entry.threads(ids),
+  openBranches: (ids) => openBranches.openFromOutside(ids),
+  primaryPanel: () => workspaceStore.getState().ws.roles.primary ?? null,
+  reveal: (panel, contextId, entryId, cursor) => void requestReveal(panel, contextId, entryId, cursor),
+});
 
 const workspace: WorkspaceOps = {
   activeId: () => workspaceStore.getState().activeId,
@@ -62,6 +74,8 @@ function pageDeps(): AppEventsDeps {
     target: window,
     activeElement: () => document.activeElement,
     nextFrame: (run) => void requestAnimationFrame(() => run()),
+    revealAskedThought: (contextId) => void revealAskedThought(contextId),
+    revealAskKey: kRevealAskKey,
   };
 }
 

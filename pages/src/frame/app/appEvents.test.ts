@@ -99,6 +99,8 @@ function wire(setup: Setup = {}, overrides: Partial<AppEventsDeps> = {}) {
     target: target as unknown as AppEventsDeps["target"],
     activeElement: () => document.activeElement,
     nextFrame: (run) => void frames.push(run),
+    revealAskedThought: vi.fn(),
+    revealAskKey: "mor.reveal-thought",
     ...overrides,
   };
   const stop = wireAppEvents(deps);
@@ -218,6 +220,18 @@ describe("the program's events", () => {
     runFrames();
     expect(focus).toHaveBeenCalledTimes(1);
     expect((focus.mock.calls[0][0] as CustomEvent).detail).toEqual({ auto: true });
+  });
+
+  it("looks for a thought to show in the context switched to, when the switch comes and when the ask does", () => {
+    const { deps } = wire();
+    fake.emit("mor://active-changed", "c9");
+    expect(deps.revealAskedThought).toHaveBeenCalledWith("c9");
+    const stored = (key: string, newValue: string | null) => target.dispatchEvent(Object.assign(new Event("storage"), { key, newValue }));
+    stored("mor.reveal-thought", '{"contextId":"c9"}');
+    stored("mor.theme", "glass");
+    stored("mor.reveal-thought", null);
+    expect(deps.revealAskedThought).toHaveBeenCalledTimes(2);
+    expect(vi.mocked(deps.revealAskedThought).mock.calls[1]).toEqual(["c9"]);
   });
 
   it("saves when the window is hidden", () => {

@@ -74,6 +74,10 @@ export interface AppEventsDeps {
   target: WindowEvents;
   activeElement(): Element | null;
   nextFrame(run: () => void): void;
+  /** Brings into view a thought the capture bar asked to show in `contextId`, if it asked. */
+  revealAskedThought(contextId: string): void;
+  /** The storage key of that ask: a change to it may come after the switch itself. */
+  revealAskKey: string;
 }
 
 const kViewKeys: Record<string, View> = { "1": "working", "2": "inbox", "3": "knowledge", "4": "archive" };
@@ -92,6 +96,7 @@ export function wireAppEvents(deps: AppEventsDeps): () => void {
     if (typeof payload !== "string") return;
     deps.ui.setState({ contextId: payload, view: "working" });
     deps.workspace.revealPrimaryPanel();
+    deps.revealAskedThought(payload);
     deps.nextFrame(() => {
       deps.target.dispatchEvent(new CustomEvent(kFocusComposerEvent, { detail: { auto: true } }));
     });
@@ -159,8 +164,14 @@ export function wireAppEvents(deps: AppEventsDeps): () => void {
     deps.flushAll().catch(ignore);
   };
   const onKey = (e: KeyboardEvent) => handleAppKey(deps, e);
+  const onStorage = (e: Event) => {
+    const { key, newValue } = e as StorageEvent;
+    const shown = deps.ui.getState().contextId;
+    if (key === deps.revealAskKey && newValue !== null && shown !== null) deps.revealAskedThought(shown);
+  };
 
   deps.target.addEventListener("focus", onFocus);
+  deps.target.addEventListener("storage", onStorage);
   deps.target.addEventListener("beforeunload", onUnload);
   deps.target.addEventListener("keydown", onKey);
 
@@ -170,6 +181,7 @@ export function wireAppEvents(deps: AppEventsDeps): () => void {
     if (retry !== undefined) clearTimeout(retry);
     for (const registration of registrations) registration.then((unlisten) => unlisten(), ignore);
     deps.target.removeEventListener("focus", onFocus);
+    deps.target.removeEventListener("storage", onStorage);
     deps.target.removeEventListener("beforeunload", onUnload);
     deps.target.removeEventListener("keydown", onKey);
   };

@@ -36,6 +36,24 @@ describe("LazyMenu", () => {
     expect(await screen.findByRole("menu")).toBeTruthy();
   });
 
+  it("a press that is the first pointer event on the trigger opens the menu", async () => {
+    // As a browser sends them when nothing moved the pointer onto the trigger first: the entering
+    // and then the press, both to the element found under the pointer, with each event's own
+    // microtasks run between them. The build the entering asks for must not take that element
+    // away before the press reaches it.
+    const acting = (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT;
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      const trigger = renderLazyMenu();
+      trigger.dispatchEvent(new PointerEvent("pointerover", { bubbles: true, pointerType: "mouse" }));
+      for (let i = 0; i < 5; i++) await Promise.resolve();
+      trigger.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, cancelable: true, button: 0, pointerType: "mouse" }));
+      expect(await screen.findByRole("menu")).toBeTruthy();
+    } finally {
+      (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = acting;
+    }
+  });
+
   it("a press with another button or with Ctrl opens nothing", () => {
     const trigger = renderLazyMenu();
     fireEvent.pointerDown(trigger, { button: 2 });

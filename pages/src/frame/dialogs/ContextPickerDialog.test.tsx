@@ -109,14 +109,31 @@ describe("File into a context", () => {
     expect(deps.toaster.info).toHaveBeenCalledWith("Filed into “Tax return”");
   });
 
-  it("typing selects the first row; clearing it back to a match list selects the first candidate", () => {
-    const { input, selected } = renderPicker(fileCaptureActions(capture("x", "b"), fakeDeps()));
+  it("typing selects the first row: the first match, with the new context last; no match selects the new context", () => {
+    const { input, rows, selected } = renderPicker(fileCaptureActions(capture("x", "b"), fakeDeps()));
     fireEvent.change(input, { target: { value: "a" } });
-    expect(selected()).toBe("New context “a”");
+    expect(rows()).toEqual(["Tax returncaptured here", "Garden plan", "New context “a”"]);
+    expect(selected()).toBe("Tax returncaptured here");
     fireEvent.change(input, { target: { value: "aqq" } });
     expect(selected()).toBe("New context “aqq”");
     fireEvent.change(input, { target: { value: "a" } });
     expect(selected()).toBe("Tax returncaptured here");
+    fireEvent.change(input, { target: { value: "" } });
+    expect(selected()).toBe("Start a new context from this");
+  });
+
+  it("with “Garden shed build” present, “gard” and Enter file into it", async () => {
+    const deps = fakeDeps();
+    const onClose = vi.fn();
+    const store = storeWith([summary("b", "Tax return", 20), summary("g", "Garden shed build", 5), summary("d", "Kitchen", 10)]);
+    render(<ContextPickerDialog store={store} onClose={onClose} {...fileCaptureActions(capture("buy cedar boards", null), deps)} />);
+    const input = screen.getByRole("combobox");
+    fireEvent.change(input, { target: { value: "gard" } });
+    key(input, "Enter");
+    await waitFor(() => expect(onClose).toHaveBeenCalledTimes(1));
+    expect(deps.commands.capture.file).toHaveBeenCalledWith("cap1", "g");
+    expect(deps.commands.capture.startContext).not.toHaveBeenCalled();
+    expect(deps.toaster.info).toHaveBeenCalledWith("Filed into “Garden shed build”");
   });
 
   it("Enter while an input method is composing does nothing", () => {

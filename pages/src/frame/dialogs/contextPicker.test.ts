@@ -38,12 +38,22 @@ describe("pickerCandidates", () => {
 
 describe("pickerRows", () => {
   it.each([
-    { withNew: true, query: "", first: "Start a new context from this" },
-    { withNew: true, query: "  Roof  ", first: "New context “Roof”" },
-  ])("new-context row for query '$query'", ({ withNew, query, first }) => {
+    { withNew: true, query: "", at: 0, text: "Start a new context from this" },
+    { withNew: true, query: "  Roof  ", at: 1, text: "New context “Roof”" },
+  ])("new-context row for query '$query' at row $at", ({ withNew, query, at, text }) => {
     const rows = pickerRows([contexts[0]], withNew, query);
-    expect(rows[0]).toEqual({ kind: "new", text: first });
+    expect(rows[at]).toEqual({ kind: "new", text });
     expect(rows).toHaveLength(2);
+  });
+
+  it("typed text that matches lists the matches first and the new context last", () => {
+    const typed = "gard";
+    const rows = pickerRows(pickerCandidates(contexts, { query: typed }), true, typed);
+    expect(rows.map((r) => (r.kind === "new" ? r.text : r.title))).toEqual(["garden PARTY", "Garden plan", "New context “gard”"]);
+  });
+
+  it("typed text that matches nothing leaves the new context alone", () => {
+    expect(pickerRows(pickerCandidates(contexts, { query: "roof" }), true, "roof")).toEqual([{ kind: "new", text: "New context “roof”" }]);
   });
 
   it("marks the hinted row and has no new row without onNew", () => {
@@ -58,7 +68,9 @@ describe("pickerRows", () => {
 describe("selection", () => {
   it.each([
     { facts: { withNew: true, candidates: 2, hinted: true, typed: false }, at: 1 },
-    { facts: { withNew: true, candidates: 2, hinted: false, typed: true }, at: 1 },
+    // Typed text puts the candidates before the new-context row: the first candidate is row 0.
+    { facts: { withNew: true, candidates: 2, hinted: false, typed: true }, at: 0 },
+    { facts: { withNew: true, candidates: 2, hinted: true, typed: true }, at: 0 },
     { facts: { withNew: true, candidates: 2, hinted: false, typed: false }, at: 0 },
     { facts: { withNew: true, candidates: 0, hinted: false, typed: true }, at: 0 },
     { facts: { withNew: false, candidates: 3, hinted: true, typed: true }, at: 0 },
@@ -68,7 +80,7 @@ describe("selection", () => {
 
   it.each([
     { name: "typing keeps candidates: the first row", before: 3, after: 2, at: 0 },
-    { name: "candidates appear again: the first candidate", before: 0, after: 2, at: 1 },
+    { name: "candidates appear again: the first candidate, ahead of the new-context row", before: 0, after: 2, at: 0 },
     { name: "candidates vanish: the new-context row", before: 2, after: 0, at: 0 },
   ])("$name", ({ before, after, at }) => {
     expect(selectionAfterTyping(before, { withNew: true, candidates: after, hinted: false, typed: true })).toBe(at);

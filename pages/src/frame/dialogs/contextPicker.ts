@@ -30,12 +30,16 @@ export type PickerRow =
   | { kind: "new"; text: string }
   | { kind: "context"; id: string; title: string; hinted: boolean };
 
+/**
+ * The new-context row leads while nothing is typed; once typed text matches contexts it comes
+ * last, so Enter on what was typed files into the first match instead of making a namesake.
+ */
 export function pickerRows(candidates: readonly PickableContext[], withNew: boolean, query: string, hintId?: string | null): PickerRow[] {
   const typed = query.trim();
-  const rows: PickerRow[] = [];
-  if (withNew) rows.push({ kind: "new", text: typed ? `New context “${typed}”` : "Start a new context from this" });
-  for (const c of candidates) rows.push({ kind: "context", id: c.id, title: c.title, hinted: hintId != null && c.id === hintId });
-  return rows;
+  const rows: PickerRow[] = candidates.map((c) => ({ kind: "context", id: c.id, title: c.title, hinted: hintId != null && c.id === hintId }));
+  if (!withNew) return rows;
+  const newRow: PickerRow = { kind: "new", text: typed ? `New context “${typed}”` : "Start a new context from this" };
+  return typed ? [...rows, newRow] : [newRow, ...rows];
 }
 
 export interface SelectionFacts {
@@ -46,12 +50,16 @@ export interface SelectionFacts {
   typed: boolean;
 }
 
-/** The row selected when the dialog opens, and whenever the candidates turn empty or non-empty. */
+/**
+ * The row selected when the dialog opens, and whenever the candidates turn empty or non-empty:
+ * the first candidate when there is one and either a hint or typed text, else the first row.
+ * Typed text puts the candidates first, so the first candidate is then row 0.
+ */
 export function settledSelection({ withNew, candidates, hinted, typed }: SelectionFacts): number {
-  return withNew && candidates > 0 && (hinted || typed) ? 1 : 0;
+  return withNew && candidates > 0 && hinted && !typed ? 1 : 0;
 }
 
-/** After an edit of the typed text: the first row, unless the candidates just appeared or vanished. */
+/** After an edit of the typed text: the first row (the first match, or the new context when nothing matches). */
 export function selectionAfterTyping(candidatesBefore: number, after: SelectionFacts): number {
   if (candidatesBefore > 0 !== after.candidates > 0) return settledSelection(after);
   return 0;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { applyMarkTyping, backspaceRemovesMark, detectMark, kMarkHint, type MarkedText } from "./marks";
+import { applyMarkTyping, backspaceRemovesMark, detectMark, kMarkHint, splitMarkPrefix, type MarkedText } from "./marks";
 
 describe("detectMark", () => {
   it.each([
@@ -48,4 +48,19 @@ describe("backspaceRemovesMark", () => {
   ])("$key at $start..$end with $mark", ({ key, start, end, mark, out }) =>
     expect(backspaceRemovesMark(key, { selectionStart: start, selectionEnd: end }, mark)).toBe(out),
   );
+});
+
+describe("splitMarkPrefix", () => {
+  it.each([
+    { stored: "[] Order cedar boards", out: { mark: "action", text: "Order cedar boards" } },
+    { stored: "[ ] Order cedar boards", out: { mark: "action", text: "Order cedar boards" } },
+    { stored: "? Which stain lasts", out: { mark: "question", text: "Which stain lasts" } },
+    { stored: "; Shade matters more than wood", out: { mark: "insight", text: "Shade matters more than wood" } },
+    { stored: ": Door is 80 cm", out: { mark: "fact", text: "Door is 80 cm" } },
+    { stored: "[]Order", out: { mark: null, text: "[]Order" } },
+    { stored: "Buy [] hinges", out: { mark: null, text: "Buy [] hinges" } },
+    { stored: " [] Order", out: { mark: null, text: " [] Order" } },
+    { stored: "[x] Order", out: { mark: null, text: "[x] Order" } },
+    { stored: "", out: { mark: null, text: "" } },
+  ])("'$stored'", ({ stored, out }) => expect(splitMarkPrefix(stored)).toEqual(out));
 });

@@ -49,6 +49,17 @@ export function detectMark(previous: string, next: string): { mark: ThoughtMark;
   return null;
 }
 
+/**
+ * A stored text split into the mark its prefix names and the words after it: a capture filed
+ * to the Inbox keeps its mark as the prefix the capture bar put before the words.
+ */
+export function splitMarkPrefix(text: string): MarkedText {
+  for (const [prefix, mark] of recognised) {
+    if (text.startsWith(prefix)) return { mark, text: text.slice(prefix.length) };
+  }
+  return { mark: null, text };
+}
+
 export interface MarkedText {
   text: string;
   mark: ThoughtMark | null;

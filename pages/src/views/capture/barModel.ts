@@ -19,6 +19,8 @@ export interface BarContext extends ContextRef {
 }
 
 export interface SearchHit {
+  /** The thought found. */
+  id?: string | null;
   context_id: string;
   context_title?: string | null;
   snippet: string;
@@ -129,7 +131,7 @@ export function restoredText(old: string, typedMeanwhile: string): string {
 
 export type SwitchRow =
   | { kind: "context"; context: BarContext }
-  | { kind: "note"; contextId: string; contextTitle: string; snippet: string }
+  | { kind: "note"; contextId: string; contextTitle: string; snippet: string; entryId?: string }
   | { kind: "new"; title: string };
 
 /** Switch mode's rows: matching contexts, notes of other contexts, and a row to create one. */
@@ -151,7 +153,13 @@ export function switchRows(
   for (const hit of hits) {
     if (notes >= kSwitchNoteRows) break;
     if (shownIds.has(hit.context_id)) continue;
-    rows.push({ kind: "note", contextId: hit.context_id, contextTitle: hit.context_title || "a context", snippet: hit.snippet });
+    rows.push({
+      kind: "note",
+      contextId: hit.context_id,
+      contextTitle: hit.context_title || "a context",
+      snippet: hit.snippet,
+      ...(typeof hit.id === "string" ? { entryId: hit.id } : {}),
+    });
     notes++;
   }
   const typed = text.trim();

@@ -242,6 +242,30 @@ describe("switch, new and checkpoint", () => {
   });
 });
 
+describe("opening a thought found in switch mode", () => {
+  it("asks the main window to show the thought, then switches to its context", async () => {
+    const { store, storage, calls } = setup();
+    store.getState().show({ ...payload, mode: "switch" });
+    await store.getState().refresh();
+    store.setState({ hits: [{ id: "e7", context_id: "c9", context_title: "Pumice", snippet: "«pumice» grit" }], text: "pumice" });
+    const at = Date.now();
+    await store.getState().chooseRow(0);
+    expect(calls.at(-1)).toEqual(["context_switch", "c9"]);
+    const ask = JSON.parse(storage.getItem("mor.reveal-thought")!);
+    expect(ask).toMatchObject({ contextId: "c9", entryId: "e7" });
+    expect(ask.at).toBeGreaterThanOrEqual(at);
+  });
+
+  it("asks nothing for a context row", async () => {
+    const { store, storage, calls } = setup();
+    store.getState().show({ ...payload, mode: "switch" });
+    await store.getState().refresh();
+    await store.getState().chooseRow(0);
+    expect(calls.at(-1)?.[0]).toBe("context_switch");
+    expect(storage.getItem("mor.reveal-thought")).toBeNull();
+  });
+});
+
 describe("pasted screenshots", () => {
   it("are refused without a destination and attached to the shown one otherwise", async () => {
     const { store, calls } = setup({}, { contextList: async () => [] });

@@ -7,6 +7,7 @@ import { kSomethingWentWrong } from "../../frame/commands/pageCommandError";
 import { readDraft, writeDraft } from "../../frame/ui/drafts";
 import { applyMarkTyping, type ThoughtMark } from "../../frame/ui/marks";
 import { readComposerContext, readOpenContexts } from "../../frame/ui/openContexts";
+import { askToRevealThought } from "../../frame/ui/revealAsk";
 import { keyLabel } from "../../frame/ui/platform";
 import {
   barMode,
@@ -437,6 +438,8 @@ export function createBarStore(deps: BarDeps): BarStore {
         }
         const id = row.kind === "context" ? row.context.id : row.contextId;
         const fallback = row.kind === "context" ? row.context.title : row.contextTitle;
+        // A thought found: the main window shows it once it has switched to its context.
+        if (row.kind === "note" && row.entryId) askToRevealThought(row.contextId, row.entryId, deps.storage);
         return runSwitchCall(() => deps.contextSwitch(id), (r) => `Switched to ${titleOf(r, fallback)}`);
       },
 

@@ -1,7 +1,7 @@
 // The box at the foot of the context panel that holds the composer: a thought typed here,
 // with an optional mark, is added to the context on Enter. What is typed is kept as the
 // context's draft at every keystroke.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent } from "react";
+import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent } from "react";
 import { attachScreenshots } from "../attachments";
 import { CommandClient } from "../../frame/commands/commandClient";
 import { Button, fitToContent } from "../../frame/controls";
@@ -66,26 +66,39 @@ function focusOnceShown(area: HTMLTextAreaElement | null, wanted: () => boolean)
   };
 }
 
-function Prefix({ children }: { children: string }) {
-  return <code className="font-mono">{children}</code>;
+/** The hint's words, with the keys and prefixes to type drawn as code. */
+function hintParts(): { text: string; code?: boolean }[] {
+  return [
+    { text: "Enter adds · Shift+Enter new line · Markdown works · start with " },
+    { text: "?", code: true },
+    { text: " for a question, " },
+    { text: "[]", code: true },
+    { text: " for an action, " },
+    { text: ";", code: true },
+    { text: " for an insight, " },
+    { text: ":", code: true },
+    { text: " for a fact · paste a screenshot · " },
+    { text: keyLabel("Ctrl+K"), code: true },
+    { text: " switch · " },
+    { text: keyLabel("Ctrl+S"), code: true },
+    { text: " checkpoint" },
+  ];
 }
 
+// A short panel keeps the hint to one line; the whole of it is then its tooltip.
 function ComposerHint() {
+  const parts = hintParts();
   return (
-    <p className="mt-1 text-[11px] text-muted-foreground" data-composer-hint="">
-      {"Enter adds · Shift+Enter new line · Markdown works · start with "}
-      <Prefix>?</Prefix>
-      {" for a question, "}
-      <Prefix>[]</Prefix>
-      {" for an action, "}
-      <Prefix>;</Prefix>
-      {" for an insight, "}
-      <Prefix>:</Prefix>
-      {" for a fact · paste a screenshot · "}
-      <Prefix>{keyLabel("Ctrl+K")}</Prefix>
-      {" switch · "}
-      <Prefix>{keyLabel("Ctrl+S")}</Prefix>
-      {" checkpoint"}
+    <p className="mt-1 text-[11px] text-muted-foreground" data-composer-hint="" title={parts.map((p) => p.text).join("")}>
+      {parts.map((p, i) =>
+        p.code ? (
+          <code key={i} className="font-mono">
+            {p.text}
+          </code>
+        ) : (
+          <Fragment key={i}>{p.text}</Fragment>
+        ),
+      )}
     </p>
   );
 }

@@ -1,6 +1,6 @@
 // The context panel type, which the root registers. Its view shows the context's stream under
 // the context panel's header; the composer joins it from the stream's panel.
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 import { StartView } from "../contextList";
 import { useDataStore } from "../../frame/store/dataStore";
 import { readingMark, setReadingMark, type ReadingMark } from "../../frame/workspace/readingMarks";
@@ -11,9 +11,9 @@ import { PanelHeaderPlace } from "./PanelHeaderPlace";
 import type { StreamSpot } from "../../frame/stream/types";
 import { useUiStore } from "../../frame/ui/uiStore";
 import { type PanelType, type PanelViewProps } from "../../frame/workspace/panelRegistry";
-import { scheduleWorkspaceSave } from "../../frame/workspace/workspaceController";
+import { patchPanelState, scheduleWorkspaceSave } from "../../frame/workspace/workspaceController";
 import { contextOfPanel } from "../../frame/workspace/workspaceOps";
-import { useWorkspaceStore } from "../../frame/workspace/workspaceStore";
+import { useWorkspaceStore, workspaceStore } from "../../frame/workspace/workspaceStore";
 import { contextPanelInfo, type PanelInstance } from "../../frame/workspace/workspace";
 
 export const kNoContextTitle = "No context open";
@@ -50,8 +50,23 @@ function useScrollSaves(onScroll: () => void) {
   return block;
 }
 
+/**
+ * The details a panel shows are of the context it showed them for: another context in the same
+ * panel starts without them. Before the first paint, so the new context never shows them.
+ */
+export function useDetailsOfOneContext(panelId: string, shown: string | null) {
+  const before = useRef(shown);
+  useLayoutEffect(() => {
+    const was = before.current;
+    before.current = shown;
+    if (was === null || shown === null || was === shown) return;
+    if (workspaceStore.getState().ws.instances[panelId]?.state.details === true) patchPanelState(panelId, { details: false });
+  }, [panelId, shown]);
+}
+
 function ContextPanelView({ panel }: PanelViewProps) {
   const shown = useShownContext(panel);
+  useDetailsOfOneContext(panel.id, shown);
   const primary = useWorkspaceStore((s) => s.ws.roles.primary === panel.id);
   const block = useScrollSaves(scheduleWorkspaceSave);
   const empty = shown === null;

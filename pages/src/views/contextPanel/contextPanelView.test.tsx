@@ -1,9 +1,9 @@
 // @vitest-environment happy-dom
-import { act, cleanup, render } from "@testing-library/react";
+import { act, cleanup, render, renderHook } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { contextPanelType, kNothingOpenText } from "./contextPanelType";
+import { contextPanelType, kNothingOpenText, useDetailsOfOneContext } from "./contextPanelType";
 import { layoutPanelIds } from "../../frame/workspace/validateWorkspace";
-import { loadWorkspaceStore } from "../../frame/workspace/workspaceController";
+import { loadWorkspaceStore, patchPanelState } from "../../frame/workspace/workspaceController";
 import { panel, workspaceOf } from "../../frame/workspace/workspaceFixtures";
 import { kWorkspaceKey } from "../../frame/workspace/workspaceStorage";
 import { workspaceStore } from "../../frame/workspace/workspaceStore";
@@ -42,5 +42,36 @@ describe("the context panel's block", () => {
     container.querySelector('[data-panel-view="o"]')!.dispatchEvent(new Event("scroll"));
     vi.advanceTimersByTime(400);
     expect(JSON.parse(localStorage.getItem(kWorkspaceKey)!).instances).toHaveProperty("o");
+  });
+});
+
+describe("a panel's details", () => {
+  const details = () => workspaceStore.getState().ws.instances.o.state.details;
+
+  it("are kept while the panel shows the context they were opened for, and across a start", () => {
+    act(() => patchPanelState("o", { details: true }));
+    const { rerender } = renderHook(({ shown }) => useDetailsOfOneContext("o", shown), { initialProps: { shown: "ctx-a" as string | null } });
+    expect(details()).toBe(true);
+    rerender({ shown: "ctx-a" });
+    expect(details()).toBe(true);
+  });
+
+  it.each([
+    ["another context closes them", "ctx-b", false],
+    ["no context keeps them", null, true],
+  ])("the panel going on to show %s", (_case, next, kept) => {
+    act(() => patchPanelState("o", { details: true }));
+    const { rerender } = renderHook(({ shown }) => useDetailsOfOneContext("o", shown), { initialProps: { shown: "ctx-a" as string | null } });
+    rerender({ shown: next });
+    expect(details()).toBe(kept);
+  });
+
+  it("start closed for a context opened after one whose details were shown, and stay as chosen for it", () => {
+    act(() => patchPanelState("o", { details: true }));
+    const { rerender } = renderHook(({ shown }) => useDetailsOfOneContext("o", shown), { initialProps: { shown: "ctx-a" as string | null } });
+    rerender({ shown: "ctx-b" });
+    act(() => patchPanelState("o", { details: true }));
+    rerender({ shown: "ctx-b" });
+    expect(details()).toBe(true);
   });
 });

@@ -77,6 +77,23 @@ describe("InboxView", () => {
     expect(rows[1].querySelector("[data-progress]")?.textContent).toBe("1/1");
   });
 
+  it("shows a task's words without the mark prefix its capture keeps, in its row, its parent line and its chip", async () => {
+    bridge.handler = (call) =>
+      call.cmd === "capture_list"
+        ? [
+            { ...capture("sand", { text: "[] Sand the door", parent_id: "gone", in_progress: true }), parent_text: "? Which paint" },
+          ]
+        : null;
+    render(<InboxView />);
+    await waitFor(() => expect(document.querySelectorAll("[data-task-row]")).toHaveLength(1));
+    const row = document.querySelector<HTMLElement>("[data-task-row]")!;
+    expect(row.querySelector(".mor-thought-text")?.textContent).toBe("Sand the door");
+    expect(row.querySelector('[data-fact="from"]')?.textContent).toBe("· from “Which paint”");
+    expect(row.dataset.task).toBe("[] Sand the door");
+    expect(screen.getByTitle("Show this task").textContent).toContain("Sand the door");
+    expect(screen.getByTitle("Show this task").textContent).not.toContain("[]");
+  });
+
   it("draws the rows a window shows at once and the others right after", async () => {
     const many = Array.from({ length: kFirstRows + 15 }, (_, i) => capture(`Task ${i}`, { position: i }));
     bridge.handler = (call) => (call.cmd === "capture_list" ? many : null);

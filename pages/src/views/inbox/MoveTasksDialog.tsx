@@ -6,7 +6,7 @@ import type { DialogFields } from "../../frame/dialogs/dialogRequest";
 import { classNames } from "../../frame/shared/classNames";
 import { uiStore } from "../../frame/ui/uiStore";
 import { sendMove } from "./inboxActions";
-import { ancestors, buildTaskTree, selectedWithSubtasks, taskLabel, topSelected, walkTree, type TaskTree, type TaskView } from "./taskModel";
+import { ancestors, buildTaskTree, selectedWithSubtasks, taskLabel, taskWords, topSelected, walkTree, type TaskTree, type TaskView } from "./taskModel";
 
 const close = () => uiStore.getState().closeDialog();
 const kMaxIndentDepth = 6;
@@ -68,7 +68,7 @@ export function MoveTasksDialog({ ids }: DialogFields<"move-tasks">) {
       open
       onOpenChange={(open) => !open && close()}
       title={moving.length > 1 ? `Move ${moving.length} tasks under…` : "Move under…"}
-      description={one ? <span className="line-clamp-3">{one.view.capture.text || "Voice note"}</span> : undefined}
+      description={one ? <span className="line-clamp-3">{taskWords(one.view.capture.text) || "Voice note"}</span> : undefined}
     >
       <DialogBody className="space-y-2">
         <Input

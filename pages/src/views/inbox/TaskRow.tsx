@@ -8,7 +8,7 @@ import { dateTimeLabel, relativeTime } from "../../frame/shared/format";
 import { ProgressStepToggle, ThoughtText } from "../streamView";
 import { TaskEditor } from "./TaskEditor";
 import type { MovePlace } from "./taskMoves";
-import { taskStep, type SubtaskProgress, type TaskStep, type TaskView } from "./taskModel";
+import { taskStep, taskWords, type SubtaskProgress, type TaskStep, type TaskView } from "./taskModel";
 import { VoiceNotePlayer } from "./VoiceNotePlayer";
 
 export type RowMenuAction = "edit" | "wording" | "move-under" | "move-out" | "file" | "new-context" | "archive" | "delete";
@@ -39,9 +39,9 @@ const kParentLine = 60;
 
 export const rowIndent = (depth: number) => 4 + 22 * Math.min(depth, kMaxIndentDepth);
 
-/** The first line of the parent's text, cut to 60 characters. */
+/** The first line of the parent's words, cut to 60 characters. */
 export function parentLine(text: string): string {
-  return text.split("\n")[0].trim().slice(0, kParentLine);
+  return taskWords(text).split("\n")[0].trim().slice(0, kParentLine);
 }
 
 function TranscriptInput({ id, onSave }: { id: string; onSave: RowHandlers["transcript"] }) {
@@ -280,13 +280,13 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
       >
         <StarIcon size={13} className={starred ? "fill-current" : undefined} />
       </button>
-      <div className="min-w-0 flex-1 text-[13px]">
+      <div className="min-w-0 flex-1 text-[13px]" data-row-text="">
         {editing ? (
           <TaskEditor id={id} wording={text} onClose={handlers.focusList} />
         ) : (
           text !== "" && (
             <ThoughtText
-              body={text}
+              body={taskWords(text)}
               foldLines={6}
               onEdit={() => handlers.edit(id)}
               className={step === "done" ? "text-muted-foreground line-through" : undefined}
@@ -297,11 +297,13 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
         {capture.audio_sha256 && text === "" && <TranscriptInput id={id} onSave={handlers.transcript} />}
         <Facts view={view} top={depth === 0} expanded={expanded} progress={progress} handlers={handlers} />
       </div>
+      {/* The actions lie over the end of the row's first line: they take no room from the wording. */}
       <div
         className={classNames(
-          "flex shrink-0 items-center gap-0.5",
+          "absolute right-1 top-1 z-[1] flex items-center gap-0.5 rounded-md border border-border bg-surface shadow-sm",
           selected ? "visible" : "invisible group-hover:visible group-focus-within:visible",
         )}
+        data-task-actions=""
       >
         <Button
           size="icon"

@@ -12,6 +12,7 @@ import {
   walkTree,
   type InboxRow,
   taskLabel,
+  taskWords,
   taskStep,
   updateSelection,
   type TaskView,
@@ -56,6 +57,18 @@ describe("steps and labels", () => {
     expect(taskLabel(task("t", { text: "x".repeat(120) }))).toHaveLength(100);
     expect(taskLabel(task("t", { text: "" }))).toBe("Voice note");
     expect(taskLabel(task("t", { text: null }))).toBe("Voice note");
+  });
+
+  it.each([
+    { stored: "[] Order cedar boards\nand hinges", words: "Order cedar boards\nand hinges", label: "Order cedar boards" },
+    { stored: "[ ] Paint the door", words: "Paint the door", label: "Paint the door" },
+    { stored: "? Which stain lasts", words: "Which stain lasts", label: "Which stain lasts" },
+    { stored: "Buy [] hinges", words: "Buy [] hinges", label: "Buy [] hinges" },
+    { stored: "[] ", words: "[] ", label: "[]" },
+    { stored: null, words: "", label: "Voice note" },
+  ])("shows '$stored' as its words '$words', labelled '$label'", ({ stored, words, label }) => {
+    expect(taskWords(stored)).toBe(words);
+    expect(taskLabel(task("t", { text: stored }))).toBe(label);
   });
 });
 

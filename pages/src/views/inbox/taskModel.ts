@@ -1,6 +1,8 @@
 // The Inbox's tasks as a tree: steps, titles, sections, progress, the click rules of the
 // selection and "with subtasks". Used by the Archive's task section as well.
 
+import { splitMarkPrefix } from "../../frame/ui/marks";
+
 /** A task as `capture_list` and `archive_list` give it: the stored capture plus what the lists add. */
 export interface TaskView {
   capture: {
@@ -80,9 +82,19 @@ export function taskStep(view: TaskView): TaskStep {
   return view.capture.in_progress ? "in_progress" : "not_started";
 }
 
-/** The first line of a text, trimmed and cut to 100 characters; "Voice note" when empty. */
+/**
+ * A task's words as shown: without the mark prefix its capture keeps for filing ("[] " for an
+ * action), which says nothing the step box beside it does not. A prefix with nothing after it stays.
+ */
+export function taskWords(text: string | null | undefined): string {
+  const stored = text ?? "";
+  const words = splitMarkPrefix(stored).text;
+  return words.trim() === "" ? stored : words;
+}
+
+/** The first line of a task's words, trimmed and cut to 100 characters; "Voice note" when empty. */
 export function textLabel(text: string | null | undefined): string {
-  const line = (text ?? "").split("\n")[0].trim();
+  const line = taskWords(text).split("\n")[0].trim();
   return line === "" ? "Voice note" : line.slice(0, kMaxLabel);
 }
 

@@ -23,23 +23,30 @@ export function KnowledgeNotice({ state, reload }: { state: KnowledgeState | nul
     await reload();
   };
   return (
-    <p
-      className="flex flex-wrap items-center gap-2 text-[12.5px] text-muted-foreground"
-      data-knowledge-notice={line.kind}
-      title={line.tooltip ?? undefined}
-    >
-      <span>{line.text}</span>
-      {line.button && (
-        <Button
-          size="sm"
-          variant={line.button === "rebuild" ? "ghost" : "secondary"}
-          className={line.button === "rebuild" ? "underline underline-offset-2" : undefined}
-          title={line.button === "rebuild" ? kRebuildTooltip : undefined}
-          onClick={() => void run(line.button!)}
-        >
-          {kNoticeButtonText[line.button]}
-        </Button>
+    <div className="flex flex-col gap-1">
+      <p
+        className="flex flex-wrap items-center gap-2 text-[12.5px] text-muted-foreground"
+        data-knowledge-notice={line.kind}
+        title={line.tooltip ?? undefined}
+      >
+        <span>{line.text}</span>
+        {line.button && (
+          <Button
+            size="sm"
+            variant={line.button === "rebuild" ? "ghost" : "secondary"}
+            className={line.button === "rebuild" ? "underline underline-offset-2" : undefined}
+            title={line.button === "rebuild" ? kRebuildTooltip : undefined}
+            onClick={() => void run(line.button!)}
+          >
+            {kNoticeButtonText[line.button]}
+          </Button>
+        )}
+      </p>
+      {line.detail && (
+        <p className="text-[12.5px] text-danger" data-knowledge-notice-detail="">
+          {line.detail}
+        </p>
       )}
-    </p>
+    </div>
   );
 }

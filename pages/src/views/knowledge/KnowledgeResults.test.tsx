@@ -40,6 +40,13 @@ describe("Knowledge results", () => {
     expect(document.querySelector("[data-knowledge-excerpt]")?.textContent).toBe("the fig <b>tree</b>");
   });
 
+  it("show a Markdown excerpt as plain text with its matched words marked", () => {
+    const excerpt = "# Foundations\n- Dig 40 cm for the **«posts»**";
+    render(<KnowledgeResults text="posts" reply={{ hits: [hit({ excerpt })], semantic: false, pending: 0 }} />);
+    expect(document.querySelector("[data-knowledge-excerpt]")?.textContent).toBe("Foundations Dig 40 cm for the posts");
+    expect(document.querySelector("[data-knowledge-excerpt] mark")?.textContent).toBe("posts");
+  });
+
   it("name a source context that is not listed as one in the Archive, and count cited thoughts", () => {
     render(
       <KnowledgeResults

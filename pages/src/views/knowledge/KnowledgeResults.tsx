@@ -7,6 +7,7 @@ import { HitText } from "../../frame/shared/HitText";
 import { useDataStore } from "../../frame/store/dataStore";
 import { keyLabel } from "../../frame/ui/platform";
 import { citedLabel, hitTitle, matchWord, nothingFoundHeading, type KnowledgeHit, type KnowledgeSearchReply } from "./knowledgeRules";
+import { plainExcerpt } from "./excerptText";
 import { kKnowledgeSourceEvent } from "./useKnowledgeData";
 
 function HitSources({ hit }: { hit: KnowledgeHit }) {
@@ -54,7 +55,7 @@ function HitRow({ hit }: { hit: KnowledgeHit }) {
       </button>
       {hit.excerpt !== "" && (
         <p className="selectable line-clamp-2 px-3 pb-2 text-[12.5px] text-muted-foreground" data-knowledge-excerpt="">
-          <HitText text={hit.excerpt} />
+          <HitText text={plainExcerpt(hit.excerpt)} />
         </p>
       )}
       <HitSources hit={hit} />

@@ -27,9 +27,9 @@ describe("the Knowledge notice", () => {
     ["a download under way", state({ state: "downloading", downloaded: 66_849_277 }, { ready: false }),
       "downloading", "Adding the search model… 49% of 134 MB", null],
     ["a failed download with its error", state({ state: "failed", error: "the download was refused (404)" }, { ready: false }),
-      "failed", "the download was refused (404)", "retry"],
+      "failed", "Searching by words only. Add the search model (a one-time 134 MB download) to find sections by meaning too.", "retry"],
     ["a failed download without one", state({ state: "failed" }, { ready: false }),
-      "failed", "The search model could not be added.", "retry"],
+      "failed", "Searching by words only. Add the search model (a one-time 134 MB download) to find sections by meaning too.", "retry"],
     ["no model", state({ state: "missing" }, { ready: false }),
       "missing", "Searching by words only. Add the search model (a one-time 134 MB download) to find sections by meaning too.", "download"],
     ["a model whose index is not ready", state({ state: "ready" }, { ready: false, pending: 3 }),
@@ -43,6 +43,22 @@ describe("the Knowledge notice", () => {
     const line = knowledgeNotice(given);
     expect([line.kind, line.text, line.button]).toEqual([kind, text, button]);
     expect(line.tooltip).toBe(kind === "ready" ? "Notes with no title and no text are not indexed." : null);
+  });
+
+  it.each([
+    ["the download was refused (404)", "The download was refused (404)."],
+    ["the disk is full.", "The disk is full."],
+    ["  écriture refusée  ", "Écriture refusée."],
+    ["Could not reach the server!", "Could not reach the server!"],
+    [null, "The search model could not be added."],
+    ["", "The search model could not be added."],
+  ])("tells the failure %j beneath the words-only line as %j", (error, detail) => {
+    expect(knowledgeNotice(state({ state: "failed", error }, { ready: false })).detail).toBe(detail);
+  });
+
+  it("gives no sentence beneath a line that is not a failure", () => {
+    const others = [state({ state: "missing" }, { ready: false }), state({ state: "downloading" }, { ready: false }), state()];
+    expect(others.map((s) => knowledgeNotice(s).detail)).toEqual([null, null, null]);
   });
 
   it("counts whole percents, at most 100, and 0 of nothing", () => {

@@ -32,6 +32,8 @@ export type NoticeButton = "download" | "retry" | "rebuild";
 export interface KnowledgeNoticeLine {
   kind: NoticeKind;
   text: string;
+  /** A sentence under the line: why the model could not be added. */
+  detail: string | null;
   button: NoticeButton | null;
   tooltip: string | null;
 }
@@ -52,40 +54,39 @@ export function downloadPercent(downloaded: number, total: number): number {
 
 export const megabytes = (total: number) => Math.round(total / 1_000_000);
 
+export const kModelNotAdded = "The search model could not be added.";
+
+/** An error text as a sentence of its own: a capital first letter and a full stop. */
+export function asSentence(text: string): string {
+  const trimmed = text.trim();
+  if (trimmed === "") return trimmed;
+  const first = trimmed[0].toLocaleUpperCase() + trimmed.slice(1);
+  return /[.!?…]$/.test(first) ? first : `${first}.`;
+}
+
+const wordsOnlyText = (mb: number) =>
+  `Searching by words only. Add the search model (a one-time ${mb} MB download) to find sections by meaning too.`;
+
 /** The line under the search box: the first rule that applies to the state. */
 export function knowledgeNotice({ index, model }: KnowledgeState): KnowledgeNoticeLine {
   const mb = megabytes(model.total);
+  const line = (kind: NoticeKind, text: string, button: NoticeButton | null, tooltip: string | null = null) => ({
+    kind,
+    text,
+    detail: null,
+    button,
+    tooltip,
+  });
   if (model.state === "downloading")
-    return {
-      kind: "downloading",
-      text: `Adding the search model… ${downloadPercent(model.downloaded, model.total)}% of ${mb} MB`,
-      button: null,
-      tooltip: null,
-    };
+    return line("downloading", `Adding the search model… ${downloadPercent(model.downloaded, model.total)}% of ${mb} MB`, null);
+  // The search still works by words: that stays said, and the failure is told beneath it.
   if (model.state === "failed")
-    return { kind: "failed", text: model.error || "The search model could not be added.", button: "retry", tooltip: null };
-  if (model.state === "missing" || !index.ready)
-    return {
-      kind: "missing",
-      text: `Searching by words only. Add the search model (a one-time ${mb} MB download) to find sections by meaning too.`,
-      button: "download",
-      tooltip: null,
-    };
+    return { ...line("failed", wordsOnlyText(mb), "retry"), detail: asSentence(model.error || kModelNotAdded) };
+  if (model.state === "missing" || !index.ready) return line("missing", wordsOnlyText(mb), "download");
   if (index.pending > 0)
-    return {
-      kind: "indexing",
-      text: `Indexing your notebooks for search by meaning: ${index.indexed} of ${index.sections} sections`,
-      button: null,
-      tooltip: null,
-    };
-  if (index.sections === 0)
-    return { kind: "ready", text: "No sections with text in Knowledge to search yet.", button: null, tooltip: kReadyTooltip };
-  return {
-    kind: "ready",
-    text: `${index.sections} ${index.sections === 1 ? "section" : "sections"} with text indexed`,
-    button: "rebuild",
-    tooltip: kReadyTooltip,
-  };
+    return line("indexing", `Indexing your notebooks for search by meaning: ${index.indexed} of ${index.sections} sections`, null);
+  if (index.sections === 0) return line("ready", "No sections with text in Knowledge to search yet.", null, kReadyTooltip);
+  return line("ready", `${index.sections} ${index.sections === 1 ? "section" : "sections"} with text indexed`, "rebuild", kReadyTooltip);
 }
 
 /** The state is asked again every 1500 ms while the model comes down or the index catches up. */

@@ -98,7 +98,8 @@ export function NoteToolbar({ notebookId, note, notes, rows, mode, narrow, actio
   );
 
   return (
-    <div className="flex shrink-0 items-center gap-2 border-b border-border px-3 py-1.5" data-note-toolbar="">
+    // A toolbar too narrow for the title beside its controls gives the title a line of its own.
+    <div className="@container/toolbar flex shrink-0 flex-wrap items-center gap-x-2 gap-y-1 border-b border-border px-3 py-1.5" data-note-toolbar="">
       {narrow && (
         <Menu
           align="start"
@@ -123,7 +124,7 @@ export function NoteToolbar({ notebookId, note, notes, rows, mode, narrow, actio
         </Menu>
       )}
       <input
-        className="min-w-0 flex-1 rounded-md border border-transparent bg-transparent px-1.5 py-0.5 text-[14px] font-medium outline-none hover:border-border focus:border-accent"
+        className="min-w-0 flex-1 rounded-md border border-transparent bg-transparent px-1.5 py-0.5 text-[14px] font-medium outline-none hover:border-border focus:border-accent @max-[30rem]/toolbar:order-first @max-[30rem]/toolbar:basis-full"
         value={note.title}
         placeholder="Untitled"
         aria-label="Note title"

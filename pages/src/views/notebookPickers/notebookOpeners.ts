@@ -3,7 +3,7 @@
 import type { PanelInstance, PanelState, PanelSubject } from "../../frame/workspace/workspace";
 import type { Toaster } from "../../frame/ui/toast";
 import type { EntryThreadsReply } from "../../frame/stream/types";
-import { entryCursor } from "../../frame/stream/compare";
+import { thoughtPlace } from "../../frame/stream/thoughtPlace";
 import { editorFocus, titleFocus } from "../../frame/notebooks/focusRequests";
 
 /** The fields of a linked thought that showing it needs. */
@@ -78,25 +78,16 @@ export function createNotebookOpeners(deps: NotebookOpenerDeps) {
     const reply = (await deps.withErrorToast(() => deps.commands.entry.threads([thought.id]))) as
       | EntryThreadsReply
       | undefined;
-    const thread = reply?.threads?.[0];
-    const root = thread?.entries.find((e) => e.id === thread.root_id);
-    if (!thread || !root) return false;
-
-    const byId = new Map(thread.entries.map((e) => [e.id, e]));
-    const ancestors: string[] = [];
-    let at = byId.get(thought.id)?.parent_id ?? null;
-    while (at !== null && byId.has(at) && !ancestors.includes(at)) {
-      ancestors.push(at);
-      at = byId.get(at)!.parent_id;
-    }
-    if (ancestors.length > 0) deps.openBranches(ancestors);
+    const place = thoughtPlace(reply, thought.id);
+    if (!place) return false;
+    if (place.ancestors.length > 0) deps.openBranches(place.ancestors);
 
     deps.showWorkingView();
     let panel = deps.findContextPanel(thought.context_id);
     if (panel) deps.revealPanel(panel.id);
     else panel = deps.openPanel("context", { kind: "context", id: thought.context_id }) ?? undefined;
     if (!panel) return false;
-    deps.reveal(panel.id, thought.context_id, thought.id, entryCursor(root));
+    deps.reveal(panel.id, thought.context_id, thought.id, place.rootCursor);
     return true;
   }
 

@@ -16,8 +16,8 @@ export const AnswerRow = memo(function AnswerRow({ entry }: { entry: ThoughtEntr
   const moved = entry.moved_to !== null;
   const notebooks = (entry.explorations ?? []).length > 0;
   return (
-    <div className="group/answer flex items-start gap-2 py-0.5" data-entry={entry.id} data-answer="">
-      <div className={"min-w-0 flex-1" + (moved ? " text-muted-foreground line-through" : "")}>
+    <div className="group/answer relative py-0.5" data-entry={entry.id} data-answer="">
+      <div className={"min-w-0" + (moved ? " text-muted-foreground line-through" : "")} data-row-text="">
         {editing ? (
           <ThoughtEditor id={entry.id} body={entry.body} />
         ) : (
@@ -30,7 +30,8 @@ export const AnswerRow = memo(function AnswerRow({ entry }: { entry: ThoughtEntr
         )}
         <NotebooksChip thought={entry} />
       </div>
-      <div className="opacity-0 group-hover/answer:opacity-100 group-focus-within/answer:opacity-100">
+      {/* Over the end of the answer's first line while pointed at or focused; it takes no room from the text. */}
+      <div className="absolute right-0 top-0 rounded-md border border-border bg-surface opacity-0 shadow-sm group-hover/answer:opacity-100 group-focus-within/answer:opacity-100">
         <Menu
           aria-label="Answer actions"
           trigger={

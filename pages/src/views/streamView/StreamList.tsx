@@ -288,7 +288,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
   const button = win.newer ? kJumpLatest : newCount > 0 ? newText(newCount) : null;
   return (
     <div className="relative min-h-0 flex-1">
-      <div ref={box} className="h-full overflow-y-auto px-3" onScroll={onScroll} data-stream-list={contextId}>
+      <div ref={box} className="@container/stream h-full overflow-y-auto px-3" onScroll={onScroll} data-stream-list={contextId}>
         <ReaderModeContext.Provider value={readerOn}>
         <div ref={topMarker} data-load-marker="older" />
         {data.loadingOlder && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingOlder}</p>}
@@ -298,7 +298,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
           return (
             <Fragment key={it.key}>
               {g.newDay && (
-                <div className="mor-day-header bg-background py-1 text-center text-[11px] font-medium text-muted-foreground">
+                <div className="mor-day-header sticky top-0 bg-background py-1 text-center text-[11px] font-medium text-muted-foreground">
                   {dayLabel(it.created_at)}
                 </div>
               )}

@@ -135,7 +135,7 @@ function DropOverlay({ contextId, panelId, primary }: { contextId: string; panel
 export function StreamPanel({ contextId, panelId, Header }: StreamPanelProps) {
   const primary = useWorkspaceStore((s) => s.ws.roles.primary === panelId);
   return (
-    <div className="relative flex h-full min-h-0 flex-col" data-stream-panel={contextId}>
+    <div className="mor-stream-panel relative flex h-full min-h-0 flex-col" data-stream-panel={contextId}>
       {primary ? (
         <PrimaryStream contextId={contextId} panelId={panelId} Header={Header} />
       ) : (

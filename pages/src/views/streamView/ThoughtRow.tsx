@@ -115,7 +115,8 @@ function LinkChips({ entry, tree }: { entry: ThoughtEntry; tree: ThreadTree }) {
         <button
           key={chip.id}
           type="button"
-          className="rounded-full border border-border px-2 text-[11px] text-muted-foreground hover:text-foreground"
+          className="min-w-0 max-w-full truncate rounded-full border border-border px-2 text-[11px] text-muted-foreground hover:text-foreground"
+          data-link-chip=""
           onClick={() => openLinkedItem({ entity_type: chip.other.type, id: chip.other.id })}
         >
           <span className="font-medium">{chip.relation}</span> {chip.label}
@@ -130,9 +131,34 @@ function markerTakesFocus(e: ThoughtEntry): boolean {
   return e.kind === "thought" || e.kind === "observation" || e.kind === "action" || e.kind === "question";
 }
 
-/** The room of icon buttons not drawn yet, so the text does not reflow when they appear. */
-function ActionSpaces({ count }: { count: number }) {
-  return Array.from({ length: count }, (_, i) => <span key={i} className="h-6 w-7 shrink-0" aria-hidden="true" />);
+/** A thought's time: its hours, with the full date and time as the tooltip. */
+function RowTime({ at, className }: { at: number; className: string }) {
+  return (
+    <time className={"whitespace-nowrap text-[11px] text-muted-foreground " + className} title={fullDateTimeLabel(at)} dateTime={new Date(at).toISOString()}>
+      {timeLabel(at)}
+    </time>
+  );
+}
+
+/**
+ * The row's actions lie over the end of its first line, left of a group's time, drawn while the
+ * row is pointed at or has the focus: they take no room from the text. Hidden, they still take a
+ * press, as they did beside the text, so a tap that comes before any hover is not lost; the
+ * keyboard reaches them, and focus inside the row shows them. A row inside a group shows its time
+ * there too.
+ */
+const kShown = "group-hover/row:opacity-100 group-focus-within/row:opacity-100";
+const kActionsClass =
+  "mor-row-actions pointer-events-auto flex h-7 items-center gap-0.5 rounded-md border border-border bg-surface px-0.5 shadow-sm " +
+  `opacity-0 ${kShown}`;
+
+/** As wide as the time beside it, so the actions end where the time begins. */
+function TimeRoom({ at }: { at: number }) {
+  return (
+    <span className="invisible whitespace-nowrap pl-2 text-[11px] @max-[26rem]/stream:hidden" aria-hidden="true">
+      {timeLabel(at)}
+    </span>
+  );
 }
 
 function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowProps) {
@@ -210,6 +236,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
   }
 
   const hasBranch = children.length > 0;
+  const style = textStyle(e, addressed, tree.matches(e.id));
   return (
     <div
       className="mor-row group/row relative"
@@ -220,16 +247,26 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
       onPointerEnter={arm}
       onFocus={arm}
     >
-      <div className="flex items-start gap-2 py-0.5">
-        <div className="flex w-5 shrink-0 justify-center pt-1">
+      {/* The thought's own line: marker, text and, at a group's start, its time; the rest below
+          the text. In a narrow stream the time goes under the text instead of beside it. */}
+      <div className="mor-row-line relative grid grid-cols-[1.25rem_minmax(0,1fr)_auto] gap-x-2 py-0.5">
+        <div className="col-start-1 row-start-1 flex justify-center pt-1">
           <Marker entry={e} along={along} />
         </div>
-        <div className={"min-w-0 flex-1 " + textStyle(e, addressed, tree.matches(e.id))}>
+        <div className={"col-start-2 row-start-1 min-w-0 " + style} data-row-text="">
           {editing ? (
             <ThoughtEditor id={e.id} body={e.body} />
           ) : (
             <ThoughtText entryId={e.id} body={e.body} highlights={e.highlights} onEdit={() => editDrafts.start(e)} />
           )}
+        </div>
+        {start && (
+          <RowTime
+            at={e.created_at}
+            className="col-start-3 row-start-1 pt-1 text-right @max-[26rem]/stream:col-start-2 @max-[26rem]/stream:row-start-2 @max-[26rem]/stream:pt-0 @max-[26rem]/stream:text-left"
+          />
+        )}
+        <div className={"col-start-2 min-w-0 " + style} data-row-rest="">
           <UnplacedHighlightsNotice highlights={e.highlights ?? []} />
           <NotebooksChip thought={e} />
           {e.rationale ? (
@@ -264,14 +301,14 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
             </button>
           )}
         </div>
-        <div className="mor-row-actions flex h-6 shrink-0 items-center gap-0.5 opacity-0 group-hover/row:opacity-100 group-focus-within/row:opacity-100">
-          {moved ? (
-            <Button size="sm" variant="ghost" onClick={() => void thoughtActions.restoreMoved(e.id)}>
-              Restore here
-            </Button>
-          ) : (
-            <>
-              {actionsArmed ? (
+        <div className="pointer-events-none absolute right-0 top-0 z-[1] flex">
+          <div className={kActionsClass}>
+            {moved ? (
+              <Button size="sm" variant="ghost" onClick={() => void thoughtActions.restoreMoved(e.id)}>
+                Restore here
+              </Button>
+            ) : (
+              actionsArmed && (
                 <>
                   {tree.nested && (
                     <Button variant="ghost" size="icon" aria-label="Add thought below" title="Add thought below" onClick={openBelow}>
@@ -281,28 +318,21 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
                   <KindToggles entry={e} />
                   <NotebookButton thought={e} />
                 </>
-              ) : (
-                <ActionSpaces count={tree.nested ? 4 : 3} />
-              )}
-            </>
-          )}
-          <ThoughtMenu
-            entry={e}
-            contextId={contextId}
-            below={below}
-            answers={answers.length}
-            nested={tree.nested}
-            onAnswer={() => setAnswering(true)}
-            onAddBelow={openBelow}
-          />
+              )
+            )}
+            <ThoughtMenu
+              entry={e}
+              contextId={contextId}
+              below={below}
+              answers={answers.length}
+              nested={tree.nested}
+              onAnswer={() => setAnswering(true)}
+              onAddBelow={openBelow}
+            />
+            {!start && <RowTime at={e.created_at} className={"px-1 opacity-0 " + kShown} />}
+          </div>
+          {start && <TimeRoom at={e.created_at} />}
         </div>
-        <time
-          className={"w-16 shrink-0 whitespace-nowrap pt-1 text-right text-[11px] text-muted-foreground " + (start ? "" : "opacity-0 group-hover/row:opacity-100")}
-          title={fullDateTimeLabel(e.created_at)}
-          dateTime={new Date(e.created_at).toISOString()}
-        >
-          {timeLabel(e.created_at)}
-        </time>
       </div>
       {(branchOpen || addingBelow) && (hasBranch || addingBelow || (tree.nested && !moved)) && (
         <div className="ml-5 border-l border-border pl-3" data-branch={e.id}>
