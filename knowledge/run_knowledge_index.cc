@@ -91,7 +91,10 @@ std::shared_ptr<KnowledgeIndexer> start_knowledge_index(const Vault& vault, std:
   auto indexer = std::make_shared<KnowledgeIndexer>(std::move(model_folder), vault);
   indexer->download_base = std::move(download_base);
   indexer->idle_wait = idle_wait;
-  add_change_listener(*vault.shared, [indexer](const ChangeBatch& batch) { wake_on_notebook_change(*indexer, batch); });
+  // The vault must not keep its indexer alive: the indexer holds the vault, and the two would never go.
+  add_change_listener(*vault.shared, [weak = std::weak_ptr<KnowledgeIndexer>(indexer)](const ChangeBatch& batch) {
+    if (auto live = weak.lock()) wake_on_notebook_change(*live, batch);
+  });
   std::lock_guard lock(indexer->thread_mutex);
   indexer->thread = std::thread(run_knowledge_index, indexer);
   return indexer;
