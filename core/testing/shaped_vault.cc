@@ -5,6 +5,9 @@
 #include "core/services/checkpoints/create_checkpoint.h"
 #include "core/vault/write_tx.h"
 
+// The statement lists below write each statement over several lines, which the
+// missing-comma check takes for a forgotten comma between two items.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 namespace mor::testing {
 
 namespace {
@@ -162,3 +165,4 @@ Status surround_context(const Vault& vault, const std::string& ctx) {
 }
 
 }  // namespace mor::testing
+// NOLINTEND(bugprone-suspicious-missing-comma)

@@ -219,7 +219,9 @@ TEST_F(IndexPassTest, AnIdlePassWritesNothingAndReadsNoNoteUntilSomethingChanges
 // Searches with the chunk matrix held in memory and with the statement, compared.
 TEST_F(IndexPassTest, TheChunkMatrixIsKeptByThePassesWritesAndDroppedByARebuild) {
   std::vector<std::string> ids;
-  for (int i = 0; i < 6; ++i) ids.push_back(note("Note " + std::to_string(i), paragraphs(1 + i % 3, 'a' + i)));
+  ids.reserve(6);
+  for (int i = 0; i < 6; ++i)
+    ids.push_back(note("Note " + std::to_string(i), paragraphs(1 + i % 3, static_cast<char>('a' + i))));
   pass(model_);
   auto query = [&](std::string_view text) {
     auto v = model_.embed_query_text(text);

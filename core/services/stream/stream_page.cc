@@ -124,6 +124,7 @@ Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view 
 
 Status attach_thought_notebooks(sql::Connection& conn, std::vector<Entry>& entries) {
   std::vector<Entry*> all;
+  all.reserve(entries.size());
   for (Entry& e : entries) all.push_back(&e);
   return attach_thought_notebooks(conn, all);
 }

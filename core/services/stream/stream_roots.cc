@@ -138,7 +138,7 @@ class ListedRoots : public StreamRoots {
       (bound->comparison.starts_with("<") ? last : first) = split;
     }
     std::vector<StreamPosition> out;
-    const auto n = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(limit, 0), last - first));
+    const auto n = static_cast<std::ptrdiff_t>(std::min<int64_t>(std::max<int64_t>(limit, 0), last - first));
     if (descending) out.assign(std::make_reverse_iterator(last), std::make_reverse_iterator(last) + n);
     else out.assign(first, first + n);
     return out;
