@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "knowledge/curl_library.h"
+#include "core/net/curl_library.h"
 #include "knowledge/download_address.h"
 
 namespace mor {
