@@ -8,8 +8,9 @@
 //                      BM_BareCurl's (CPU of the whole process: the client
 //                      works on pool threads; the fake is another process)
 //   BM_DecodeSse       decode_sse over 16 MiB of events in 16 KiB chunks:
-//                      target at least 200 MB/s; its buffers stay within the
-//                      decoder's limits (counters line_bytes, data_bytes)
+//                      target at least 200 MB/s
+//   BM_DecodeSseAtItsLimits  a 1 MiB line and a 4 MiB event: its buffers stay
+//                      within the decoder's limits (counters line_bytes, data_bytes)
 //   BM_Recheck         the gateway's change listener for one write that
 //                      concerns runs: with no run (target under 5 µs), and
 //                      with 8 runs whose check does nothing (reported)
@@ -125,8 +126,8 @@ std::string many_events() {
   return stream;
 }
 
-void BM_DecodeSse(benchmark::State& state) {
-  const std::string stream = many_events();
+// Decodes `stream` in 16 KiB chunks per iteration, with the buffers' largest capacities as counters.
+void decode_in_chunks(benchmark::State& state, const std::string& stream) {
   constexpr size_t kChunk = 16384;
   size_t line_bytes = 0;
   size_t data_bytes = 0;
@@ -135,6 +136,7 @@ void BM_DecodeSse(benchmark::State& state) {
     size_t events = 0;
     for (size_t at = 0; at < stream.size(); at += kChunk) {
       auto got = decode_sse(decoder, std::string_view(stream).substr(at, kChunk));
+      if (!got) state.SkipWithError("a limit was passed");
       events += got ? got->size() : 0;
       line_bytes = std::max(line_bytes, decoder.line.capacity());
       data_bytes = std::max(data_bytes, decoder.data.capacity());
@@ -145,7 +147,20 @@ void BM_DecodeSse(benchmark::State& state) {
   state.counters["line_bytes"] = static_cast<double>(line_bytes);
   state.counters["data_bytes"] = static_cast<double>(data_bytes);
 }
+
+void BM_DecodeSse(benchmark::State& state) { decode_in_chunks(state, many_events()); }
 BENCHMARK(BM_DecodeSse)->Unit(benchmark::kMillisecond);
+
+// The worst a reply may ask of the decoder: a line of exactly 1 MiB, then an
+// event of 4 MiB of data less one byte; the buffers' capacities are reported
+// against the limits (1,048,576 and 4,194,304).
+void BM_DecodeSseAtItsLimits(benchmark::State& state) {
+  std::string stream = "data:" + std::string(kLongestSseLine - 5, 'l') + "\n\n";
+  for (int i = 0; i < 4; ++i) stream += "data:" + std::string(1048570, 'd') + "\n";
+  stream += "data:" + std::string(19, 'z') + "\n\n";
+  decode_in_chunks(state, stream);
+}
+BENCHMARK(BM_DecodeSseAtItsLimits)->Unit(benchmark::kMillisecond);
 
 void BM_Recheck(benchmark::State& state) {
   mor::testing::TempDir folder;

@@ -1,5 +1,6 @@
 #include "ai/http/sse_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -10,6 +11,14 @@ namespace mor::ai {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Appends, growing the buffer as usual but never past `most` bytes, so that
+// a reply's memory stays within the decoder's limits.
+void append_within(std::string& buffer, std::string_view more, size_t most) {
+  const size_t needed = buffer.size() + more.size();
+  if (needed > buffer.capacity()) buffer.reserve(std::min(most, std::max(needed, 2 * buffer.capacity())));
+  buffer.append(more);
+}
 
 // The offset of the first CR or LF at or after `at`, or the size.
 size_t line_end(std::string_view bytes, size_t at) {
@@ -49,7 +58,7 @@ bool take_line(SseDecoder& d, std::string_view raw, std::vector<SseEvent>& out) 
     d.event_name.assign(value);
   } else if (field == "data") {
     if (d.data.size() + value.size() > kLongestSseData) return false;
-    d.data.append(value);
+    append_within(d.data, value, kLongestSseData + 1);
     d.data.push_back('\n');
     d.has_data = true;
   }
@@ -73,7 +82,7 @@ std::expected<std::vector<SseEvent>, SseLimit> decode_sse(SseDecoder& d, std::st
     std::string_view run = bytes.substr(at, end - at);
     if (d.line.size() + run.size() > kLongestSseLine) return std::unexpected(SseLimit::LineTooLong);
     if (end == bytes.size()) {
-      d.line.append(run);
+      append_within(d.line, run, kLongestSseLine);
       break;
     }
     d.last_was_cr = bytes[end] == '\r';
@@ -82,7 +91,7 @@ std::expected<std::vector<SseEvent>, SseLimit> decode_sse(SseDecoder& d, std::st
       // The whole line is in this chunk: read it where it is.
       kept = take_line(d, run, events);
     } else {
-      d.line.append(run);
+      append_within(d.line, run, kLongestSseLine);
       kept = take_line(d, d.line, events);
       d.line.clear();
     }

@@ -228,6 +228,7 @@ TEST_F(Setup, TheGatewaysClientsReachTheStandInProvider) {
   ASSERT_EQ(states_->gateway(), ready->gateway);
   const ai::Gateway& gateway = *ready->gateway;
   std::vector<std::string_view> ids;
+  ids.reserve(gateway.providers.size());
   for (const auto& provider : gateway.providers) ids.push_back(provider->provider_id());
   EXPECT_EQ(ids, (std::vector<std::string_view>{"anthropic", "openai", "lm_studio", "openai_compatible"}));
   EXPECT_EQ(gateway.address_override, fake.base());
