@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "embed/model_files.h"
-#include "knowledge/curl_library.h"
+#include "core/net/curl_library.h"
 
 namespace mor {
 

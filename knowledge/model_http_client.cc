@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "knowledge/curl_library.h"
+#include "core/net/curl_library.h"
 #include "knowledge/download_address.h"
 
 namespace mor {

@@ -12,7 +12,7 @@ DEBIAN_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libkeybinder-3.0-dev libx11-dev libxtst-dev haskell-status-notifier-item-utils
   libbrotli-dev gperf chromium webkit2gtk-driver xdotool xclip x11-utils openbox python3
-  libsecret-1-dev gnome-keyring libsecret-tools
+  libsecret-1-dev gnome-keyring libsecret-tools openssl
   librsvg2-common libopenblas-pthread-dev python3-numpy libvips-dev libcurl4-openssl-dev
   clang-19 libclang-rt-19-dev llvm-19 clang-tidy-19 clang-format-19
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -20,8 +20,11 @@ std::span<const ProviderInfo> provider_catalog() { return kCatalog; }
 std::expected<ProviderInfo, CommandError> find_provider_info(std::string_view kind) {
   for (const ProviderInfo& info : kCatalog)
     if (info.id == kind) return info;
-  return std::unexpected(
-      CommandError{"ai_provider_unsupported", fmt::format("this version cannot send to the provider '{}'", kind)});
+  return std::unexpected(provider_unsupported_error(kind));
+}
+
+CommandError provider_unsupported_error(std::string_view kind) {
+  return {"ai_provider_unsupported", fmt::format("this version cannot send to the provider '{}'", kind)};
 }
 
 }  // namespace mor::ai

@@ -31,8 +31,10 @@ struct ProviderInfo {
 
 std::span<const ProviderInfo> provider_catalog();
 
-// The row whose id equals `kind` exactly; else ai_provider_unsupported
-// "this version cannot send to the provider '{kind}'".
+// The row whose id equals `kind` exactly; else provider_unsupported_error.
 std::expected<ProviderInfo, CommandError> find_provider_info(std::string_view kind);
+
+// ai_provider_unsupported "this version cannot send to the provider '{kind}'"
+CommandError provider_unsupported_error(std::string_view kind);
 
 }  // namespace mor::ai

@@ -9,6 +9,9 @@
 namespace mor {
 struct KnowledgeIndexer;
 }
+namespace mor::ai {
+struct Gateway;
+}
 
 namespace mor::app {
 
@@ -43,12 +46,22 @@ struct ManagedStates {
     std::lock_guard lock(mutex_);
     knowledge_ = std::move(indexer);
   }
+  // The AI gateway: the provider clients and the registry of conversion runs.
+  std::shared_ptr<ai::Gateway> gateway() const {
+    std::lock_guard lock(mutex_);
+    return gateway_;
+  }
+  void manage_gateway(std::shared_ptr<ai::Gateway> gateway) {
+    std::lock_guard lock(mutex_);
+    gateway_ = std::move(gateway);
+  }
 
  private:
   mutable std::mutex mutex_;
   std::shared_ptr<AppState> app_state_;
   std::shared_ptr<ShellServices> shell_;
   std::shared_ptr<KnowledgeIndexer> knowledge_;
+  std::shared_ptr<ai::Gateway> gateway_;
 };
 
 }  // namespace mor::app

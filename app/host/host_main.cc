@@ -19,6 +19,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "ai/gateway/gateway_runs.h"
 #include "app/commands/dispatcher.h"
 #include "app/commands/shortcut_registration.h"
 #include "app/host/host_args.h"
@@ -68,7 +69,13 @@ int run_host(const std::filesystem::path& given_dir) {
               << (lock ? " is in use by a running Moraine" : " cannot be locked: " + lock.error()) << std::endl;
     return 1;
   }
-  SetupOutcome outcome = run_setup_core({{}, env, changed_event_sink(out), states, start_work_timer});
+  // The conversion runs share the page commands' workers, as in `moraine`.
+  asio::thread_pool workers(kWorkerThreads);
+  ai::ConversionProgress conversion_events = [out](std::string_view payload) {
+    out->write_line(event_line("mor://conversion", "main", payload));
+  };
+  SetupOutcome outcome = run_setup_core(
+      {{}, env, changed_event_sink(out), states, start_work_timer, workers.get_executor(), conversion_events});
   if (auto* stop = std::get_if<FatalStop>(&outcome)) {
     std::cerr << fatal_error_line(*stop) << "\nYour data folder:\n" << stop->folder << std::endl;
     return 1;
@@ -97,6 +104,7 @@ int run_host(const std::filesystem::path& given_dir) {
     served = std::make_shared<ManagedStates>();
     served->manage_shell(*shell);
     served->manage_knowledge(states->knowledge());
+    served->manage_gateway(states->gateway());
     registering = std::jthread([served, state = ready.state, ms = *delay](std::stop_token stop) {
       // Ends early when the input ends first.
       std::mutex mutex;
@@ -107,7 +115,6 @@ int run_host(const std::filesystem::path& given_dir) {
     });
   }
 
-  asio::thread_pool workers(kWorkerThreads);
   // The host has no first frame to wait for: a big vault's read indexes are made at once, beside the calls.
   asio::post(workers, [state = ready.state] {
     if (auto built = build_read_indexes(*state->vault.shared); !built)
@@ -115,8 +122,11 @@ int run_host(const std::filesystem::path& given_dir) {
   });
   Dispatcher dispatcher(std::make_shared<const CommandTable>(build_command_table()), workers);
   serve_calls(std::cin, out, dispatcher, served);
+  // The end of input is the host's quit: running conversions are asked to
+  // stop first, so that the workers can finish.
+  ai::close_gateway(*ready.gateway);
   workers.join();
-  // The end of input is the host's quit: the index thread ends before the vault closes.
+  // The index thread ends before the vault closes.
   if (auto knowledge = states->knowledge()) stop_knowledge_index(*knowledge);
   pause_work_timer_for_quit(ready.state->vault);
   close_vault(*ready.state->vault.shared);

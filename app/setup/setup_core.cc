@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "ai/gateway/provider_clients.h"
 #include "app/settings/device_settings_file.h"
 #include "app/settings/active_context_check.h"
 #include "app/setup/ai_base_override.h"
@@ -120,6 +121,9 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   const bool root_chosen = data_dir.has_value() || tutorial_base.has_value();
   auto key_store = std::make_shared<ai::SecretServiceKeyStore>(
       root_chosen ? test_key_service_name(folders->data) : std::string(key_service_name()));
+  auto gateway = ai::start_gateway({input.runtime, ai::make_provider_clients(*ai_base), *vault, key_store,
+                                    input.conversion_progress, *ai_base, {}});
+  if (input.states) input.states->manage_gateway(gateway);
   auto knowledge = start_index(*vault, *folders, data_dir.has_value(), input.env);
   if (input.states) input.states->manage_knowledge(knowledge);
 
@@ -130,7 +134,8 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   state->tutorial = tutorial_base.has_value();
   state->fulltext_merger = IdleFulltextMerger::start(state->vault.shared, kFulltextMergeIdle);
   if (input.states) input.states->manage(state);
-  return SetupReady{std::move(state), std::move(*folders), std::move(*ai_base), std::move(key_store)};
+  return SetupReady{std::move(state), std::move(*folders), std::move(*ai_base), std::move(key_store),
+                    std::move(gateway)};
 }
 
 }  // namespace mor::app

@@ -17,14 +17,18 @@
 //  11. the work timer's start the caller gives (recovery, then the heartbeat)
 //  13. the change sink the caller gives, then the key store over the Secret
 //      Service: the test service name of the data folder when MOR_DATA_DIR or
-//      tutorial mode chose it (key_service_name.h), else the default one
+//      tutorial mode chose it (key_service_name.h), else the default one;
+//      then the AI gateway on the caller's runtime, with the four provider
+//      clients (on the AI base override when there is one), the vault, the
+//      key store and the caller's progress callback, and its change
+//      listener; registered with the caller's states
 //  14. the Knowledge index: its indexer over the vault (model folder
 //      MOR_EMBED_MODEL_DIR or <base>/models/bge-small-en-v1.5), its change
 //      listener and its thread, registered with the caller's states
 //  17. AppState, registered with the caller's states
 //
-// The windowed steps in between (gateway, local API, shortcuts, tray,
-// showing the window) are the program's own.
+// The windowed steps in between (local API, shortcuts, tray, showing the
+// window) are the program's own.
 #pragma once
 
 #include <functional>
@@ -33,6 +37,9 @@
 #include <string>
 #include <variant>
 
+#include <asio/any_io_executor.hpp>
+
+#include "ai/gateway/gateway.h"
 #include "ai/keys/secret_service_key_store.h"
 #include "app/commands/managed_states.h"
 #include "app/settings/app_folders.h"
@@ -48,6 +55,7 @@ struct SetupReady {
   AppFolders folders;
   std::optional<std::string> ai_base_override;
   std::shared_ptr<ai::SecretServiceKeyStore> key_store;  // opens nothing until its first use
+  std::shared_ptr<ai::Gateway> gateway;                  // already registered
 };
 
 // The start cannot go on: the program ends through its build error with this text.
@@ -65,6 +73,9 @@ struct SetupInput {
   std::shared_ptr<ManagedStates> states;  // where AppState is registered
   // Runs on whichever vault is open, before any page command can reach it.
   std::function<void(const Vault&)> start_work_timer;
+  // The worker pool the gateway starts its runs on, and where their progress goes.
+  asio::any_io_executor runtime;
+  ai::ConversionProgress conversion_progress;
 };
 
 SetupOutcome run_setup_core(const SetupInput& input);

@@ -6,8 +6,13 @@
 #include <map>
 #include <sstream>
 
+#include <asio/thread_pool.hpp>
+
+#include "ai/testing/fake_provider.h"
+#include "ai/testing/wire_fixture.h"
 #include "app/settings/device_settings_file.h"
 #include "app/setup/key_service_name.h"
+#include "ai/gateway/gateway_runs.h"
 #include "app/tutorial/tutorial_folders.h"
 #include "core/vault/vault_info.h"
 #include "core/testing/fixture_db.h"
@@ -39,7 +44,7 @@ class Setup : public ::testing::Test {
       if (it == vars.end()) return std::nullopt;
       return it->second;
     };
-    return run_setup_core({std::move(start), env, std::move(sink), states_, std::move(work_timer)});
+    return run_setup_core({std::move(start), env, std::move(sink), states_, std::move(work_timer), runtime_});
   }
   // A vault in the user's folder, made before the start, with `sql` run in it.
   void make_vault(std::string_view sql) {
@@ -54,6 +59,7 @@ class Setup : public ::testing::Test {
   fs::path data_ = dir_ / "data";
   std::map<std::string, std::string> vars_;
   std::shared_ptr<ManagedStates> states_ = std::make_shared<ManagedStates>();
+  asio::any_io_executor runtime_;
 };
 
 TEST_F(Setup, AMissingSettingsFileIsCreatedAndItsDeviceIdOpensTheVault) {
@@ -206,6 +212,58 @@ TEST_F(Setup, ABadAiBaseAddressFailsBeforeAnythingIsTouched) {
   auto* ready = std::get_if<SetupReady>(&outcome);
   ASSERT_TRUE(ready);
   EXPECT_EQ(ready->ai_base_override, "http://127.0.0.1:8080");
+  close_vault(*ready->state->vault.shared);
+}
+
+// The gateway is registered with its four clients; the Anthropic and OpenAI
+// clients post to the stand-in address once it is taken.
+TEST_F(Setup, TheGatewaysClientsReachTheStandInProvider) {
+  ai::testing::FakeProvider fake;
+  vars_["MOR_AI_BASE_URL"] = fake.base();
+  asio::thread_pool pool(1);
+  runtime_ = pool.get_executor();
+  auto outcome = run();
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready);
+  ASSERT_EQ(states_->gateway(), ready->gateway);
+  const ai::Gateway& gateway = *ready->gateway;
+  std::vector<std::string_view> ids;
+  ids.reserve(gateway.providers.size());
+  for (const auto& provider : gateway.providers) ids.push_back(provider->provider_id());
+  EXPECT_EQ(ids, (std::vector<std::string_view>{"anthropic", "openai", "lm_studio", "openai_compatible"}));
+  EXPECT_EQ(gateway.address_override, fake.base());
+
+  const ai::ApiKey key = ai::testing::test_key("Zq9-setup.key");
+  const std::pair<const char*, const char*> routes[] = {{"anthropic", "/v1/messages"}, {"openai", "/v1/responses"}};
+  for (size_t i = 0; i < 2; ++i) {
+    fake.script(routes[i].second, Json::array({ai::testing::event_stream({})}));
+    auto destination = ai::resolve_destination(ai::Connection{"c1", routes[i].first, "Mine"}, gateway.address_override);
+    ASSERT_TRUE(destination.has_value()) << destination.error().message;
+    const ai::ProviderRequest request{*destination, "m", "", {}};
+    ai::SendOutcome sent = ai::testing::send_now(pool.get_executor(), *gateway.providers[i], request, &key, 16);
+    EXPECT_TRUE(std::holds_alternative<ai::ReplyStream>(sent)) << routes[i].first;
+  }
+  Json requests = fake.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].at("path"), "/v1/messages");
+  EXPECT_EQ(requests[1].at("path"), "/v1/responses");
+  ai::close_gateway(*ready->gateway);
+  pool.join();
+  close_vault(*ready->state->vault.shared);
+}
+
+TEST_F(Setup, WithoutAStandInTheClientsKeepTheProvidersOwnAddresses) {
+  auto outcome = run();
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready);
+  const ai::Gateway& gateway = *ready->gateway;
+  EXPECT_FALSE(gateway.address_override);
+  for (const auto& [index, address] : {std::pair<size_t, std::string>{0, "https://api.anthropic.com"},
+                                       std::pair<size_t, std::string>{1, "https://api.openai.com"}}) {
+    ai::Destination to{"c1", std::string(gateway.providers[index]->provider_id()), address, address, false,
+                       Reach::Remote};
+    EXPECT_EQ(gateway.providers[index]->check_destination(to), std::nullopt) << address;
+  }
   close_vault(*ready->state->vault.shared);
 }
 

@@ -164,6 +164,9 @@ int run_app(std::span<const char* const> args) {
   ChangeCallback emit_changed = [&shell](const ChangeBatch& batch) {
     shell.emit("mor://changed", write_change_batch(batch));
   };
+  ai::ConversionProgress emit_conversion = [&shell](std::string_view payload) {
+    shell.emit("mor://conversion", std::string(payload), "main");
+  };
   int exit_code = 0;
   std::unique_ptr<Tray> tray;
   auto finish_start = [&](SetupOutcome& outcome) {
@@ -204,8 +207,8 @@ int run_app(std::span<const char* const> args) {
     if (!switches.hidden || switches.automation || show_when_done) shell.show_main_window();
   };
   std::thread setup_thread([&] {
-    auto outcome =
-        std::make_shared<SetupOutcome>(run_setup_core({start, process_env, emit_changed, states, start_work_timer}));
+    auto outcome = std::make_shared<SetupOutcome>(run_setup_core(
+        {start, process_env, emit_changed, states, start_work_timer, workers.get_executor(), emit_conversion}));
     run_on_main([&finish_start, outcome] { finish_start(*outcome); });
   });
   gtk_main();

@@ -11,6 +11,7 @@
 #include <future>
 #include <thread>
 
+#include "ai/gateway/gateway_runs.h"
 #include "app/setup/work_timer_lifecycle.h"
 #include "app/shell/main_thread.h"
 #include "app/state/app_state.h"
@@ -140,6 +141,7 @@ void QuitSequence::run() {
   if (auto knowledge = states ? states->knowledge() : nullptr) stop_knowledge_index(*knowledge);
   if (state) {
     pause_work_timer_for_quit(state->vault);
+    if (auto gateway = states->gateway()) ai::close_gateway(*gateway);
     close_vault(*state->vault.shared);
     std::optional<std::vector<std::string>> args;
     {

@@ -1,8 +1,9 @@
 // Quitting, at most once at a time, on a thread of its own: ask the main page
 // to save what it holds (the flush handshake) and let the user stay when that
-// failed or went unanswered; stop the Knowledge index thread; close the vault
-// for writing; start again when a
-// relaunch is pending; end the event loop. The process always exits with 0.
+// failed or went unanswered; stop the Knowledge index thread; pause the work
+// timer; close the AI gateway (running conversions are asked to stop, for at
+// most a second); close the vault for writing; start again when a relaunch is
+// pending; end the event loop. The process always exits with 0.
 #pragma once
 
 #include <memory>
