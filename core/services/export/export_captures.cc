@@ -4,6 +4,7 @@
 
 #include "core/base/text.h"
 #include "core/services/captures/captures_read.h"
+#include "core/services/export/export_escape.h"
 #include "core/services/export/export_files.h"
 #include "core/services/export/export_text.h"
 
@@ -19,7 +20,7 @@ std::string place(const CaptureListItem& item) {
   const Capture& c = item.capture;
   std::string out;
   if (item.filed_context_title)
-    out = "filed in \u201C" + *item.filed_context_title + "\u201D";
+    out = "filed in \u201C" + single_line(*item.filed_context_title) + "\u201D";
   else
     out = c.triage_state == TriageState::Dismissed ? "archived" : std::string(triage_state_word(c.triage_state));
   if (c.done_at)

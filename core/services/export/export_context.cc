@@ -3,6 +3,7 @@
 #include "core/base/text.h"
 #include "core/services/checkpoints/checkpoints_read.h"
 #include "core/services/thoughts/entries_read.h"
+#include "core/services/export/export_escape.h"
 #include "core/services/export/export_files.h"
 #include "core/services/export/export_text.h"
 #include "core/services/export/export_thoughts.h"
@@ -18,11 +19,11 @@ std::string finished_heading(Finished f) { return f == Finished::Completed ? "Co
 
 std::string header(const ExportRun& run, const ResumeBrief& brief) {
   const Context& c = brief.context;
-  std::string out = "# " + c.title + "\n\n";
+  std::string out = "# " + heading_text(c.title) + "\n\n";
   if (c.finished) out += "- **" + finished_heading(*c.finished) + "**\n";
-  if (brief.parent) out += "- **Inside:** " + brief.parent->title + "\n";
+  if (brief.parent) out += "- **Inside:** " + single_line(brief.parent->title) + "\n";
   auto folder = c.folder_id ? run.folder_paths.find(*c.folder_id) : run.folder_paths.end();
-  if (folder != run.folder_paths.end()) out += "- **Folder:** " + folder->second + "\n";
+  if (folder != run.folder_paths.end()) out += "- **Folder:** " + single_line(folder->second) + "\n";
   if (c.archived_at) out += "- **Archived:** " + time_text(*c.archived_at) + "\n";
   out += "- **Created:** " + time_text(c.created_at) + "\n";
   out += "- **Last worked on:** " + time_text(c.last_active_at) + "\n";
@@ -51,7 +52,7 @@ std::string notebooks(const ExportRun& run, const std::string& context_id) {
   for (auto [book, thought] : it->second) {
     if (book != current) {
       current = book;
-      lines += "- [" + bracket_free(run.notebooks[book].title) + "](../notebooks/" +
+      lines += "- [" + link_text(run.notebooks[book].title) + "](../notebooks/" +
                percent_encode(run.notebook_folders[book]) + "/about.md)\n";
     }
     const LinkedThought& t = run.notebooks[book].thoughts[thought];
@@ -69,8 +70,8 @@ Result<std::string> attachment_line(ExportRun& run, const Ref& ref, const std::s
   }
   std::string target = "../attachments/" + percent_encode(choice.name);
   if (ref.mime && is_thumbnail_mime(*ref.mime))
-    return "- ![" + bracket_free(label) + "](" + target + ") " + time_text(ref.created_at) + "\n";
-  return "- [" + bracket_free(label) + "](" + target + ")\n";
+    return "- ![" + link_text(label) + "](" + target + ") " + time_text(ref.created_at) + "\n";
+  return "- [" + link_text(label) + "](" + target + ")\n";
 }
 
 Result<std::string> references(ExportRun& run, const std::vector<Ref>& refs) {
@@ -80,7 +81,7 @@ Result<std::string> references(ExportRun& run, const std::vector<Ref>& refs) {
     std::string label = ref.title.empty() ? ref.locator : ref.title;
     switch (ref.kind) {
       case RefKind::Url:
-        out += "- [" + bracket_free(label) + "](" + encode_url_target(ref.locator) + ")\n";
+        out += "- [" + link_text(label) + "](" + encode_url_target(ref.locator) + ")\n";
         break;
       case RefKind::Attachment: {
         MOR_ASSIGN(std::string line, attachment_line(run, ref, label));
@@ -88,7 +89,7 @@ Result<std::string> references(ExportRun& run, const std::vector<Ref>& refs) {
         break;
       }
       default:
-        out += "- " + label + (ref.title.empty() ? "" : " — " + ref.locator) + "\n";
+        out += "- " + escape_block_starts(label + (ref.title.empty() ? "" : " — " + ref.locator), FirstLine::OpensBlock) + "\n";
         break;
     }
   }
@@ -104,7 +105,7 @@ std::string connections(const std::string& context_id, const std::vector<LinkVie
     std::string word(relation_word(v.link.relation));
     for (char& c : word)
       if (c == '_') c = ' ';
-    lines += "- " + word + (from_here ? " → " + v.to.label : " ← " + v.from.label) + "\n";
+    lines += "- " + word + (from_here ? " → " + single_line(v.to.label) : " ← " + single_line(v.from.label)) + "\n";
   }
   return lines.empty() ? lines : "## Connections\n\n" + lines + "\n";
 }
@@ -116,7 +117,7 @@ Result<std::string> checkpoints(const ExportRun& run, const std::vector<Checkpoi
     MOR_ASSIGN(Checkpoint c, get_checkpoint(run.vault, summary.id));
     out += "### " + std::string(checkpoint_kind_word(c.kind)) + " · " + time_text(c.created_at) + "\n\n";
     if (!c.note.empty()) out += quoted_text(c.note) + "\n\n";
-    if (!c.snapshot.context.next_action.empty()) out += "- Next then: " + c.snapshot.context.next_action + "\n";
+    if (!c.snapshot.context.next_action.empty()) out += "- " + lay_out(c.snapshot.context.next_action, "Next then: ", "", "  ") + "\n";
     if (!c.snapshot.open_questions.empty()) {
       out += "- Open questions then: ";
       for (size_t i = 0; i < c.snapshot.open_questions.size(); ++i)
@@ -133,7 +134,7 @@ std::string readme_line(const Context& c, const std::string& file_name) {
   if (c.finished) words = c.finished == Finished::Completed ? "completed" : "abandoned";
   if (c.archived_at) words += words.empty() ? "archived" : ", archived";
   std::string status = words.empty() ? "" : " (" + words + ")";
-  return "- [" + bracket_free(c.title) + "](contexts/" + percent_encode(file_name) + ")" + status + "\n";
+  return "- [" + link_text(c.title) + "](contexts/" + percent_encode(file_name) + ")" + status + "\n";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/base/text.h"
+#include "core/services/export/export_escape.h"
 #include "core/services/export/export_files.h"
 #include "core/services/export/export_text.h"
 #include "core/services/notebooks/note_provenance.h"
@@ -26,8 +27,8 @@ std::string shown_title(const Note& note) {
 
 std::string context_part(const ExportRun& run, const LinkedThought& t) {
   auto it = run.context_files.find(t.context_id);
-  if (it == run.context_files.end()) return bracket_free(t.context_title) + " (the context was deleted)";
-  return "[" + bracket_free(t.context_title) + "](../../contexts/" + percent_encode(it->second) + ")";
+  if (it == run.context_files.end()) return link_text(t.context_title) + " (the context was deleted)";
+  return "[" + link_text(t.context_title) + "](../../contexts/" + percent_encode(it->second) + ")";
 }
 
 std::string linked_thoughts(const ExportRun& run, const NotebookDetail& book) {
@@ -70,7 +71,7 @@ Result<std::string> note_tree(const std::filesystem::path& folder, const Noteboo
     const Note& note = notes[step.note];
     std::string file = step.number + "-" + slug(shown_title(note)) + ".md";
     MOR_TRY(write_file(folder / file, note.body));
-    lines += std::string(2 * step.depth, ' ') + "- [" + bracket_free(shown_title(note)) + "](" + percent_encode(file) +
+    lines += std::string(2 * step.depth, ' ') + "- [" + link_text(shown_title(note)) + "](" + percent_encode(file) +
              ")\n";
     const auto& children = inside[step.note];
     for (size_t k = children.size(); k-- > 0;)
@@ -91,13 +92,10 @@ std::string source_line(const ExportRun& run, const SourceView& s) {
   if (s.context_id && s.context_title) {
     auto it = run.context_files.find(*s.context_id);
     where = it == run.context_files.end()
-                ? " in " + *s.context_title
-                : " in [" + bracket_free(*s.context_title) + "](../../contexts/" + percent_encode(it->second) + ")";
+                ? " in " + single_line(*s.context_title)
+                : " in [" + link_text(*s.context_title) + "](../../contexts/" + percent_encode(it->second) + ")";
   }
-  std::string label = s.label;
-  for (char& c : label)
-    if (c == '\n' || c == '\r') c = ' ';
-  return "- " + std::string(source_word(s.source_type)) + where + ": " + label +
+  return "- " + std::string(source_word(s.source_type)) + where + ": " + single_line(s.label) +
          (s.available ? "" : " (no longer there)") + "\n";
 }
 
@@ -106,7 +104,7 @@ std::string sources_section(const ExportRun& run, const NotebookDetail& book, co
   for (const Note& note : book.notes) {
     auto it = sources.find(note.id);
     if (it == sources.end()) continue;
-    out += "\n### " + bracket_free(shown_title(note)) + "\n\n";
+    out += "\n### " + heading_text(bracket_free(shown_title(note))) + "\n\n";
     for (const SourceView& s : it->second) out += source_line(run, s);
   }
   return out.empty() ? out : "\n## Sources\n" + out;
@@ -125,7 +123,7 @@ Status write_notebooks(ExportRun& run) {
     const NotebookDetail& book = run.notebooks[i];
     std::filesystem::path folder = run.root / "notebooks" / run.notebook_folders[i];
     MOR_TRY(make_folders(folder));
-    std::string about = "# " + book.title + "\n\n## Linked thoughts\n\n" + linked_thoughts(run, book) + "## Notes\n\n";
+    std::string about = "# " + heading_text(book.title) + "\n\n## Linked thoughts\n\n" + linked_thoughts(run, book) + "## Notes\n\n";
     MOR_ASSIGN(std::string lines, note_tree(folder, book));
     about += lines + sources_section(run, book, sources);
     MOR_TRY(write_file(folder / "about.md", about));

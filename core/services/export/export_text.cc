@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/base/text.h"
+#include "core/services/export/export_escape.h"
 
 namespace mor::md {
 
@@ -35,7 +36,9 @@ std::string time_text(int64_t unix_ms) {
                      minutes_of_day % 60);
 }
 
-std::string quoted_text(std::string_view text) {
+std::string quoted_text(std::string_view raw) {
+  std::string escaped = escape_block_starts(raw, FirstLine::OpensBlock);
+  std::string_view text = escaped;
   std::string out;
   size_t start = 0;
   while (start < text.size()) {
@@ -50,19 +53,16 @@ std::string quoted_text(std::string_view text) {
   return out;
 }
 
-std::string bracket_free(std::string_view text) {
+std::string spaced_out(std::string_view text, std::string_view chars) {
   std::string out(text);
   for (char& c : out)
-    if (c == '[' || c == ']') c = ' ';
+    if (chars.find(c) != std::string_view::npos) c = ' ';
   return out;
 }
 
-std::string one_line(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c == '\n') c = ' ';
-  return out;
-}
+std::string bracket_free(std::string_view text) { return spaced_out(text, "[]"); }
+
+std::string one_line(std::string_view text) { return spaced_out(text, "\n"); }
 
 bool is_code_fence(std::string_view line) {
   size_t spaces = 0;
@@ -72,18 +72,22 @@ bool is_code_fence(std::string_view line) {
 }
 
 std::string lay_out(std::string_view body, std::string_view prefix, std::string_view suffix, std::string_view indent) {
+  std::string text = escape_block_starts(body, prefix.empty() ? FirstLine::OpensBlock : FirstLine::FollowsText);
+  // A fence left open would take in the suffix and every nested item after it.
+  std::string closer = closing_fence(body);
+  if (!closer.empty()) text += (text.empty() || text.back() == '\n' ? "" : "\n") + closer;
   std::string out;
-  if (!prefix.empty()) {
-    if (is_code_fence(first_line(body)))
-      out.append(trim_white_space_end(prefix)).append("\n").append(indent);
-    else
-      out.append(prefix);
-  }
-  for (char c : body) {
+  std::string_view first = first_line(text);
+  // An indented fence right after the marker would move the item's content column.
+  if (is_code_fence(first) && (!prefix.empty() || first.starts_with(' ')))
+    out.append(trim_white_space_end(prefix)).append("\n").append(indent);
+  else
+    out.append(prefix);
+  for (char c : text) {
     out += c;
     if (c == '\n') out.append(indent);
   }
-  if (is_code_fence(last_line(body)) && !trim_white_space(suffix).empty())
+  if (is_code_fence(last_line(text)) && !trim_white_space(suffix).empty())
     out.append("\n").append(indent).append(trim_white_space_start(suffix));
   else
     out.append(suffix);

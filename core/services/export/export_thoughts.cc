@@ -153,7 +153,8 @@ void write_item(const std::vector<Entry>& entries, const Tree& t, size_t top, st
         break;
     }
     std::string inner = item.indent + "  ";
-    out += item.indent + "- " + lay_out(e.body, prefix, suffix, inner) + "\n";
+    std::string laid = lay_out(e.body, prefix, suffix, inner);
+    out += item.indent + (laid.starts_with('\n') ? "-" : "- ") + laid + "\n";
     if (item.role != Role::Answer && !e.rationale.empty()) out += inner + "- *Why:* " + one_line(e.rationale) + "\n";
     if (expanded[item.thought]) continue;
     expanded[item.thought] = true;

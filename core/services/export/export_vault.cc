@@ -30,6 +30,7 @@
 #include "core/services/contexts/context_lists.h"
 #include "core/services/export/export_captures.h"
 #include "core/services/export/export_context.h"
+#include "core/services/export/export_escape.h"
 #include "core/services/export/export_files.h"
 #include "core/services/export/export_notebooks.h"
 #include "core/services/export/export_run.h"
@@ -144,7 +145,7 @@ Result<std::string> export_vault(const Vault& vault, const fs::path& target, con
   if (!run.notebooks.empty()) {
     readme += "\n## Notebooks\n\n";
     for (size_t i = 0; i < run.notebooks.size(); ++i)
-      readme += "- [" + md::bracket_free(run.notebooks[i].title) + "](notebooks/" +
+      readme += "- [" + md::link_text(run.notebooks[i].title) + "](notebooks/" +
                 md::percent_encode(run.notebook_folders[i]) + "/about.md)\n";
   }
 
