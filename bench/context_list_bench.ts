@@ -24,21 +24,27 @@ function summarize(samples: number[]): Timing {
   return { median: samples[Math.floor(samples.length / 2)], p95: samples[Math.floor(samples.length * 0.95)], runs: samples.length };
 }
 
-/** Mounts `element` afresh `runs` times (after 3 warm-ups) and times each mount. */
-function timeMount(runs: number, element: () => ReactElement): Timing {
+const kPlainHost = "position:absolute;left:0;top:0;width:300px;height:800px;overflow:auto";
+// The list's own column: its height bounded, as the sidebar gives it.
+const kColumnHost = "position:absolute;left:0;top:0;width:300px;height:800px;display:flex;flex-direction:column";
+
+/** Mounts `element` afresh `runs` times (after 3 warm-ups) and times each mount; `rows` counts the rows drawn. */
+function timeMount(runs: number, element: () => ReactElement, hostStyle = kPlainHost): Timing & { rows: number } {
   const samples: number[] = [];
+  let rows = 0;
   for (let i = 0; i < runs + 3; i++) {
     const host = document.createElement("div");
-    host.style.cssText = "position:absolute;left:0;top:0;width:300px;height:800px;overflow:auto";
+    host.style.cssText = hostStyle;
     document.body.appendChild(host);
     const root = createRoot(host);
     const t0 = performance.now();
     flushSync(() => root.render(element()));
     if (i >= 3) samples.push(performance.now() - t0);
+    rows = host.querySelectorAll("[data-context-row], [data-folder-row]").length;
     root.unmount();
     host.remove();
   }
-  return summarize(samples);
+  return { ...summarize(samples), rows };
 }
 
 function listData(contextCount: number, folderCount: number) {
@@ -83,6 +89,11 @@ export function contextListBench() {
   uiStore.setState({ openFolders: Object.fromEntries(folders.map((f) => [f.id, true as const])), contextId: null });
   const tree = timeMount(10, () => createElement(ContextTree));
   const bare = timeMount(10, () => createElement("div", null, contexts.map(bareRow)));
+  // In its column the list draws what is in view: every folder open, then every folder closed.
+  const inColumn = timeMount(10, () => createElement(ContextTree), kColumnHost);
+  uiStore.setState({ openFolders: {} });
+  const closedInColumn = timeMount(10, () => createElement(ContextTree), kColumnHost);
+  uiStore.setState({ openFolders: Object.fromEntries(folders.map((f) => [f.id, true as const])) });
 
   // One changed summary, on a mounted tree.
   const host = document.createElement("div");
@@ -113,7 +124,7 @@ export function contextListBench() {
   }
   root.unmount();
   host.remove();
-  return { tree, bare, change: summarize(changes), dragFrame: summarize(frames) };
+  return { tree, bare, inColumn, closedInColumn, change: summarize(changes), dragFrame: summarize(frames) };
 }
 
 function archiveData(contextCount: number, taskCount: number): ArchiveListing {

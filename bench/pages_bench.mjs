@@ -115,6 +115,12 @@ async function main() {
             bare_rows: round(results.contextList.bare.median),
             one_changed_summary: round(results.contextList.change.median),
             drag_frame: round(results.contextList.dragFrame.median),
+            in_its_column: { median: round(results.contextList.inColumn.median), rows_drawn: results.contextList.inColumn.rows },
+            closed_folders_in_its_column: {
+              median: round(results.contextList.closedInColumn.median),
+              rows_drawn: results.contextList.closedInColumn.rows,
+            },
+            rows_drawn_unbounded: results.contextList.tree.rows,
             targets: { first_render: kTargets.listFirstMs, ratio: kTargets.listBareRatio, summary: kTargets.summaryMs, drag_frame: kTargets.dragFrameMs },
           },
           archive_300_contexts_5000_tasks_ms: { median: round(results.archive.render.median), target: kTargets.archiveMs },

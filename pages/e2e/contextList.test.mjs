@@ -357,3 +357,54 @@ test("the rail's list button hides and shows the list, and from another view goe
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("a long list mounts only the rows in view; Tab walks on past them and a drag reaches a folder scrolled into view", async () => {
+  const pantry = (await ask("folder_create", { input: { name: "Pantry" } })).id;
+  for (let i = 1; i <= 160; i++) await ask("context_create", { input: { title: `Chore ${String(i).padStart(3, "0")}` } });
+  const { page, problems, context } = await openList({ viewport: { width: 1200, height: 600 } });
+  const drawn = () => page.evaluate(() => [...document.querySelectorAll("[data-drag-scroll] [data-window-row]")].map((r) => Number(r.dataset.windowRow)));
+  const first = await drawn();
+  assert.ok(first.length > 5 && first.length < 60, `${first.length} rows mounted of more than 160`);
+  await page.screenshot({ path: artifactPath("context-list-windowed.png") });
+
+  // Tab from the first row on: the focus goes on past the rows first drawn, and is in view.
+  await page.locator("[data-drag-scroll] [data-window-row] button").first().focus();
+  for (let i = 0; i < 100; i++) await page.keyboard.press("Tab");
+  const focus = await page.evaluate(() => {
+    const row = document.activeElement?.closest("[data-window-row]");
+    const area = document.querySelector("[data-drag-scroll]").getBoundingClientRect();
+    const box = document.activeElement.getBoundingClientRect();
+    return { row: row ? Number(row.dataset.windowRow) : -1, inView: box.top >= area.top - 1 && box.bottom <= area.bottom + 1 };
+  });
+  assert.ok(focus.row > Math.max(...first), `the focus reached row ${focus.row}, past ${Math.max(...first)}`);
+  assert.ok(focus.inView, "the focused row is scrolled into view");
+
+  // From the list's end, a dragged context is carried up to a folder that comes into view on the way.
+  const area = page.locator("[data-drag-scroll]");
+  // Rows are measured as they are drawn, so the end may move on while the list scrolls there.
+  await page.waitForFunction(() => {
+    const el = document.querySelector("[data-drag-scroll]");
+    if (el.scrollTop > 0 && el.scrollTop + el.clientHeight >= el.scrollHeight - 1) return true;
+    el.scrollTop = el.scrollHeight;
+    return false;
+  });
+  // The last row of the list, whichever context that is.
+  const lastId = await page.evaluate(() => [...document.querySelectorAll("[data-drag-scroll] [data-context-row]")].at(-1).dataset.contextRow);
+  const last = page.locator(`[data-context-row="${lastId}"] > button`);
+  await last.waitFor();
+  const box = await area.boundingBox();
+  const from = await center(last);
+  await pressAndMove(page, from, { x: from.x, y: box.y + 4 }, 10);
+  await page.waitForFunction(() => document.querySelector("[data-drag-scroll]").scrollTop === 0, null, { timeout: 20000 });
+  const shelf = await center(folderButton(page, "Pantry"));
+  await page.mouse.move(shelf.x, shelf.y, { steps: 4 });
+  await page.locator('[data-drag-ghost][data-drop-state="ok"]').waitFor();
+  await page.mouse.up();
+  await page.waitForFunction(
+    (id) => document.querySelector(`[data-folder-row="Pantry"][data-open] [data-context-row="${id}"]`),
+    lastId,
+  );
+  assert.equal((await ask("context_get", { id: lastId })).folder_id, pantry);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

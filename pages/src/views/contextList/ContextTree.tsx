@@ -1,4 +1,5 @@
-// The Working list: folders with their contexts, the top level, and apart the finished ones.
+// The Working list: folders with their contexts, the top level, and apart the finished ones,
+// each drawn through a windowed list so that only the rows in view are mounted.
 import { useEffect, useMemo, useState } from "react";
 import { CommandClient } from "../../frame/commands/commandClient";
 import { Button, useDragStore } from "../../frame/controls";
@@ -6,13 +7,14 @@ import { withErrorToast } from "../../frame/app/actions";
 import { checkDrop, folderAncestry } from "../../frame/shared/folderRules";
 import { PlusIcon } from "../../frame/shared/lineIcons";
 import { classNames } from "../../frame/shared/classNames";
-import { dataStore, useDataStore } from "../../frame/store/dataStore";
+import { dataStore, useDataStore, type ContextSummary } from "../../frame/store/dataStore";
+import { WindowedList } from "../../frame/lists/WindowedList";
 import { keyLabel } from "../../frame/ui/platform";
 import { uiStore, useUiStore } from "../../frame/ui/uiStore";
-import { ContextRows } from "./ContextRow";
+import { ContextRow } from "./ContextRow";
 import { FolderRow, dropLook, kDropLookClass } from "./FolderRow";
 import { ChevronRightIcon, FolderPlusIcon } from "../../frame/shared/listIcons";
-import { contextListModel } from "./treeModel";
+import { contextListModel, rowHolding, treeRows, type TreeRow } from "./treeModel";
 
 export function TopLevelDropZone() {
   const subject = useDragStore((s) => s.subject);
@@ -91,40 +93,59 @@ function useActiveFolderOpen(activeId: string | null): void {
   }, [folderId, folders]);
 }
 
+// Closed folders and rows with their preview line, as drawn; every drawn row is measured.
+const kRowHeight: Record<TreeRow["kind"], number> = { label: 32, folder: 32, context: 50 };
+
 export function ContextTree() {
   const folders = useDataStore((s) => s.folders);
   const contexts = useDataStore((s) => s.contexts);
   const activeId = useUiStore((s) => s.contextId);
-  const draggedId = useDragStore((s) => (s.subject?.kind === "context" ? s.subject.id : null));
+  const subject = useDragStore((s) => s.subject);
+  const draggedId = subject?.kind === "context" ? subject.id : null;
   const [finishedOpen, setFinishedOpen] = useState(false);
   const model = useMemo(() => contextListModel(folders, contexts), [folders, contexts]);
+  const rows = useMemo(() => treeRows(model, folders.length), [model, folders.length]);
+  // The dragged row stays drawn while the list scrolls under the pointer.
+  const keep = useMemo(() => [rowHolding(rows, subject)], [rows, subject]);
+  const finishedKeep = useMemo(
+    () => [draggedId === null ? null : model.finished.findIndex((c) => c.id === draggedId)],
+    [model.finished, draggedId],
+  );
   useActiveFolderOpen(activeId);
   const newKey = keyLabel("Ctrl+N");
-  const hasFolders = folders.length > 0;
+  const contextRow = (context: ContextSummary) => (
+    <ContextRow context={context} selected={context.id === activeId} dragged={context.id === draggedId} depth={0} />
+  );
+  const treeRow = (row: TreeRow) => {
+    switch (row.kind) {
+      case "label":
+        return <SectionLabel count={row.count}>{row.text}</SectionLabel>;
+      case "folder":
+        return <FolderRow node={row.node} activeId={activeId} draggedId={draggedId} />;
+      case "context":
+        return contextRow(row.context);
+    }
+  };
   return (
     <div className="flex min-h-0 flex-1 flex-col" data-context-tree="">
       <TreeHeader />
-      <div className="min-h-0 flex-1 overflow-y-auto px-1.5 pb-2" data-drag-scroll="">
-        {hasFolders && (
-          <>
-            <SectionLabel count={folders.length}>Folders</SectionLabel>
-            {model.roots.map((node) => (
-              <FolderRow key={node.folder.id} node={node} activeId={activeId} draggedId={draggedId} />
-            ))}
-          </>
-        )}
-        {model.topLevel.length > 0 && (
-          <>
-            {hasFolders && <SectionLabel>Top level</SectionLabel>}
-            <ContextRows contexts={model.topLevel} activeId={activeId} draggedId={draggedId} depth={0} />
-          </>
-        )}
-        {!hasFolders && model.topLevel.length === 0 && (
+      {rows.length === 0 ? (
+        <div className="min-h-0 flex-1 overflow-y-auto px-1.5 pb-2" data-drag-scroll="">
           <p className="px-3 py-6 text-center text-[12.5px] text-muted-foreground">
             No contexts yet. Press {newKey} to start one.
           </p>
-        )}
-      </div>
+        </div>
+      ) : (
+        <WindowedList
+          items={rows}
+          itemKey={(row) => row.key}
+          estimateHeight={(row) => kRowHeight[row.kind]}
+          renderItem={treeRow}
+          keep={keep}
+          className="min-h-0 flex-1 overflow-y-auto px-1.5 pb-2"
+          data-drag-scroll=""
+        />
+      )}
       {model.finished.length > 0 && (
         <div className="flex max-h-[45%] shrink-0 flex-col border-t border-border" data-finished-section="">
           <button
@@ -140,9 +161,14 @@ export function ContextTree() {
             <span className="truncate">completed or abandoned</span>
           </button>
           {finishedOpen && (
-            <div className="min-h-0 overflow-y-auto px-1.5 pb-2">
-              <ContextRows contexts={model.finished} activeId={activeId} draggedId={draggedId} depth={0} />
-            </div>
+            <WindowedList
+              items={model.finished}
+              itemKey={(context) => context.id}
+              estimateHeight={() => kRowHeight.context}
+              renderItem={contextRow}
+              keep={finishedKeep}
+              className="min-h-0 overflow-y-auto px-1.5 pb-2"
+            />
           )}
         </div>
       )}

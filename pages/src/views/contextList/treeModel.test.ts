@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ContextSummary, Folder } from "../../frame/store/dataStore";
 import { resizerKeyWidth, shownListWidth } from "./ContextListFrame";
-import { contextListModel, contextPreview, emptyFolderText } from "./treeModel";
+import { contextListModel, contextPreview, emptyFolderText, rowHolding, treeRows } from "./treeModel";
 
 const folder = (id: string, name: string, parent_id: string | null = null) =>
   ({ id, name, parent_id, created_at: 1, updated_at: 1 }) as Folder;
@@ -60,5 +60,48 @@ describe("the list's width", () => {
     expect(shownListWidth(300, 1200, 0, 360)).toBe(300);
     expect(shownListWidth(300, 700, 0, 360)).toBe(264);
     expect(shownListWidth(300, 500, 0, 360)).toBe(220);
+  });
+});
+
+describe("treeRows and rowHolding", () => {
+  const folders = [folder("f", "Field notes"), folder("sub", "Sub", "f"), folder("h", "Harbour")];
+  const model = contextListModel(folders, [
+    context("top-1", null),
+    context("deep", "sub"),
+    context("in-h", "h"),
+    context("done", null, "completed"),
+    context("top-2", null),
+  ]);
+  const rows = treeRows(model, folders.length);
+
+  it("lists the folder label, each root folder, the top-level label and the top-level contexts, in order", () => {
+    expect(rows.map((r) => r.key)).toEqual([
+      "label:folders",
+      "folder:f",
+      "folder:h",
+      "label:top",
+      "context:top-1",
+      "context:top-2",
+    ]);
+    expect(rows[0]).toMatchObject({ count: 3 });
+  });
+
+  it("has no labels without folders", () => {
+    const loose = contextListModel([], [context("a", null), context("b", null)]);
+    expect(treeRows(loose, 0).map((r) => r.key)).toEqual(["context:a", "context:b"]);
+  });
+
+  it.each([
+    { subject: { kind: "context", id: "deep" }, row: 1 },
+    { subject: { kind: "folder", id: "sub" }, row: 1 },
+    { subject: { kind: "folder", id: "h" }, row: 2 },
+    { subject: { kind: "context", id: "in-h" }, row: 2 },
+    { subject: { kind: "context", id: "top-2" }, row: 5 },
+    // A finished context lies in its own section, a folder id is no context.
+    { subject: { kind: "context", id: "done" }, row: null },
+    { subject: { kind: "context", id: "f" }, row: null },
+    { subject: null, row: null },
+  ])("finds $subject in row $row", ({ subject, row }) => {
+    expect(rowHolding(rows, subject)).toBe(row);
   });
 });
