@@ -12,6 +12,9 @@ import { edgeScrollStep, hitDropTarget } from "@pages/frame/controls/dragGeometr
 import type { TaskView } from "@pages/views/inbox/taskModel";
 import { dataStore, type ContextSummary, type Folder } from "@pages/frame/store/dataStore";
 import { uiStore } from "@pages/frame/ui/uiStore";
+// The pages' style sheet, put in only while the list is measured in its column: there the
+// list is a box that scrolls, as in the program, and draws only the rows in view.
+import pageStyles from "@pages/frame/styles/shared.css?inline";
 
 interface Timing {
   median: number;
@@ -90,10 +93,14 @@ export function contextListBench() {
   const tree = timeMount(10, () => createElement(ContextTree));
   const bare = timeMount(10, () => createElement("div", null, contexts.map(bareRow)));
   // In its column the list draws what is in view: every folder open, then every folder closed.
+  const sheet = document.createElement("style");
+  sheet.textContent = pageStyles;
+  document.head.append(sheet);
   const inColumn = timeMount(10, () => createElement(ContextTree), kColumnHost);
   uiStore.setState({ openFolders: {} });
   const closedInColumn = timeMount(10, () => createElement(ContextTree), kColumnHost);
   uiStore.setState({ openFolders: Object.fromEntries(folders.map((f) => [f.id, true as const])) });
+  sheet.remove();
 
   // One changed summary, on a mounted tree.
   const host = document.createElement("div");

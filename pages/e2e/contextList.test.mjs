@@ -142,7 +142,10 @@ test("a dragged context is refiled into a folder and to the top level; a refused
   assert.match(await ghost(page).textContent(), /Move into Garden/);
   await page.screenshot({ path: artifactPath("context-list-drag.png") });
   await page.mouse.up();
-  await page.waitForFunction((id) => document.querySelector(`[data-folder-row="Garden"][data-open] [data-context-row="${id}"]`), ids["Kettle repair"]);
+  await page.waitForFunction(
+    (id) => document.querySelector('[data-folder-row="Garden"][data-open]') && document.querySelector(`[data-in-folder="Garden"] [data-context-row="${id}"]`),
+    ids["Kettle repair"],
+  );
   assert.equal((await ask("context_get", { id: ids["Kettle repair"] })).folder_id, ids.Garden);
 
   // Into the folder it is in: refused, nothing sent; a folder into its own subfolder: refused with the reason.
@@ -401,7 +404,7 @@ test("a long list mounts only the rows in view; Tab walks on past them and a dra
   await page.locator('[data-drag-ghost][data-drop-state="ok"]').waitFor();
   await page.mouse.up();
   await page.waitForFunction(
-    (id) => document.querySelector(`[data-folder-row="Pantry"][data-open] [data-context-row="${id}"]`),
+    (id) => document.querySelector('[data-folder-row="Pantry"][data-open]') && document.querySelector(`[data-in-folder="Pantry"] [data-context-row="${id}"]`),
     lastId,
   );
   assert.equal((await ask("context_get", { id: lastId })).folder_id, pantry);

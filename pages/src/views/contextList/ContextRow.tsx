@@ -123,22 +123,3 @@ export const ContextRow = memo(function ContextRow({ context, selected, dragged,
     </div>
   );
 });
-
-export interface ContextRowsProps {
-  contexts: readonly ContextSummary[];
-  activeId: string | null;
-  draggedId: string | null;
-  depth: number;
-}
-
-export function ContextRows({ contexts, activeId, draggedId, depth }: ContextRowsProps) {
-  return contexts.map((context) => (
-    <ContextRow
-      key={context.id}
-      context={context}
-      selected={context.id === activeId}
-      dragged={context.id === draggedId}
-      depth={depth}
-    />
-  ));
-}

@@ -14,7 +14,7 @@ import { uiStore, useUiStore } from "../../frame/ui/uiStore";
 import { ContextRow } from "./ContextRow";
 import { FolderRow, dropLook, kDropLookClass } from "./FolderRow";
 import { ChevronRightIcon, FolderPlusIcon } from "../../frame/shared/listIcons";
-import { contextListModel, rowHolding, treeRows, type TreeRow } from "./treeModel";
+import { contextListModel, emptyFolderText, rowHolding, treeRows, type TreeRow } from "./treeModel";
 
 export function TopLevelDropZone() {
   const subject = useDragStore((s) => s.subject);
@@ -94,7 +94,7 @@ function useActiveFolderOpen(activeId: string | null): void {
 }
 
 // Closed folders and rows with their preview line, as drawn; every drawn row is measured.
-const kRowHeight: Record<TreeRow["kind"], number> = { label: 32, folder: 32, context: 50 };
+const kRowHeight: Record<TreeRow["kind"], number> = { label: 32, folder: 32, context: 50, empty: 26 };
 
 export function ContextTree() {
   const folders = useDataStore((s) => s.folders);
@@ -104,7 +104,11 @@ export function ContextTree() {
   const draggedId = subject?.kind === "context" ? subject.id : null;
   const [finishedOpen, setFinishedOpen] = useState(false);
   const model = useMemo(() => contextListModel(folders, contexts), [folders, contexts]);
-  const rows = useMemo(() => treeRows(model, folders.length), [model, folders.length]);
+  const openFolders = useUiStore((s) => s.openFolders);
+  const rows = useMemo(
+    () => treeRows(model, folders.length, (id) => openFolders[id] === true),
+    [model, folders.length, openFolders],
+  );
   // The dragged row stays drawn while the list scrolls under the pointer.
   const keep = useMemo(() => [rowHolding(rows, subject)], [rows, subject]);
   const finishedKeep = useMemo(
@@ -113,17 +117,33 @@ export function ContextTree() {
   );
   useActiveFolderOpen(activeId);
   const newKey = keyLabel("Ctrl+N");
-  const contextRow = (context: ContextSummary) => (
-    <ContextRow context={context} selected={context.id === activeId} dragged={context.id === draggedId} depth={0} />
+  const contextRow = (context: ContextSummary, depth = 0) => (
+    <ContextRow context={context} selected={context.id === activeId} dragged={context.id === draggedId} depth={depth} />
   );
   const treeRow = (row: TreeRow) => {
     switch (row.kind) {
       case "label":
         return <SectionLabel count={row.count}>{row.text}</SectionLabel>;
       case "folder":
-        return <FolderRow node={row.node} activeId={activeId} draggedId={draggedId} />;
+        return <FolderRow node={row.node} />;
       case "context":
-        return contextRow(row.context);
+        if (row.folder === null) return contextRow(row.context);
+        // A row inside a folder is a drop on that folder, as the folder's own row is.
+        return (
+          <div data-drop-folder={row.folder.id} data-in-folder={row.folder.name}>
+            {contextRow(row.context, row.depth)}
+          </div>
+        );
+      case "empty":
+        return (
+          <p
+            data-drop-folder={row.node.folder.id}
+            className="py-1 text-[11.5px] italic text-muted-foreground"
+            style={{ paddingLeft: 34 + row.node.depth * 14 }}
+          >
+            {emptyFolderText(row.node)}
+          </p>
+        );
     }
   };
   return (

@@ -1,4 +1,5 @@
-// One folder of the tree: a drop target, a drag source, and when open its subfolders and contexts.
+// One folder of the tree: a drop target and a drag source. When it is open, the list draws its
+// subfolders and contexts as the rows after it.
 import { memo, useMemo } from "react";
 import { Button, Menu, MenuItem, MenuSeparator, useDragStore } from "../../frame/controls";
 import type { DragSubject } from "../../frame/controls/dragTypes";
@@ -8,10 +9,9 @@ import { PlusIcon } from "../../frame/shared/lineIcons";
 import { classNames } from "../../frame/shared/classNames";
 import { dataStore } from "../../frame/store/dataStore";
 import { uiStore, useUiStore } from "../../frame/ui/uiStore";
-import { ContextRows } from "./ContextRow";
 import { dragHandlers } from "./dragController";
 import { ChevronRightIcon, DotsIcon, FolderIcon, FolderOpenIcon } from "../../frame/shared/listIcons";
-import { emptyFolderText, isUnfinished, type ListNode } from "./treeModel";
+import { isUnfinished, type ListNode } from "./treeModel";
 
 export type DropLook = "idle" | "refused" | "ready" | "hovered";
 
@@ -67,8 +67,6 @@ function FolderActions({ node }: { node: ListNode }) {
 
 export interface FolderRowProps {
   node: ListNode;
-  activeId: string | null;
-  draggedId: string | null;
 }
 
 /** Whether two builds of a branch show the same: the same folder and context records all the way down. */
@@ -80,16 +78,14 @@ export function sameBranch(a: ListNode, b: ListNode): boolean {
 }
 
 // The tree is built afresh whenever any summary changes; a branch whose records did not change is not drawn again.
-const sameRowProps = (a: FolderRowProps, b: FolderRowProps) =>
-  a.activeId === b.activeId && a.draggedId === b.draggedId && sameBranch(a.node, b.node);
+const sameRowProps = (a: FolderRowProps, b: FolderRowProps) => sameBranch(a.node, b.node);
 
-export const FolderRow = memo(function FolderRow({ node, activeId, draggedId }: FolderRowProps) {
+export const FolderRow = memo(function FolderRow({ node }: FolderRowProps) {
   const { id, name } = node.folder;
   const isOpen = useUiStore((s) => s.openFolders[id] === true);
   const look = useFolderDrop(id);
   const handlers = useMemo(() => dragHandlers({ kind: "folder", id, label: name }), [id, name]);
   const count = countContexts(node, isUnfinished);
-  const unfinished = node.contexts.filter(isUnfinished);
   const path = folderPath(dataStore.getState().folders, id);
   const Glyph = isOpen ? FolderOpenIcon : FolderIcon;
   return (
@@ -128,19 +124,6 @@ export const FolderRow = memo(function FolderRow({ node, activeId, draggedId }: 
           <FolderActions node={node} />
         </span>
       </div>
-      {isOpen && (
-        <div role="group" aria-label={name}>
-          {node.children.map((child) => (
-            <FolderRow key={child.folder.id} node={child} activeId={activeId} draggedId={draggedId} />
-          ))}
-          <ContextRows contexts={unfinished} activeId={activeId} draggedId={draggedId} depth={node.depth + 1} />
-          {node.children.length === 0 && unfinished.length === 0 && (
-            <p className="py-1 text-[11.5px] italic text-muted-foreground" style={{ paddingLeft: 34 + node.depth * 14 }}>
-              {emptyFolderText(node)}
-            </p>
-          )}
-        </div>
-      )}
     </div>
   );
 }, sameRowProps);

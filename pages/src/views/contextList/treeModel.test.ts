@@ -72,10 +72,12 @@ describe("treeRows and rowHolding", () => {
     context("done", null, "completed"),
     context("top-2", null),
   ]);
-  const rows = treeRows(model, folders.length);
+  const closed = treeRows(model, folders.length, () => false);
+  const open = treeRows(model, folders.length, (id) => id !== "h");
+  const rows = open;
 
-  it("lists the folder label, each root folder, the top-level label and the top-level contexts, in order", () => {
-    expect(rows.map((r) => r.key)).toEqual([
+  it("lists the folder label, the root folders, the top-level label and the top-level contexts, in order", () => {
+    expect(closed.map((r) => r.key)).toEqual([
       "label:folders",
       "folder:f",
       "folder:h",
@@ -83,21 +85,46 @@ describe("treeRows and rowHolding", () => {
       "context:top-1",
       "context:top-2",
     ]);
-    expect(rows[0]).toMatchObject({ count: 3 });
+    expect(closed[0]).toMatchObject({ count: 3 });
+  });
+
+  it("follows an open folder with its subfolders, then its unfinished contexts, and an empty one with its note", () => {
+    const emptySub = contextListModel(folders, [context("in-f", "f"), context("done-in-sub", "sub", "completed")]);
+    expect(treeRows(emptySub, folders.length, () => true).map((r) => r.key)).toEqual([
+      "label:folders",
+      "folder:f",
+      "folder:sub",
+      "empty:sub",
+      "context:in-f",
+      "folder:h",
+      "empty:h",
+    ]);
+    expect(open.map((r) => r.key)).toEqual([
+      "label:folders",
+      "folder:f",
+      "folder:sub",
+      "context:deep",
+      "folder:h",
+      "label:top",
+      "context:top-1",
+      "context:top-2",
+    ]);
+    expect(open[3]).toMatchObject({ depth: 2, folder: { id: "sub" } });
+    expect(open[6]).toMatchObject({ depth: 0, folder: null });
   });
 
   it("has no labels without folders", () => {
     const loose = contextListModel([], [context("a", null), context("b", null)]);
-    expect(treeRows(loose, 0).map((r) => r.key)).toEqual(["context:a", "context:b"]);
+    expect(treeRows(loose, 0, () => true).map((r) => r.key)).toEqual(["context:a", "context:b"]);
   });
 
   it.each([
-    { subject: { kind: "context", id: "deep" }, row: 1 },
-    { subject: { kind: "folder", id: "sub" }, row: 1 },
-    { subject: { kind: "folder", id: "h" }, row: 2 },
-    { subject: { kind: "context", id: "in-h" }, row: 2 },
-    { subject: { kind: "context", id: "top-2" }, row: 5 },
-    // A finished context lies in its own section, a folder id is no context.
+    { subject: { kind: "context", id: "deep" }, row: 3 },
+    { subject: { kind: "folder", id: "sub" }, row: 2 },
+    { subject: { kind: "folder", id: "h" }, row: 4 },
+    // In a closed folder, a finished context, a folder id that is no context: not drawn here.
+    { subject: { kind: "context", id: "in-h" }, row: null },
+    { subject: { kind: "context", id: "top-2" }, row: 7 },
     { subject: { kind: "context", id: "done" }, row: null },
     { subject: { kind: "context", id: "f" }, row: null },
     { subject: null, row: null },

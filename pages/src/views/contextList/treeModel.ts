@@ -42,34 +42,40 @@ export function firstLine(text: unknown): string {
   return (text.split("\n").find((line) => line.trim() !== "") ?? "").trim();
 }
 
-/** One row of the Working list's scrolling part: a folder row carries its open branch with it. */
+/** One row of the Working list's scrolling part, in a flat list: an open folder's rows follow its own. */
 export type TreeRow =
   | { kind: "label"; key: string; text: string; count?: number }
   | { kind: "folder"; key: string; node: ListNode }
-  | { kind: "context"; key: string; context: ContextSummary };
+  | { kind: "context"; key: string; context: ContextSummary; depth: number; folder: Folder | null }
+  | { kind: "empty"; key: string; node: ListNode };
 
-/** The rows in their order: the folders under their label, then the top-level contexts. */
-export function treeRows(model: ContextListModel, folderCount: number): TreeRow[] {
+/** The rows in their order: the folders under their label, each open one followed by its
+ *  subfolders and unfinished contexts, then the top-level contexts. */
+export function treeRows(model: ContextListModel, folderCount: number, isOpen: (folderId: string) => boolean): TreeRow[] {
   const rows: TreeRow[] = [];
   const hasFolders = folderCount > 0;
+  const addFolder = (node: ListNode) => {
+    rows.push({ kind: "folder", key: `folder:${node.folder.id}`, node });
+    if (!isOpen(node.folder.id)) return;
+    node.children.forEach(addFolder);
+    const unfinished = node.contexts.filter(isUnfinished);
+    for (const context of unfinished)
+      rows.push({ kind: "context", key: `context:${context.id}`, context, depth: node.depth + 1, folder: node.folder });
+    if (node.children.length === 0 && unfinished.length === 0) rows.push({ kind: "empty", key: `empty:${node.folder.id}`, node });
+  };
   if (hasFolders) {
     rows.push({ kind: "label", key: "label:folders", text: "Folders", count: folderCount });
-    for (const node of model.roots) rows.push({ kind: "folder", key: `folder:${node.folder.id}`, node });
+    model.roots.forEach(addFolder);
   }
   if (model.topLevel.length > 0 && hasFolders) rows.push({ kind: "label", key: "label:top", text: "Top level" });
-  for (const context of model.topLevel) rows.push({ kind: "context", key: `context:${context.id}`, context });
+  for (const context of model.topLevel) rows.push({ kind: "context", key: `context:${context.id}`, context, depth: 0, folder: null });
   return rows;
 }
 
-/** The row that holds a dragged folder or context (a folder row holds its whole branch), or null. */
+/** The row of a dragged folder or context, or null when it is not drawn in this list. */
 export function rowHolding(rows: readonly TreeRow[], subject: { kind: string; id: string } | null): number | null {
   if (!subject) return null;
-  const holds = (node: ListNode): boolean =>
-    subject.kind === "folder"
-      ? node.folder.id === subject.id || node.children.some(holds)
-      : node.contexts.some((c) => c.id === subject.id) || node.children.some(holds);
-  const at = rows.findIndex((row) =>
-    row.kind === "folder" ? holds(row.node) : row.kind === "context" && subject.kind === "context" && row.context.id === subject.id,
-  );
+  const key = `${subject.kind}:${subject.id}`;
+  const at = rows.findIndex((row) => row.key === key);
   return at < 0 ? null : at;
 }
