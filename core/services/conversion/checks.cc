@@ -36,7 +36,7 @@ Result<std::optional<ContextAnswer>> latest_answer(sql::Connection& conn, std::s
   MOR_ASSIGN(std::string word, stmt.text(0));
   auto answer = context_answer_from_word(word);
   if (!answer) return fail(sql::conversion_error(0, "invalid input: unknown ContextAnswer: " + word));
-  return std::optional<ContextAnswer>(*answer);
+  return answer;
 }
 
 }  // namespace
@@ -112,19 +112,31 @@ Result<std::optional<std::string_view>> approval_reason(sql::Connection& conn, s
 
 Result<bool> count_missing_sources(sql::Connection& conn, const Generation& generation) {
   // The id lists travel as JSON texts; nothing of the scope enters the SQL text.
-  Json thoughts = Json::array();
-  Json notes = Json::array();
-  Json refs = Json::array();
+  std::string thoughts = "[";
+  std::string notes = "[";
+  std::string refs = "[";
+  auto add_id = [](std::string& list, std::string_view id) {
+    if (list.size() > 1) list += ',';
+    append_json_text(list, id);
+  };
   for (const ScopeItem& item : generation.scope.items) {
     if (item.source_type == "entry") {
-      Json ctx = item.contexts.empty() ? Json(nullptr) : Json(item.contexts.front());
-      thoughts.push_back(Json{{"id", item.id}, {"ctx", std::move(ctx)}});
+      if (thoughts.size() > 1) thoughts += ',';
+      thoughts += "{\"id\":";
+      append_json_text(thoughts, item.id);
+      thoughts += ",\"ctx\":";
+      if (item.contexts.empty()) thoughts += "null";
+      else append_json_text(thoughts, item.contexts.front());
+      thoughts += '}';
     } else if (item.source_type == "exploration_note") {
-      notes.push_back(item.id);
+      add_id(notes, item.id);
     } else if (item.source_type == "ref") {
-      refs.push_back(item.id);
+      add_id(refs, item.id);
     }
   }
+  thoughts += ']';
+  notes += ']';
+  refs += ']';
   MOR_ASSIGN(auto stmt,
              conn.cached("SELECT "
                          "(SELECT COUNT(*) FROM json_each(?1) j LEFT JOIN entries e "
@@ -136,7 +148,7 @@ Result<bool> count_missing_sources(sql::Connection& conn, const Generation& gene
                          "(SELECT COUNT(*) FROM json_each(?3) j LEFT JOIN refs r ON r.id = j.value "
                          "WHERE r.id IS NULL OR r.deleted_at IS NOT NULL) + "
                          "(SELECT COUNT(*) FROM explorations WHERE id = ?4 AND deleted_at IS NOT NULL)"));
-  stmt.bind(1, dump_compact(thoughts)).bind(2, dump_compact(notes)).bind(3, dump_compact(refs));
+  stmt.bind(1, thoughts).bind(2, notes).bind(3, refs);
   stmt.bind(4, generation.scope.target);
   MOR_TRY(stmt.step());
   MOR_ASSIGN(int64_t missing, stmt.integer(0));

@@ -33,7 +33,7 @@ Result<std::optional<Reach>> read_reach(const sql::Statement& row, int col) {
   if (!word) return std::optional<Reach>{};
   auto reach = reach_from_word(*word);
   if (!reach) return fail(sql::conversion_error(col, "invalid input: unknown AiReach: " + *word));
-  return std::optional<Reach>(*reach);
+  return reach;
 }
 
 Result<Generation> get_generation(sql::Connection& conn, std::string_view id) {

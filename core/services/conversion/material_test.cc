@@ -91,9 +91,11 @@ TEST_F(ConversionMaterial, TheGardenShedRendersByteForByte) {
   EXPECT_EQ(m.answers, 1);
   EXPECT_EQ(m.references, 1);
   std::vector<bool> coverage;
+  coverage.reserve(m.items.size());
   for (const ScopeItem& item : m.items) coverage.push_back(item.coverage);
   EXPECT_EQ(coverage, (std::vector<bool>{false, false, false, false, false, true, false}));
   std::vector<std::optional<std::string>> days;
+  days.reserve(m.units.size());
   for (const Unit& unit : m.units) days.push_back(unit.day);
   EXPECT_EQ(days, (std::vector<std::optional<std::string>>{"2025-03-04", "2025-03-05", "2025-03-05", std::nullopt}));
   ASSERT_EQ(branches->size(), 3u);
@@ -127,6 +129,7 @@ TEST_F(ConversionMaterial, ThoughtsArePlacedAndLeftOutAsTheirLinksAndChoicesSay)
   Material whole;
   auto branches = collect_context_material(db(), whole, ctx);
   ASSERT_TRUE(branches) << branches.error().display();
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma): the first unit's lines written one to a line.
   EXPECT_EQ(rendered(whole), (std::vector<std::string>{
                                  "### 2025-03-04\n"
                                  "- [t1] Question (open): First question\n"
@@ -136,6 +139,7 @@ TEST_F(ConversionMaterial, ThoughtsArePlacedAndLeftOutAsTheirLinksAndChoicesSay)
                                  "- [t5] Thought: Why only\n    \t",
                                  "### References\n- [r1] Link:  \u2014 https://timber.example/larch",
                              }));
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   EXPECT_EQ(whole.left_out, (std::vector<LeftOut>{
                                 {"thoughts", "moved to another context (the copy there belongs to that context)", 1},
                                 {"files and attachments", "files are never sent", 1},

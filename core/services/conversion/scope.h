@@ -137,6 +137,8 @@ Result<std::string> scope_to_json(const Scope& scope);
 void append_scope_json(std::string& out, const Scope& scope);
 void append_left_out_json(std::string& out, const LeftOut& left_out);
 void append_notebook_json(std::string& out, const ConversionNotebook& notebook);
+// A JSON string of the text, escaped as the scope's texts are.
+void append_json_text(std::string& out, std::string_view text);
 
 // What a stored form may differ in. Proposals written before scope_to_json
 // kept the standings under "standing" and the context unit's target as null.

@@ -119,7 +119,7 @@ Read read_list(const Json& v, std::vector<T>& out, Each each) {
   out.reserve(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
     T element{};
-    if (auto r = within(fmt::format("[{}]", i), each(v[i], element)); !r) return r;
+    if (auto r = each(v[i], element); !r) return within(fmt::format("[{}]", i), std::move(r));
     out.push_back(std::move(element));
   }
   return {};

@@ -134,6 +134,8 @@ void put_context(std::string& out, const ScopeContext& context) {
 
 }  // namespace
 
+void append_json_text(std::string& out, std::string_view text) { put_string(out, text); }
+
 std::string_view standing_word(Standing standing) { return enum_word(kStandingWords, standing); }
 std::optional<Standing> standing_from_word(std::string_view word) {
   return enum_from_word<Standing>(kStandingWords, word);

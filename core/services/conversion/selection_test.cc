@@ -193,6 +193,7 @@ TEST(MaterialSelectionOrder, TheSameVaultFilledInAnotherOrderGivesTheSameSelecti
     auto vault = open_vault(folder, "dev");
     EXPECT_TRUE(vault);
     sql::Connection& db = vault->shared->writer;
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma): statements written over several lines.
     std::vector<std::string> steps = {
         "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES ('ctx-o', 'Origin', 1, 1, 1)",
         "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES ('ctx-b', 'B', 1, 1, 1)",
@@ -218,6 +219,7 @@ TEST(MaterialSelectionOrder, TheSameVaultFilledInAnotherOrderGivesTheSameSelecti
         "INSERT INTO exploration_notes(id, exploration_id, title, body, position, created_at, updated_at) VALUES "
         "('n1', 'nb-1', 'N', 'text', 0, 1, 1)",
     };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     // Rows that refer to others keep their order after what they refer to; the rest are reversed.
     if (reversed) {
       std::reverse(steps.begin() + 1, steps.begin() + 3);
