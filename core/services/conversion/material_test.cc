@@ -197,6 +197,57 @@ TEST_F(ConversionMaterial, EachCapCutsOnlyTextLongerThanItself) {
   EXPECT_EQ(beyond.error().display(), "invalid input: a conversion names an item it does not have");
 }
 
+TEST_F(ConversionMaterial, EveryCappedTextOfANoteAReferenceAndAContextKeepsItsCapAndCutsOneMore) {
+  std::string ctx = context("Capped");
+  ASSERT_TRUE(autosave_context(vault_, ctx, ContextPatch{.description = "  0123456789  ", .outcome = "0123456789x"}, true));
+  must_exec(db(), "INSERT INTO explorations(id, title, created_at, updated_at) VALUES ('nb', ' Plans ', 1, 1)");
+  must_exec(db(), "INSERT INTO exploration_notes(id, exploration_id, title, body, position, created_at, updated_at) "
+                  "VALUES ('exact', 'nb', ' Kept ', '0123456789', 0, 1, 1), ('over', 'nb', '', '0123456789x', 1, 1, 1), "
+                  "('empty', 'nb', 'Empty', '', 2, 1, 1), ('lines', 'nb', 'Lines', 'one\r\ntwo\n', 3, 1, 1)");
+  text_reference(ctx, "text", " Size ", "0123456789x", "0123456789");
+  text_reference(ctx, "url", "Site", "https://example.org/a-long-address", "0123456789x");
+  struct Row {
+    ScopeItem item;
+    uint8_t depth;
+    const char* text;
+  };
+  const Row rows[] = {
+      {{"n1", "exploration_note", "exact", 1, {}, "", false, false}, 1, "  - [n1] Note “Kept”:\n    0123456789"},
+      {{"n2", "exploration_note", "over", 1, {}, "", false, false}, 0, "- [n2] Note:\n  0123456789… [cut short]"},
+      {{"n3", "exploration_note", "empty", 1, {}, "", false, false}, 0, "- [n3] Note “Empty”:\n  "},
+      {{"n4", "exploration_note", "lines", 1, {}, "", false, false}, 1, "  - [n4] Note “Lines”:\n    one\n    two"},
+      {{"r1", "ref", "ref-1", 1, {ctx}, "text", false, false}, 3,
+       "- [r1] Reference: Size 0123456789… [cut short]\n  Note: 0123456789"},
+      {{"r2", "ref", "ref-2", 1, {ctx}, "url", false, false}, 0,
+       "- [r2] Link: Site — https://example.org/a-long-address\n  Note: 0123456789… [cut short]"},
+      {{"c1", "context", ctx, 1, {ctx}, "", false, false}, 2,
+       "[c1] Context “Capped”\nDescription: 0123456789\nOutcome: 0123456789… [cut short]"},
+  };
+  for (const Row& row : rows) {
+    std::vector<ScopeItem> items{row.item};
+    auto text = render_unit(db(), items, ItemLine{0, row.depth, false, true}, 10);
+    ASSERT_TRUE(text) << row.item.tag << ": " << text.error().display();
+    EXPECT_EQ(*text, row.text) << row.item.tag;
+  }
+  std::vector<ScopeItem> none;
+  EXPECT_EQ(*render_unit(db(), none, NotebookLine{"nb", true, true}, 10), "### The notebook being updated: “Plans”");
+  EXPECT_EQ(*render_unit(db(), none, NotebookLine{"nb", true, false}, 10), "### Notebook “Plans”");
+  EXPECT_EQ(*render_unit(db(), none, NotebookLine{"nb", false, false}, 10), "### A notebook (its title is not included)");
+}
+
+TEST_F(ConversionMaterial, AContextWithOnlyMovedThoughtsGivesNoUnitAndCountsThem) {
+  std::string from = context("From");
+  std::string to = context("To");
+  for (const char* body : {"one", "two"}) ASSERT_TRUE(move_entry(vault_, add(from, EntryKind::Thought, body), to));
+  Material m;
+  auto branches = collect_context_material(db(), m, from);
+  ASSERT_TRUE(branches);
+  EXPECT_TRUE(branches->empty());
+  EXPECT_TRUE(m.units.empty());
+  EXPECT_EQ(m.left_out,
+            (std::vector<LeftOut>{{"thoughts", "moved to another context (the copy there belongs to that context)", 2}}));
+}
+
 TEST_F(ConversionMaterial, ASourceThatIsGoneRendersAsChanged) {
   std::string ctx = context("Gone");
   std::string deleted = add(ctx, EntryKind::Thought, "deleted");
