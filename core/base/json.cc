@@ -41,39 +41,92 @@ Result<Json> parse_json(std::string_view text) {
   }
 }
 
+namespace {
+
+// Builds the value as the library's own reader does, but refuses the second
+// appearance of a key in one object and stops there.
+class StrictBuilder {
+ public:
+  explicit StrictBuilder(Json& root) : root_(root) {}
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool b) { return put(b); }
+  bool number_integer(Json::number_integer_t n) { return put(n); }
+  bool number_unsigned(Json::number_unsigned_t n) { return put(n); }
+  bool number_float(Json::number_float_t n, const std::string& /*text*/) { return put(n); }
+  bool string(std::string& s) { return put(std::move(s)); }
+  bool binary(Json::binary_t& b) { return put(Json::binary(std::move(b))); }
+  bool start_object(std::size_t /*size*/) { return open(Json::object()); }
+  bool start_array(std::size_t /*size*/) { return open(Json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(std::string& k) {
+    auto& members = open_.back()->get_ref<Json::object_t&>();
+    auto [at, added] = members.try_emplace(std::move(k));
+    if (!added) {
+      duplicate_ = at->first;
+      return false;
+    }
+    member_ = &at->second;
+    return true;
+  }
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const nlohmann::detail::exception& e) {
+    error_ = e.what();
+    return false;
+  }
+
+  const std::string& duplicate() const { return duplicate_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  template <class V>
+  bool put(V&& value) {
+    place(Json(std::forward<V>(value)));
+    return true;
+  }
+  Json* place(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Json& top = *open_.back();
+    if (top.is_array()) {
+      auto& elements = top.get_ref<Json::array_t&>();
+      elements.push_back(std::move(value));
+      return &elements.back();
+    }
+    *member_ = std::move(value);
+    return member_;
+  }
+  bool open(Json container) {
+    open_.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  // The containers being filled, innermost last. Only the innermost one gains
+  // members, so the addresses of those around it hold.
+  std::vector<Json*> open_;
+  Json* member_ = nullptr;
+  std::string duplicate_;
+  std::string error_;
+};
+
+}  // namespace
+
 Result<Json> parse_json_strict(std::string_view text) {
   MOR_TRY(refuse_deep_json(text));
-  // One set of seen keys per open object; the callback sees keys before their values.
-  std::vector<std::vector<std::string>> seen;
-  std::string duplicate;
-  auto callback = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        seen.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!seen.empty()) seen.pop_back();
-        break;
-      case Json::parse_event_t::key: {
-        const auto& key = parsed.get_ref<const std::string&>();
-        auto& keys = seen.back();
-        for (const auto& k : keys)
-          if (k == key && duplicate.empty()) duplicate = key;
-        keys.push_back(key);
-        break;
-      }
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    Json value = Json::parse(text.begin(), text.end(), callback);
-    if (!duplicate.empty()) return fail(CoreError::json(fmt::format("duplicate key \"{}\"", duplicate)));
-    return value;
-  } catch (const Json::exception& e) {
-    return fail(CoreError::json(e.what()));
-  }
+  Json value;
+  StrictBuilder builder(value);
+  bool read = Json::sax_parse(text.begin(), text.end(), &builder);
+  if (!builder.duplicate().empty())
+    return fail(CoreError::json(fmt::format("duplicate key \"{}\"", builder.duplicate())));
+  if (!read) return fail(CoreError::json(builder.error().empty() ? "the JSON could not be read" : builder.error()));
+  return value;
 }
 
 std::string dump_compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
