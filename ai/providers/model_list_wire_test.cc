@@ -203,17 +203,25 @@ struct ListGateway {
   AiDeviceSettings settings;
 };
 
-TEST_F(ModelLists, ASilentServerEndsTheListWhenTheBoundRunsOut) {
-  ListGateway lists(fake.base());
-  Json silent = {{"silent", true}};
-  fake.script("/v1/models", Json::array({silent}));
-  Connection local{"c-local", "openai_compatible", "Bench server", fake.base() + "/v1"};
-  const auto started = std::chrono::steady_clock::now();
-  auto listed = lists.list(local, std::chrono::seconds(1));
-  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-  ASSERT_FALSE(listed);
-  EXPECT_EQ(listed.error(), (CommandError{"network", "nothing arrived for 1 seconds"}));
-  EXPECT_TRUE(fake.closed_at(0).has_value());
+TEST_F(ModelLists, ASilentOrTricklingServerEndsTheListWhenTheBoundRunsOut) {
+  // A byte of the list every 100 ms, for far longer than the bound.
+  Json trickle = {{"status", 200}, {"headers", Json::array({Json::array({"Content-Type", "application/json"})})},
+                  {"pieces", Json::array()}, {"pause_ms", 100}};
+  for (int i = 0; i < 600; ++i) trickle["pieces"].push_back(i == 0 ? "{" : " ");
+  for (const Json& reply : {Json{{"silent", true}}, trickle}) {
+    FakeProvider server;
+    ListGateway lists(server.base());
+    server.script("/v1/models", Json::array({reply}));
+    Connection local{"c-local", "openai_compatible", "Bench server", server.base() + "/v1"};
+    const auto started = std::chrono::steady_clock::now();
+    auto listed = lists.list(local, std::chrono::seconds(1));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, std::chrono::seconds(1));
+    EXPECT_LT(took, std::chrono::seconds(10));
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error(), (CommandError{"network", "nothing arrived for 1 seconds"}));
+    EXPECT_TRUE(server.closed_at(0).has_value()) << "the connection is closed when the bound runs out";
+  }
   EXPECT_EQ(nothing_arrived_text(std::chrono::seconds(120)), "nothing arrived for 120 seconds");
 }
 
