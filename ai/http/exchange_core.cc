@@ -83,8 +83,12 @@ CURLcode ExchangeCore::set_up_request() {
   };
   set(CURLOPT_URL, request_.url.c_str());
   set(CURLOPT_HTTPHEADER, header_list_);
-  set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
-  set(CURLOPT_POSTFIELDS, request_.body.data());
+  if (request_.get) {
+    set(CURLOPT_HTTPGET, 1L);
+  } else {
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+    set(CURLOPT_POSTFIELDS, request_.body.data());
+  }
   set(CURLOPT_HEADERFUNCTION, &ExchangeCore::on_header);
   set(CURLOPT_HEADERDATA, this);
   set(CURLOPT_WRITEFUNCTION, &ExchangeCore::on_body);

@@ -1,4 +1,4 @@
-// One POST and its reply, driven by the HTTP library's multi interface on a
+// One POST (or GET) and its reply, driven by the HTTP library's multi interface on a
 // strand of the caller's executor: the library says which sockets to watch
 // and when to wake it, and the strand's reactor does the watching, so no
 // thread waits on the network.
@@ -34,6 +34,7 @@ struct PostRequest {
   std::string url;
   HeaderSet headers;
   std::string body;
+  bool get = false;  // a GET, sending no body (the model lists)
 };
 
 struct ResponseHead {

@@ -5,6 +5,7 @@
 #include "ai/errors/connect_error.h"
 #include "ai/errors/error_body.h"
 #include "ai/http/buffered_reply.h"
+#include "ai/http/read_body.h"
 
 namespace mor::ai {
 
@@ -24,23 +25,15 @@ asio::awaitable<SendOutcome> send_request(HttpClient client, PostRequest request
     co_return redact_key_in_message(connect_error(*failed, destination.endpoint), key);
 
   ResponseHead& response = std::get<ResponseHead>(head);
-  std::string body;
-  std::optional<TransportError> cut;
+  BodyRead read;
   if (response.status != 200 && !is_redirect(response.status)) {
-    while (body.size() <= kLongestErrorBody) {
-      ChunkOutcome got = co_await exchange.chunk(limits);
-      if (auto* ended = std::get_if<WaitEnded>(&got)) co_return *ended;
-      if (auto* failed = std::get_if<TransportError>(&got)) {
-        cut = std::move(*failed);
-        break;
-      }
-      if (std::holds_alternative<BodyEnd>(got)) break;
-      body += std::get<std::string>(got);
-    }
+    auto got = co_await read_body(exchange, kLongestErrorBody + 1, limits);
+    if (auto* ended = std::get_if<WaitEnded>(&got)) co_return *ended;
+    read = std::move(std::get<BodyRead>(got));
     exchange.close();
   }
   CheckedReply checked = reply.status_step(
-      std::make_unique<BufferedReply>(std::move(response), std::move(body), std::move(cut)), reply.name, key);
+      std::make_unique<BufferedReply>(std::move(response), std::move(read.body), std::move(read.cut)), reply.name, key);
   if (!checked) co_return std::move(checked.error());
   co_return ReplyStream(std::move(exchange), std::move(destination),
                         StreamDriver(std::move(reply.name), std::move(reply.events)));

@@ -23,6 +23,8 @@ class AnthropicProvider final : public Provider {
   uint32_t assumed_context() const override { return 4096; }
   asio::awaitable<SendOutcome> send(const ProviderRequest& request, const ApiKey* key, uint32_t max_output_tokens,
                                     WaitLimits limits) const override;
+  asio::awaitable<ModelsOutcome> list_models(const Destination& destination, const ApiKey* key,
+                                             WaitLimits limits) const override;
 
  private:
   std::string base_address_;

@@ -6,6 +6,12 @@
 //   OpenAiProvider       "openai"              address = its base address  yes       128000
 //   CompatibleProvider   its own id            any destination             no        4096
 //
+// Model lists, each a GET that is never redirected, with the client's own headers:
+//   Anthropic   <base>/v1/models?limit=100[&after_id=…], up to 20 pages, 2 MiB each, provider's order
+//   OpenAI      <base>/v1/models, 2 MiB, sorted by id
+//   compatible  <address>/models, 4 MiB, sorted by id; for LM Studio joined with
+//               <endpoint>/api/v1/models (embedding models hidden, loaded ones named)
+//
 // The contract of `send`, for every client: it checks and builds everything
 // before anything leaves the computer (a refused destination, a missing key,
 // a body that cannot be written, a client that cannot be built, a key that
@@ -29,6 +35,7 @@
 #include "ai/destinations/destination.h"
 #include "ai/http/send_request.h"
 #include "ai/keys/api_key.h"
+#include "ai/providers/model_info.h"
 
 namespace mor::ai {
 
@@ -61,6 +68,9 @@ class Provider {
   // `key` may be null (no key); it and `request` must outlive the call.
   virtual asio::awaitable<SendOutcome> send(const ProviderRequest& request, const ApiKey* key,
                                             uint32_t max_output_tokens, WaitLimits limits) const = 0;
+  // The models the destination offers (model_lists.h); `key` may be null.
+  virtual asio::awaitable<ModelsOutcome> list_models(const Destination& destination, const ApiKey* key,
+                                                     WaitLimits limits) const = 0;
 };
 
 }  // namespace mor::ai

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """A scriptable stand-in for the AI providers, on 127.0.0.1 only.
 
-It answers each POST with the next reply scripted for its path and records
+It answers each request (the clients' POSTs, and the GETs of the model
+lists) with the next reply scripted for its path, the query included
+("/v1/models?limit=100&after_id=m99" is a path of its own), and records
 every request (method, path, headers in order, body) and when the client
 closed its connection. Tests drive it over standard input and output, one
 JSON object a line:

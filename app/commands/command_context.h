@@ -114,6 +114,8 @@ class CommandContext {
   std::shared_ptr<ShellServices> shell() const { return call_.states ? call_.states->shell() : nullptr; }
   // The Knowledge index and its model; none until setup has started it.
   std::shared_ptr<KnowledgeIndexer> knowledge() const { return call_.states ? call_.states->knowledge() : nullptr; }
+  // The AI gateway; none until setup has started it.
+  std::shared_ptr<ai::Gateway> gateway() const { return call_.states ? call_.states->gateway() : nullptr; }
   // The guard of the commands kept to the main window: the window label first
   // (refused with `refusal`), then the state (the bare "the vault is not open").
   std::expected<std::shared_ptr<AppState>, OrderedJson> require_main_window(const MainWindowOnly& refusal) const;

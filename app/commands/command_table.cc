@@ -50,6 +50,9 @@ CommandTable build_command_table() {
   register_ref_commands(table);
   register_knowledge_commands(table);
   register_search_commands(table);
+  register_ai_settings_commands(table);
+  register_ai_policy_commands(table);
+  register_ai_model_commands(table);
   return table;
 }
 

@@ -53,5 +53,8 @@ void register_context_state_commands(CommandTable& table);
 void register_ref_commands(CommandTable& table);
 void register_knowledge_commands(CommandTable& table);
 void register_search_commands(CommandTable& table);
+void register_ai_settings_commands(CommandTable& table);
+void register_ai_policy_commands(CommandTable& table);
+void register_ai_model_commands(CommandTable& table);
 
 }  // namespace mor::app

@@ -24,9 +24,13 @@ export class CommandHost {
     });
   }
 
-  /** Starts `binary --data-dir dataDir`, with `env` added to this process's; rejects when it cannot be started. */
-  static async start({ binary, dataDir, env }) {
-    const child = spawn(binary, ["--data-dir", dataDir], {
+  /**
+   * Starts `binary --data-dir dataDir`, with `env` added to this process's, through `wrapper`
+   * (a program that runs the rest of its arguments) when given; rejects when it cannot be started.
+   */
+  static async start({ binary, dataDir, env, wrapper }) {
+    const command = wrapper ? [wrapper, binary] : [binary];
+    const child = spawn(command[0], [...command.slice(1), "--data-dir", dataDir], {
       stdio: ["pipe", "pipe", "pipe"],
       env: env ? { ...process.env, ...env } : process.env,
     });

@@ -158,9 +158,10 @@ function privateTempRoot() {
  * every event the host writes reaches the pages of its window.
  * `answerFileDialog(paths)` sets what the file dialog chooses and `dropFiles`
  * drops files on the main window; both paths are granted for attaching.
- * `hostEnv(dataDir)`, when given, names what the host's environment adds.
+ * `hostEnv(dataDir)`, when given, names what the host's environment adds; `hostWrapper`, a
+ * program the host is started through (such as the test keyring's).
  */
-export async function startHarness({ hostEnv } = {}) {
+export async function startHarness({ hostEnv, hostWrapper } = {}) {
   const missing = missingPrerequisites();
   if (missing.length) throw new Error(`the browser tests cannot run: ${missing.join("; ")}`);
 
@@ -168,7 +169,7 @@ export async function startHarness({ hostEnv } = {}) {
   const dataDir = await mkdtemp(join(privateTempRoot(), "pages-e2e-"));
   const server = await serveDist({ dist: paths.dist, releasePolicy });
   const env = hostEnv ? await hostEnv(dataDir) : undefined;
-  let host = await CommandHost.start({ binary: paths.host, dataDir, env });
+  let host = await CommandHost.start({ binary: paths.host, dataDir, env, wrapper: hostWrapper });
   const browser = await chromium.launch({
     executablePath: findChromium(),
     headless: true,
@@ -190,7 +191,7 @@ export async function startHarness({ hostEnv } = {}) {
   /** Kills the host as a crash would and starts another on the same data folder; the pages call the new one. */
   async function crashAndRestartHost() {
     await host.kill();
-    host = await CommandHost.start({ binary: paths.host, dataDir, env });
+    host = await CommandHost.start({ binary: paths.host, dataDir, env, wrapper: hostWrapper });
     host.onEvent(deliver);
     return host;
   }
@@ -274,10 +275,10 @@ export function artifactPath(name) {
  * One harness for a whole test file: started before its tests, closed after them (the host
  * must exit with 0). `ask(cmd, args)` is the host's answer to a call of the test's own.
  */
-export function harnessForFile({ before, after, assert, hostEnv }) {
+export function harnessForFile({ before, after, assert, hostEnv, hostWrapper }) {
   const shared = { harness: undefined };
   before(async () => {
-    shared.harness = await startHarness({ hostEnv });
+    shared.harness = await startHarness({ hostEnv, hostWrapper });
   });
   after(async () => {
     const exit = await shared.harness?.close();

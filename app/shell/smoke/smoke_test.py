@@ -262,6 +262,33 @@ class Smoke(unittest.TestCase):
         driver.wait_for("return !document.querySelector('[role=dialog]')")
         return label
 
+    def test_the_ai_connections_section_shows_in_settings(self):
+        data = self.desktop.data_dir("ai-section")
+        driver = Driver(self.desktop.env(data))
+        try:
+            self.start_main_window(driver)
+            driver.script("document.dispatchEvent(new KeyboardEvent('keydown', "
+                          "{key: ',', code: 'Comma', ctrlKey: true, bubbles: true})); return true;")
+            add = ("return [...document.querySelectorAll('[role=dialog] [data-section=ai-connections] button')]"
+                   ".find((b) => b.textContent === 'Add LM Studio connection') || null;")
+            driver.wait_for(add)
+            driver.script(add.replace("return ", "const b = ", 1) + " b.click(); return true;")
+            name = driver.wait_for("const e = document.querySelector('[data-section=ai-connections] [data-connection]');"
+                                   "if (!e) return null; e.scrollIntoView({block: 'start'});"
+                                   "return e.querySelector('input[aria-label=\"Connection name\"]').value;")
+            self.assertEqual(name, "LM Studio")
+            line = driver.wait_for("const e = document.querySelector('[data-connection]');"
+                                   "return e && e.textContent.includes('A program on this computer.') && e.textContent;")
+            self.assertIn("LM Studio · http://localhost:1234", line)
+            snapshot(driver, "moraine-ai-connections.png")
+            with open(os.path.join(data, "config", "device.json")) as f:
+                saved = json.load(f)["ai"]["connections"]
+            self.assertEqual([(c["kind"], c["name"], c["address"]) for c in saved],
+                             [("lm_studio", "LM Studio", "http://localhost:1234/v1")])
+            driver.stop()
+        finally:
+            driver.close()
+
     def stand_in_browser(self):
         """Makes a program that only notes the addresses it is given the desktop's web browser; gives its notes' path."""
         notes = os.path.join(self.desktop.root, "browser-opened.txt")

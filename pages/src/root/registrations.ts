@@ -5,6 +5,7 @@ import { installWhileDockMounted } from "../frame/dock/dockInstalls";
 import { registerPanelType } from "../frame/workspace/panelRegistry";
 import { archiveDialogs } from "../views/archive";
 import { installFileDropTarget, installScreenshotPaste } from "../views/attachments";
+import { ContextAiLoader, ContextAiMenuItem, contextAiDialogs } from "../views/contextAi";
 import { contextPanelDialogs, contextPanelType, registerHeaderIndicator, registerHeaderMenuItems } from "../views/contextPanel";
 import { folderDialogs } from "../views/folderDialogs";
 import { inboxDialogs } from "../views/inbox";
@@ -21,6 +22,7 @@ registerPanelType(notebookPanelType);
 for (const dialogs of [
   settingsDialogs,
   contextPanelDialogs,
+  contextAiDialogs,
   folderDialogs,
   notebookPickerDialogs,
   streamViewDialogs,
@@ -31,7 +33,9 @@ for (const dialogs of [
   registerLazyDialogs(dialogs);
 
 provideHeaderAttachments();
+registerHeaderMenuItems("ai", ContextAiMenuItem);
 registerHeaderMenuItems("notebooks", NewNotebookItems);
+registerHeaderIndicator(ContextAiLoader);
 registerHeaderIndicator(HeaderNotebooks);
 addNewNotebookEntries();
 

@@ -37,6 +37,7 @@ beforeEach(() => {
     vault_info: () => vaultFacts(),
     trash_list: () => [],
     app_environment: () => ({ tutorial: false, tutorial_supported: true, fresh: false }),
+    ai_settings_get: () => ({ connections: [], providers: [], input_cap: 24000, output_cap: 16000 }),
   };
   fake.handler = (call) => {
     const answer = answers[call.cmd];
@@ -55,7 +56,13 @@ afterEach(() => {
 describe("the Settings dialog", () => {
   it("loads the view, the vault facts and the deleted items together", async () => {
     await renderSettings();
-    expect(sent().filter((cmd) => cmd !== "app_environment")).toEqual(["settings_get", "vault_info", "trash_list"]);
+    // The tutorial's and the AI connections' sections load on their own.
+    expect(sent().filter((cmd) => cmd !== "app_environment" && cmd !== "ai_settings_get")).toEqual([
+      "settings_get",
+      "vault_info",
+      "trash_list",
+    ]);
+    expect(sent()).toContain("ai_settings_get");
     expect(screen.getByText("3 contexts · 10 notes · 2 captures · 1 checkpoints · 40 saved versions")).toBeTruthy();
     expect(within(section("Recently deleted")).getByText("Nothing deleted.")).toBeTruthy();
     expect(screen.getByText("Moraine 0.1.0")).toBeTruthy();
