@@ -27,6 +27,8 @@ async function renderSettings() {
 beforeAll(() => import("./SettingsDialog"));
 
 const sent = () => fake.calls.map((c) => c.cmd);
+// What the sections with loads of their own ask for.
+const kOtherSectionsLoads = new Set(["app_environment", "mcp_clients", "context_list"]);
 const toastTexts = () => uiStore.getState().toasts.map((t) => t.text);
 const section = (name: string) => screen.getByRole("region", { name });
 
@@ -37,6 +39,8 @@ beforeEach(() => {
     vault_info: () => vaultFacts(),
     trash_list: () => [],
     app_environment: () => ({ tutorial: false, tutorial_supported: true, fresh: false }),
+    mcp_clients: () => [],
+    context_list: () => [],
   };
   fake.handler = (call) => {
     const answer = answers[call.cmd];
@@ -55,7 +59,7 @@ afterEach(() => {
 describe("the Settings dialog", () => {
   it("loads the view, the vault facts and the deleted items together", async () => {
     await renderSettings();
-    expect(sent().filter((cmd) => cmd !== "app_environment")).toEqual(["settings_get", "vault_info", "trash_list"]);
+    expect(sent().filter((cmd) => !kOtherSectionsLoads.has(cmd))).toEqual(["settings_get", "vault_info", "trash_list"]);
     expect(screen.getByText("3 contexts · 10 notes · 2 captures · 1 checkpoints · 40 saved versions")).toBeTruthy();
     expect(within(section("Recently deleted")).getByText("Nothing deleted.")).toBeTruthy();
     expect(screen.getByText("Moraine 0.1.0")).toBeTruthy();

@@ -7,6 +7,7 @@ import { DialogBody, DialogFooter, DialogFrame } from "../../frame/controls/Dial
 import type { DialogFields } from "../../frame/dialogs/dialogRequest";
 import { toast } from "../../frame/ui/toast";
 import { uiStore } from "../../frame/ui/uiStore";
+import { AiClientsSettings } from "./aiClients/AiClientsSettings";
 import { AppearanceSection } from "./AppearanceSection";
 import { GlobalShortcutsSection } from "./GlobalShortcutsSection";
 import { KeyboardShortcutsSection } from "./KeyboardShortcutsSection";
@@ -47,6 +48,7 @@ export function SettingsDialog(_props: SettingsDialogProps) {
         <ZoomSection />
         <FontSizeSection />
         <KeyboardShortcutsSection />
+        <AiClientsSettings />
         <YourDataSection view={view} vault={vault} actions={actions} />
         <RecentlyDeletedSection items={trash} onRestore={(item) => void actions.restore(item)} />
       </DialogBody>
