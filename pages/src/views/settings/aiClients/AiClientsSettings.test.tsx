@@ -28,10 +28,14 @@ const configOf = (c: AiClient, over: Partial<ClientConfig> = {}): ClientConfig =
   ...over,
 });
 
-function setUp(answers: Partial<Record<keyof ClientCommands["mcp"], (...args: unknown[]) => unknown>>) {
+function setUp(
+  answers: Partial<Record<keyof ClientCommands["mcp"], (...args: unknown[]) => unknown>>,
+  copy: (text: string) => Promise<void> = () => Promise.resolve(),
+) {
   const calls: string[] = [];
   const errors: string[] = [];
-  const toaster: Toaster = { info: () => {}, error: (t) => void errors.push(t) };
+  const infos: string[] = [];
+  const toaster: Toaster = { info: (t) => void infos.push(t), error: (t) => void errors.push(t) };
   const answer =
     (name: keyof ClientCommands["mcp"]) =>
     (...args: unknown[]) => {
@@ -57,8 +61,8 @@ function setUp(answers: Partial<Record<keyof ClientCommands["mcp"], (...args: un
     } as ClientCommands["mcp"],
     context: { list: () => Promise.resolve([{ id: "c1", title: "Plan", archived_at: null }]) },
   };
-  render(<AiClientsSettings commands={commands} toaster={toaster} copy={() => Promise.resolve()} />);
-  return { calls, errors };
+  render(<AiClientsSettings commands={commands} toaster={toaster} copy={copy} />);
+  return { calls, errors, infos };
 }
 
 const click = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
@@ -134,6 +138,27 @@ describe("AiClientsSettings", () => {
     expect(label("c")).toBeNull();
     const off = document.querySelector<HTMLInputElement>('[data-mcp-context="a"]');
     expect([off?.disabled, off?.checked]).toEqual([true, false]);
+  });
+
+  it("copies the configuration's text and says whether it could", async () => {
+    const copied: string[] = [];
+    const shown = configOf(client("k1"));
+    let failing = false;
+    const { errors, infos } = setUp({ clients: () => [client("k1")], config: () => shown }, (text) => {
+      copied.push(text);
+      return failing ? Promise.reject(new Error("denied")) : Promise.resolve();
+    });
+    await act(settle);
+    click("Show configuration");
+    await act(settle);
+    click("Copy");
+    await act(settle);
+    failing = true;
+    click("Copy");
+    await act(settle);
+    expect(copied).toEqual([shown.json, shown.json]);
+    expect(infos).toEqual(["Copied. Paste it into your MCP client’s configuration."]);
+    expect(errors).toEqual(["Could not copy: select the text and copy it."]);
   });
 
   it("a client without contexts says so", async () => {
