@@ -109,11 +109,10 @@ TEST_F(CreateCommands, CaptureCreateAnswersTheCapture) {
   EXPECT_EQ(dump(empty), R"({"code":"invalid","message":"invalid input: nothing to capture"})");
 }
 
-TEST_F(CreateCommands, TheCommandsAreRegisteredAndTheMcpOnesAreNot) {
-  for (const char* name : {"folder_create", "context_create", "capture_create", "ai_set_enabled"})
+TEST_F(CreateCommands, TheCommandsAreRegistered) {
+  for (const char* name : {"folder_create", "context_create", "capture_create", "ai_set_enabled", "mcp_client_add",
+                           "mcp_client_allow_proposals"})
     EXPECT_NE(table_.find(name), nullptr) << name;
-  for (const char* name : {"mcp_client_add", "mcp_client_allow_proposals"})
-    EXPECT_EQ(table_.find(name), nullptr) << name;
 }
 
 }  // namespace

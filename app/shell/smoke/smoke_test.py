@@ -19,6 +19,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(__file__))
 import host_calls  # noqa: E402
 from desktop import Desktop  # noqa: E402
+from test_keyring import TestKeyring  # noqa: E402
 from webdriver import Driver  # noqa: E402
 
 MORAINE = os.environ["MOR_SMOKE_MORAINE"]
@@ -1163,6 +1164,36 @@ class Smoke(unittest.TestCase):
             driver.stop()
         finally:
             driver.close()
+
+    def test_an_ai_apps_configuration_is_copied_to_the_clipboard(self):
+        data = self.desktop.data_dir("ai-clients")
+        make_vault(data)
+        toast = "return [...document.querySelectorAll('[data-toast]')].some((t) => t.textContent === %s)"
+        with TestKeyring() as keyring:
+            driver = Driver(self.desktop.env(data, DBUS_SESSION_BUS_ADDRESS=keyring.address))
+            try:
+                driver.start(MORAINE)
+                driver.wait_for("return !!document.querySelector('nav[aria-label=\"Primary\"]')")
+                driver.keys(("Control", ","))
+                driver.wait_for("return !!document.querySelector('[data-setting-mcp] [data-mcp-name]')")
+                driver.script("document.querySelector('[data-mcp-name]').focus(); return true;")
+                driver.keys("Desk helper", ("Enter",))
+                driver.wait_for("return !!document.querySelector('[data-mcp-config] [data-mcp-json]')")
+                shown = driver.script("return document.querySelector('[data-mcp-json]').textContent")
+                self.assertEqual(json.loads(shown)["mcpServers"]["moraine"]["command"],
+                                 os.path.join(os.path.dirname(os.path.realpath(MORAINE)), "mor-mcp"))
+                driver.script("const config = document.querySelector('[data-mcp-config]');"
+                              "[...config.querySelectorAll('button')].find((b) => b.textContent === 'Copy')"
+                              ".focus(); return true;")
+                driver.keys(("Enter",))
+                driver.wait_for(toast % json.dumps("Copied. Paste it into your MCP client\u2019s configuration."))
+                pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env={"DISPLAY": self.desktop.display},
+                                        capture_output=True, text=True, timeout=10).stdout
+                self.assertEqual(pasted, shown)
+                snapshot(driver, "moraine-ai-clients.png")
+                driver.stop()
+            finally:
+                driver.close()
 
     def test_a_stream_with_highlights_in_light_and_dark(self):
         data = self.desktop.data_dir("stream")

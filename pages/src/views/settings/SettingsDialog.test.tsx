@@ -27,6 +27,8 @@ async function renderSettings() {
 beforeAll(() => import("./SettingsDialog"));
 
 const sent = () => fake.calls.map((c) => c.cmd);
+// What the sections with loads of their own ask for.
+const kOtherSectionsLoads = new Set(["app_environment", "ai_settings_get", "mcp_clients", "context_list"]);
 const toastTexts = () => uiStore.getState().toasts.map((t) => t.text);
 const section = (name: string) => screen.getByRole("region", { name });
 
@@ -38,6 +40,8 @@ beforeEach(() => {
     trash_list: () => [],
     app_environment: () => ({ tutorial: false, tutorial_supported: true, fresh: false }),
     ai_settings_get: () => ({ connections: [], providers: [], input_cap: 24000, output_cap: 16000 }),
+    mcp_clients: () => [],
+    context_list: () => [],
   };
   fake.handler = (call) => {
     const answer = answers[call.cmd];
@@ -56,12 +60,7 @@ afterEach(() => {
 describe("the Settings dialog", () => {
   it("loads the view, the vault facts and the deleted items together", async () => {
     await renderSettings();
-    // The tutorial's and the AI connections' sections load on their own.
-    expect(sent().filter((cmd) => cmd !== "app_environment" && cmd !== "ai_settings_get")).toEqual([
-      "settings_get",
-      "vault_info",
-      "trash_list",
-    ]);
+    expect(sent().filter((cmd) => !kOtherSectionsLoads.has(cmd))).toEqual(["settings_get", "vault_info", "trash_list"]);
     expect(sent()).toContain("ai_settings_get");
     expect(screen.getByText("3 contexts · 10 notes · 2 captures · 1 checkpoints · 40 saved versions")).toBeTruthy();
     expect(within(section("Recently deleted")).getByText("Nothing deleted.")).toBeTruthy();

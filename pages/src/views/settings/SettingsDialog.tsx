@@ -8,6 +8,7 @@ import type { DialogFields } from "../../frame/dialogs/dialogRequest";
 import { toast } from "../../frame/ui/toast";
 import { uiStore } from "../../frame/ui/uiStore";
 import { AiConnectionsSection } from "./AiConnectionsSection";
+import { AiClientsSettings } from "./aiClients/AiClientsSettings";
 import { AppearanceSection } from "./AppearanceSection";
 import { GlobalShortcutsSection } from "./GlobalShortcutsSection";
 import { KeyboardShortcutsSection } from "./KeyboardShortcutsSection";
@@ -49,6 +50,7 @@ export function SettingsDialog(_props: SettingsDialogProps) {
         <FontSizeSection />
         <KeyboardShortcutsSection />
         <AiConnectionsSection />
+        <AiClientsSettings />
         <YourDataSection view={view} vault={vault} actions={actions} />
         <RecentlyDeletedSection items={trash} onRestore={(item) => void actions.restore(item)} />
       </DialogBody>

@@ -7,14 +7,16 @@ export interface SettingsSectionProps {
   children: ReactNode;
   className?: string;
   "data-section"?: string;
+  /** Marks of the section's own, for its tests. */
+  [mark: `data-${string}`]: string | undefined;
 }
 
-export function SettingsSection({ title, children, className, ...rest }: SettingsSectionProps) {
+export function SettingsSection({ title, children, className, ...marks }: SettingsSectionProps) {
   const id = useId();
   return (
     <section
       aria-labelledby={id}
-      data-section={rest["data-section"]}
+      {...marks}
       className={classNames("border-t border-border py-4 first:border-t-0 first:pt-0", className)}
     >
       <h3 id={id} className="label mb-3">
