@@ -202,6 +202,16 @@ mor::Vault& five_hundred_shared() {
   return vault;
 }
 
+mor::SharedContexts five_hundred_ids() {
+  mor::SharedContexts shared;
+  for (int i = 0; i < 500; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "ctx-%04d", i);
+    shared.ids.insert(id);
+  }
+  return shared;
+}
+
 void BM_ListContexts(benchmark::State& state) {
   mor::Vault& vault = five_hundred_shared();
   timed(state, [&] {
@@ -211,15 +221,24 @@ void BM_ListContexts(benchmark::State& state) {
   });
 }
 
+// The tool alone, inside a write transaction that is rolled back.
+void BM_ListContextsToolOnly(benchmark::State& state) {
+  mor::Vault& vault = five_hundred_shared();
+  mor::SharedContexts shared = five_hundred_ids();
+  timed(state, [&] {
+    (void)mor::write_tx(vault, [&](mor::WriteTx& tx) -> mor::Status {
+      auto outcome = mor::tool_list_contexts(tx, shared);
+      if (!outcome || outcome->value["contexts"].size() != 500) std::abort();
+      benchmark::DoNotOptimize(outcome);
+      return mor::fail(mor::CoreError::invalid("rolled back"));
+    });
+  });
+}
+
 // The summary statement alone for the same 500 ids, in a read transaction.
 void BM_ListContextsBareQuery(benchmark::State& state) {
   mor::Vault& vault = five_hundred_shared();
-  mor::SharedContexts shared;
-  for (int i = 0; i < 500; ++i) {
-    char id[16];
-    std::snprintf(id, sizeof id, "ctx-%04d", i);
-    shared.ids.insert(id);
-  }
+  mor::SharedContexts shared = five_hundred_ids();
   timed(state, [&] {
     auto rows = mor::with_read_tx(*vault.shared, [&](mor::sql::Connection& conn) {
       return mor::shared_context_rows(conn, shared);
@@ -235,7 +254,7 @@ BENCHMARK(BM_PageFirst)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMil
 BENCHMARK(BM_PageMiddle)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageLast)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageBranch)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageThroughAll)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageThroughAll)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PagePieces)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageFirstToolOnly)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowAgainstStreamPage)
@@ -243,6 +262,7 @@ BENCHMARK(BM_WindowAgainstStreamPage)
     ->ArgNames({"thoughts", "whole_call"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListContexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListContextsToolOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListContextsBareQuery)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
