@@ -72,7 +72,8 @@ TEST_F(ReadContextWindow, OrderAloneGivesTheNewestTwentyAndItsCursorReadsOn) {
 }
 
 TEST_F(ReadContextWindow, TheBudgetKeepsWholeThreadsFromTheReadingEnd) {
-  const std::vector<std::string> t = top_level(5, 50'000);
+  std::vector<std::string> t;
+  for (size_t chars : {10'000, 10'000, 10'000, 30'000, 100'000}) t.push_back(thought(ctx_, std::string(chars, 'w')));
   std::vector<std::vector<std::string>> newest_pages, oldest_pages;
   for (bool oldest : {false, true}) {
     Json args = Json{{"order", oldest ? "oldest" : "newest"}};
@@ -87,13 +88,14 @@ TEST_F(ReadContextWindow, TheBudgetKeepsWholeThreadsFromTheReadingEnd) {
       args["cursor"] = reply["next_cursor"];
     }
   }
-  EXPECT_EQ(newest_pages, (std::vector<std::vector<std::string>>{{t[3], t[4]}, {t[1], t[2]}, {t[0]}}));
-  EXPECT_EQ(oldest_pages, (std::vector<std::vector<std::string>>{{t[0], t[1]}, {t[2], t[3]}, {t[4]}}));
+  // Newest first the 100,000 of the newest leave no room for the 30,000 before it.
+  EXPECT_EQ(newest_pages, (std::vector<std::vector<std::string>>{{t[4]}, {t[0], t[1], t[2], t[3]}}));
+  EXPECT_EQ(oldest_pages, (std::vector<std::vector<std::string>>{{t[0], t[1], t[2], t[3]}, {t[4]}}));
 
   Json first = window(Json{{"order", "newest"}});
-  EXPECT_EQ(first["threads_not_shown_for_size"], 3);
-  EXPECT_EQ(first["next_cursor"], cursor_of(t[3]));
-  EXPECT_EQ(first["threads"], 2);
+  EXPECT_EQ(first["threads_not_shown_for_size"], 4);
+  EXPECT_EQ(first["next_cursor"], cursor_of(t[4]));
+  EXPECT_EQ(first["threads"], 1);
 }
 
 TEST_F(ReadContextWindow, AThreadAboveTheBudgetIsShownAlone) {
