@@ -104,7 +104,8 @@ TEST_F(ToolCalls, OnlyKnownClientsLeaveARefusedRow) {
   ASSERT_FALSE(stranger);
   EXPECT_EQ(log_rows(), 1);
 
-  auto bad_identity = answer_tool_call(vault_, std::string(197, 'x'), "probe", Json::object(), tools_);
+  // The identity takes the client id's first line cut to 120 characters; a control character still refuses it.
+  auto bad_identity = answer_tool_call(vault_, "desk\x01top", "probe", Json::object(), tools_);
   ASSERT_FALSE(bad_identity);
   EXPECT_EQ(bad_identity.error().text(), "an actor identity is at most 200 characters, on one line");
   EXPECT_EQ(log_rows(), 1);

@@ -1,19 +1,8 @@
 #include "core/services/mcp/proposal_status.h"
 
-#include "core/base/text.h"
+#include "core/services/mcp/tool_args.h"
 
 namespace mor {
-
-namespace {
-
-Result<std::string> required_text_arg(const Json& args, const char* name) {
-  if (args.is_object())
-    if (auto it = args.find(name); it != args.end() && it->is_string())
-      if (const auto& text = it->get_ref<const std::string&>(); !trim_white_space(text).empty()) return text;
-  return fail(CoreError::invalid("`" + std::string(name) + "` is required"));
-}
-
-}  // namespace
 
 std::string_view generation_status_words(std::string_view status, bool archived) {
   if (status == "review") return archived ? "set aside by the user" : "waiting for the user's review";

@@ -2,8 +2,10 @@
 
 #include "core/base/ids.h"
 #include "core/base/text.h"
+#include "core/services/mcp/list_contexts.h"
 #include "core/services/mcp/propose_notes.h"
 #include "core/services/mcp/proposal_status.h"
+#include "core/services/mcp/read_context.h"
 
 namespace mor {
 
@@ -47,6 +49,14 @@ Result<SharedContexts> shared_contexts(sql::Connection& conn, std::string_view c
 const ToolRegistry& mcp_tools() {
   static const ToolRegistry tools = [] {
     ToolRegistry registry;
+    registry.add("list_contexts", [](WriteTx& tx, const ToolCaller& caller, const Json&,
+                                     const std::optional<QueryVector>&) {
+      return tool_list_contexts(tx, caller.shared);
+    });
+    registry.add("read_context", [](WriteTx& tx, const ToolCaller& caller, const Json& args,
+                                    const std::optional<QueryVector>&) {
+      return tool_read_context(tx, caller.shared, args);
+    });
     registry.add("propose_notes", [](WriteTx& tx, const ToolCaller& caller, const Json& args,
                                      const std::optional<QueryVector>&) { return propose_notes(tx, caller, args); });
     registry.add("proposal_status", [](WriteTx& tx, const ToolCaller& caller, const Json& args,

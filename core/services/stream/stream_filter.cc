@@ -47,6 +47,11 @@ std::optional<LevelFilter> level_filter_from_word(std::string_view word) {
   return enum_from_word<LevelFilter>(kLevelWords, word);
 }
 
+std::string_view question_filter_word(QuestionFilter value) { return enum_word(kQuestionWords, value); }
+std::string_view action_filter_word(ActionFilter value) { return enum_word(kActionWords, value); }
+std::string_view stray_filter_word(StrayFilter value) { return enum_word(kStrayWords, value); }
+std::string_view level_filter_word(LevelFilter value) { return enum_word(kLevelWords, value); }
+
 std::vector<std::string> stream_filter_parts(const StreamFilter& f, const ThoughtFacts& facts) {
   std::vector<std::string> parts;
   if (f.questions) parts.push_back(question_sql(*f.questions));

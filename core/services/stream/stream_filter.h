@@ -20,6 +20,10 @@ std::optional<QuestionFilter> question_filter_from_word(std::string_view word); 
 std::optional<ActionFilter> action_filter_from_word(std::string_view word);      // open, completed
 std::optional<StrayFilter> stray_filter_from_word(std::string_view word);        // open, considered
 std::optional<LevelFilter> level_filter_from_word(std::string_view word);        // all, top
+std::string_view question_filter_word(QuestionFilter value);
+std::string_view action_filter_word(ActionFilter value);
+std::string_view stray_filter_word(StrayFilter value);
+std::string_view level_filter_word(LevelFilter value);
 
 struct StreamFilter {
   std::optional<QuestionFilter> questions;
