@@ -16,6 +16,7 @@ struct Gateway;
 namespace mor::app {
 
 struct AppState;
+struct LocalApiSetup;
 class ShellServices;
 
 struct ManagedStates {
@@ -55,6 +56,15 @@ struct ManagedStates {
     std::lock_guard lock(mutex_);
     gateway_ = std::move(gateway);
   }
+  // The local MCP socket's setup: socket path, relay path and the token store.
+  std::shared_ptr<const LocalApiSetup> local_api() const {
+    std::lock_guard lock(mutex_);
+    return local_api_;
+  }
+  void manage_local_api(std::shared_ptr<const LocalApiSetup> setup) {
+    std::lock_guard lock(mutex_);
+    local_api_ = std::move(setup);
+  }
 
  private:
   mutable std::mutex mutex_;
@@ -62,6 +72,7 @@ struct ManagedStates {
   std::shared_ptr<ShellServices> shell_;
   std::shared_ptr<KnowledgeIndexer> knowledge_;
   std::shared_ptr<ai::Gateway> gateway_;
+  std::shared_ptr<const LocalApiSetup> local_api_;
 };
 
 }  // namespace mor::app

@@ -105,6 +105,7 @@ int run_host(const std::filesystem::path& given_dir) {
     served->manage_shell(*shell);
     served->manage_knowledge(states->knowledge());
     served->manage_gateway(states->gateway());
+    served->manage_local_api(states->local_api());
     registering = std::jthread([served, state = ready.state, ms = *delay](std::stop_token stop) {
       // Ends early when the input ends first.
       std::mutex mutex;

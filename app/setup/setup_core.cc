@@ -6,6 +6,7 @@
 #include "app/settings/device_settings_file.h"
 #include "app/settings/active_context_check.h"
 #include "app/setup/ai_base_override.h"
+#include "app/setup/local_api_paths.h"
 #include "app/setup/env_text.h"
 #include "app/setup/key_service_name.h"
 #include "app/setup/tutorial_setup.h"
@@ -121,6 +122,8 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   const bool root_chosen = data_dir.has_value() || tutorial_base.has_value();
   auto key_store = std::make_shared<ai::SecretServiceKeyStore>(
       root_chosen ? test_key_service_name(folders->data) : std::string(key_service_name()));
+  auto local_api = std::make_shared<const LocalApiSetup>(make_local_api_setup(*folders, key_store));
+  if (input.states) input.states->manage_local_api(local_api);
   auto gateway = ai::start_gateway({input.runtime, ai::make_provider_clients(*ai_base), *vault, key_store,
                                     input.conversion_progress, *ai_base, {}});
   if (input.states) input.states->manage_gateway(gateway);
@@ -135,7 +138,7 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   state->fulltext_merger = IdleFulltextMerger::start(state->vault.shared, kFulltextMergeIdle);
   if (input.states) input.states->manage(state);
   return SetupReady{std::move(state), std::move(*folders), std::move(*ai_base), std::move(key_store),
-                    std::move(gateway)};
+                    std::move(gateway), std::move(local_api)};
 }
 
 }  // namespace mor::app

@@ -18,7 +18,8 @@
 //  13. the change sink the caller gives, then the key store over the Secret
 //      Service: the test service name of the data folder when MOR_DATA_DIR or
 //      tutorial mode chose it (key_service_name.h), else the default one;
-//      then the AI gateway on the caller's runtime, with the four provider
+//      the local API's setup over it (local_api_paths.h), registered; then
+//      the AI gateway on the caller's runtime, with the four provider
 //      clients (on the AI base override when there is one), the vault, the
 //      key store and the caller's progress callback, and its change
 //      listener; registered with the caller's states
@@ -42,6 +43,7 @@
 #include "ai/gateway/gateway.h"
 #include "ai/keys/secret_service_key_store.h"
 #include "app/commands/managed_states.h"
+#include "app/local_api/local_api_setup.h"
 #include "app/settings/app_folders.h"
 #include "app/setup/fatal_stop.h"
 #include "app/setup/start_info.h"
@@ -56,6 +58,7 @@ struct SetupReady {
   std::optional<std::string> ai_base_override;
   std::shared_ptr<ai::SecretServiceKeyStore> key_store;  // opens nothing until its first use
   std::shared_ptr<ai::Gateway> gateway;                  // already registered
+  std::shared_ptr<const LocalApiSetup> local_api;        // already registered
 };
 
 // The start cannot go on: the program ends through its build error with this text.

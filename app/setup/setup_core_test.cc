@@ -12,6 +12,8 @@
 #include "ai/testing/wire_fixture.h"
 #include "app/settings/device_settings_file.h"
 #include "app/setup/key_service_name.h"
+#include "app/setup/local_api_paths.h"
+#include "app/platform/instance_lock.h"
 #include "ai/gateway/gateway_runs.h"
 #include "app/tutorial/tutorial_folders.h"
 #include "core/vault/vault_info.h"
@@ -133,6 +135,18 @@ TEST_F(Setup, TheKeyStoreHasTheTestServiceNameOfAFolderChosenForTheRun) {
   ready = std::get_if<SetupReady>(&own);
   ASSERT_TRUE(ready);
   EXPECT_EQ(ready->key_store->service_name(), "app.moraine.desktop");
+  close_vault(*ready->state->vault.shared);
+}
+
+TEST_F(Setup, TheLocalApiIsRegisteredWithTheDataFoldersSocketTheRelayBesideTheProgramAndTheKeyStore) {
+  auto outcome = run();
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready);
+  ASSERT_TRUE(ready->local_api);
+  EXPECT_EQ(states_->local_api(), ready->local_api);
+  EXPECT_EQ(ready->local_api->key_store, ready->key_store);
+  EXPECT_EQ(ready->local_api->socket_path, mcp_socket_path(runtime_folder(data_ / "run"), data_));
+  EXPECT_EQ(ready->local_api->relay_path, running_program_path().parent_path() / "mor-mcp");
   close_vault(*ready->state->vault.shared);
 }
 
@@ -330,6 +344,15 @@ TEST_F(TutorialSetup, TheTutorialKeepsItsKeysUnderItsOwnFolder) {
   ASSERT_TRUE(ready);
   EXPECT_EQ(ready->key_store->service_name(), test_key_service_name(tutorial_));
   EXPECT_NE(ready->key_store->service_name(), test_key_service_name(data_));
+  close_vault(*ready->state->vault.shared);
+}
+
+TEST_F(TutorialSetup, TheTutorialHasASocketOfItsOwn) {
+  auto outcome = start_tutorial();
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->local_api->socket_path, mcp_socket_path(runtime_folder(data_ / "run"), tutorial_));
+  EXPECT_NE(ready->local_api->socket_path, mcp_socket_path(runtime_folder(data_ / "run"), data_));
   close_vault(*ready->state->vault.shared);
 }
 
