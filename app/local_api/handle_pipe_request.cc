@@ -72,8 +72,6 @@ PipeReply answer_verified(LocalApi& api, const PipeRequest& request, const ai::S
 
 }  // namespace
 
-std::string client_token_account(std::string_view client_id) { return "mcp-client:" + std::string(client_id); }
-
 PipeReply handle_pipe_request(LocalApi& api, std::string_view line) {
   auto request = parse_request(trim_end(line));
   if (!request) return refuse("bad_request", "not a request");

@@ -6,14 +6,12 @@
 #include <string_view>
 
 #include "app/local_api/local_api.h"
+#include "app/local_api/local_api_setup.h"
 #include "app/local_api/pipe_protocol.h"
 
 namespace mor::app {
 
 inline constexpr std::string_view kNoRequestText = "no request, or one too long";
-
-// The credential entry of a client's token.
-std::string client_token_account(std::string_view client_id);
 
 // Runs on the blocking pool. May throw only what the tool itself throws; the
 // connection answers that as "the call failed".

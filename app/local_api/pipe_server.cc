@@ -51,8 +51,7 @@ PipeReply unsigned_refusal(std::string_view code, std::string_view message) {
   return sign_reply(nullptr, {}, false, error_reply(code, message));
 }
 
-// The open connections, against the cap; touched only on the listener's strand,
-// where the listener waits on `freed` while the cap is reached.
+// The open connections, against the cap; the listener waits on `freed` while the cap is reached.
 struct Slots {
   explicit Slots(asio::any_io_executor executor) : freed(executor) {}
   size_t open = 0;
@@ -130,31 +129,49 @@ awaitable<void> serve_pipe_connection(stream_protocol::socket socket, std::share
   if (read_so_far < budget) co_await linger(socket, budget - read_so_far, limits.linger);
 }
 
-awaitable<void> accept_loop(stream_protocol::acceptor acceptor, SocketLock lock, std::shared_ptr<LocalApi> api,
-                            asio::any_io_executor io, asio::any_io_executor blocking, PipeServerLimits limits) {
-  auto slots = std::make_shared<Slots>(acceptor.get_executor());
-  for (;;) {
-    while (slots->open >= limits.max_connections) {
-      slots->freed.expires_after(std::chrono::seconds(1));
-      co_await slots->freed.async_wait(kTuple);
+}  // namespace
+
+// Touched only on the listener's strand.
+struct PipeListener {
+  explicit PipeListener(asio::strand<asio::any_io_executor> on) : strand(on), slots(on) {}
+  asio::strand<asio::any_io_executor> strand;
+  Slots slots;
+  stream_protocol::acceptor* acceptor = nullptr;  // while the loop runs
+  bool stopped = false;
+};
+
+namespace {
+
+awaitable<void> accept_loop(std::shared_ptr<PipeListener> listener, stream_protocol::acceptor acceptor,
+                            std::shared_ptr<LocalApi> api, asio::any_io_executor io, asio::any_io_executor blocking,
+                            PipeServerLimits limits) {
+  listener->acceptor = &acceptor;
+  auto& slots = listener->slots;
+  while (!listener->stopped) {
+    if (slots.open >= limits.max_connections) {
+      slots.freed.expires_after(std::chrono::seconds(1));
+      co_await slots.freed.async_wait(kTuple);
+      continue;
     }
     auto [ec, socket] = co_await acceptor.async_accept(asio::make_strand(io), kTuple);
+    if (listener->stopped) break;
     if (ec) {
       // Out of descriptors or the like: try again shortly rather than spin.
       asio::steady_timer pause(acceptor.get_executor(), std::chrono::seconds(1));
       co_await pause.async_wait(kTuple);
       continue;
     }
-    ++slots->open;
+    ++slots.open;
     auto executor = socket.get_executor();
     asio::co_spawn(executor, serve_pipe_connection(std::move(socket), api, blocking, limits),
-                   [slots, listener = acceptor.get_executor()](std::exception_ptr) {
-                     asio::post(listener, [slots] {
-                       --slots->open;
-                       slots->freed.cancel();
+                   [listener](std::exception_ptr) {
+                     asio::post(listener->strand, [listener] {
+                       --listener->slots.open;
+                       listener->slots.freed.cancel();
                      });
                    });
   }
+  listener->acceptor = nullptr;
 }
 
 // Binds with the umask closed so the socket is never reachable by others, even briefly.
@@ -179,11 +196,12 @@ std::expected<stream_protocol::acceptor, std::string> bind_socket(asio::any_io_e
 
 }  // namespace
 
-void listen_pipe(asio::any_io_executor io, asio::any_io_executor blocking, std::filesystem::path socket_path,
-                 std::shared_ptr<LocalApi> api, LogLine log_line, PipeServerLimits limits) {
-  auto listener = asio::make_strand(io);
+std::shared_ptr<PipeListener> listen_pipe(asio::any_io_executor io, asio::any_io_executor blocking,
+                                          std::filesystem::path socket_path, std::shared_ptr<LocalApi> api,
+                                          LogLine log_line, PipeServerLimits limits) {
+  auto listener = std::make_shared<PipeListener>(asio::make_strand(io));
   asio::co_spawn(
-      listener,
+      listener->strand,
       [=]() -> awaitable<void> {
         auto failed = [&](const std::string& error) {
           log_line("[moraine] MCP cannot listen on " + socket_path.string() + ": " + error);
@@ -193,14 +211,24 @@ void listen_pipe(asio::any_io_executor io, asio::any_io_executor blocking, std::
           failed(lock.error());
           co_return;
         }
-        auto acceptor = bind_socket(listener, socket_path);
+        auto acceptor = bind_socket(listener->strand, socket_path);
         if (!acceptor) {
           failed(acceptor.error());
           co_return;
         }
-        co_await accept_loop(std::move(*acceptor), std::move(*lock), api, io, blocking, limits);
+        SocketLock held = std::move(*lock);  // until the listener ends
+        co_await accept_loop(listener, std::move(*acceptor), api, io, blocking, limits);
       },
       asio::detached);
+  return listener;
+}
+
+void stop_pipe_listener(const std::shared_ptr<PipeListener>& listener) {
+  asio::post(listener->strand, [listener] {
+    listener->stopped = true;
+    if (listener->acceptor) listener->acceptor->close();
+    listener->slots.freed.cancel();
+  });
 }
 
 }  // namespace mor::app

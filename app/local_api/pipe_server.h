@@ -33,7 +33,13 @@ struct PipeServerLimits {
 // "[moraine] MCP cannot listen on <path>: <error>" given to `log_line`; the
 // program goes on. Nothing else is ever logged.
 using LogLine = std::function<void(std::string_view)>;
-void listen_pipe(asio::any_io_executor io, asio::any_io_executor blocking, std::filesystem::path socket_path,
-                 std::shared_ptr<LocalApi> api, LogLine log_line, PipeServerLimits limits = {});
+struct PipeListener;
+std::shared_ptr<PipeListener> listen_pipe(asio::any_io_executor io, asio::any_io_executor blocking,
+                                          std::filesystem::path socket_path, std::shared_ptr<LocalApi> api,
+                                          LogLine log_line, PipeServerLimits limits = {});
+
+// Stops accepting and lets go of the socket's lock; connections already open
+// finish within their deadlines. For the command host's quit: moraine never stops it.
+void stop_pipe_listener(const std::shared_ptr<PipeListener>& listener);
 
 }  // namespace mor::app
