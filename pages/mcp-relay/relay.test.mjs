@@ -2,64 +2,17 @@
 // configuration's environment and talks to a running command host over the
 // local socket, on a private session bus with a test keyring (ctest runs this
 // under ai/testing/with_test_keyring.sh).
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
-import { randomBytes } from "node:crypto";
+import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { CommandHost } from "../e2e/commandHost.mjs";
+import { connect, fnv1aHex, registerClient, waitFor } from "./relayRig.mjs";
 
 const hostBinary = process.env.MOR_HOST_BIN;
 const relayBinary = process.env.MOR_MCP_BIN;
 const tmpRoot = process.env.MOR_TEST_TMP ?? "/tmp";
-
-/** The 64-bit FNV-1a hash of a text's UTF-8 bytes as 16 lower-case hex digits. */
-function fnv1aHex(text) {
-  let hash = 0xcbf29ce484222325n;
-  for (const byte of Buffer.from(text, "utf8")) {
-    hash ^= BigInt(byte);
-    hash = (hash * 0x100000001b3n) & 0xffffffffffffffffn;
-  }
-  return hash.toString(16).padStart(16, "0");
-}
-
-async function waitFor(check, what, ms = 5000) {
-  const until = Date.now() + ms;
-  while (!check()) {
-    if (Date.now() > until) throw new Error(`gave up waiting for ${what}`);
-    await new Promise((ok) => setTimeout(ok, 20));
-  }
-}
-
-/**
- * A client registered as the fixture does it, allowed to propose: its row in the vault and its token
- * in the store; and AI turned on for the context it may read.
- */
-function registerClient(dataDir, id, contextId) {
-  const token = randomBytes(32).toString("hex");
-  execFileSync("sqlite3", [
-    join(dataDir, "vault", "moraine.db"),
-    `INSERT INTO ai_clients(id, name, created_at, may_propose) VALUES ('${id}', 'Harbour Desk', 1, 1);
-     INSERT INTO context_ai_policy(context_id, enabled, created_at, updated_at) VALUES ('${contextId}', 1, 1, 1);`,
-  ]);
-  const service = `app.moraine.desktop.test-${fnv1aHex(dataDir)}`;
-  execFileSync("secret-tool", ["store", "--label", "Moraine test client", "service", service, "account", `mcp-client:${id}`], {
-    input: token,
-  });
-  return token;
-}
-
-async function connect(env) {
-  const client = new Client({ name: "fjord-notes", version: "1.0.0" });
-  const stderr = [];
-  const transport = new StdioClientTransport({ command: relayBinary, args: [], env, stderr: "pipe" });
-  transport.stderr?.on("data", (chunk) => stderr.push(String(chunk)));
-  await client.connect(transport);
-  return { client, stderr };
-}
 
 describe("mor-mcp through the MCP SDK", () => {
   let dataDir;
