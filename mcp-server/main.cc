@@ -1,5 +1,6 @@
 // mor-mcp: the MCP server that an AI application starts. One thread reads a
 // line of standard input, answers it on standard output, and reads the next.
+#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -14,6 +15,8 @@ bool is_blank(const std::string& line) { return line.find_first_not_of(" \t\n\v\
 }  // namespace
 
 int main() {
+  // An application that stops reading ends the loop through a failed write, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   auto config = mor::mcp::read_relay_config(mor::mcp::process_env);
   if (!config.configured) std::cerr << "[mor-mcp] " << mor::mcp::kNotConfiguredText << std::endl;

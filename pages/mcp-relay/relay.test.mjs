@@ -136,3 +136,11 @@ test("mor-mcp skips blank lines and exits 0 at the end of its input", async () =
   assert.equal(code, 0);
   assert.equal(out, '{"id":null,"jsonrpc":"2.0","result":{}}\n{"id":1,"jsonrpc":"2.0","result":{}}\n');
 });
+
+test("mor-mcp exits 0 when the application stops reading its answers", async () => {
+  const child = spawn(relayBinary, [], { env: {}, stdio: ["pipe", "pipe", "ignore"] });
+  child.stdout.destroy();
+  child.stdin.write('{"id":1,"method":"tools/list"}\n'.repeat(50));
+  const code = await new Promise((ok) => child.once("exit", (exitCode, signal) => ok(signal ?? exitCode)));
+  assert.equal(code, 0);
+});
