@@ -81,6 +81,11 @@ struct Rig {
   }
 };
 
+// Each thread reports its own percentiles; shown as their mean over the threads, not their sum.
+void average_over_threads(benchmark::State& state) {
+  for (auto& [name, counter] : state.counters) counter.flags = benchmark::Counter::kAvgThreads;
+}
+
 Rig& rig() {
   static Rig* made = new Rig();
   return *made;
@@ -93,6 +98,7 @@ void BM_ToolCallRoundTrip(benchmark::State& state) {
     auto answer = mcp::relay_tool_call(r.config, "echo", args);
     if (!answer) state.SkipWithError(mcp::relay_error_text(answer.error()).c_str());
   });
+  average_over_threads(state);
 }
 BENCHMARK(BM_ToolCallRoundTrip)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()->Iterations(500);
 
@@ -100,6 +106,7 @@ void BM_BareEchoRoundTrip(benchmark::State& state) {
   auto& r = rig();
   const std::string line = fixture::signed_line(fixture::counter_nonce(1), "echo", R"({"query":"tide tables"})") + "\n";
   bench::timed(state, [&] { r.echo_once(line); });
+  average_over_threads(state);
 }
 BENCHMARK(BM_BareEchoRoundTrip)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()->Iterations(500);
 
