@@ -17,13 +17,13 @@ namespace {
 
 using namespace mor::app;
 
-PipeFixture& fixture() {
-  static PipeFixture* made = [] {
+testing::PipeFixture& fixture() {
+  static testing::PipeFixture* made = [] {
     const char* base = std::getenv("MOR_FUZZ_TMP");
     std::string pattern = (base && *base ? std::string(base) : std::filesystem::temp_directory_path().string()) +
                           "/mor-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
-    auto* fixture = new PipeFixture(pattern);
+    auto* fixture = new testing::PipeFixture(pattern);
     fixture->api = std::make_shared<LocalApi>(fixture->vault, fixture->keys);  // the real tools
     return fixture;
   }();

@@ -243,10 +243,10 @@ TEST_F(PipeServer, APeerOfAnotherUserIsClosedWithoutAWord) {
       "import socket,sys\n"
       "s=socket.socket(socket.AF_UNIX)\n"
       "s.connect(sys.argv[1])\n"
-      "s.sendall(sys.argv[2].encode()+b'\\n')\n"
       "try:\n"
+      "  s.sendall(sys.argv[2].encode()+b'\\n')\n"
       "  d=s.recv(100)\n"
-      "except ConnectionResetError:\n"
+      "except (ConnectionResetError, BrokenPipeError):\n"
       "  d=b''\n"
       "print('closed' if d==b'' else 'answered')\n";
   std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c \"" + script +
