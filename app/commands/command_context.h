@@ -49,6 +49,7 @@ inline constexpr MainWindowOnly kProposalsMainWindowOnly{"proposal_not_here",
                                                          "proposals can only be managed from the main window"};
 inline constexpr MainWindowOnly kKnowledgeMainWindowOnly{"knowledge_not_here",
                                                          "Knowledge can only be managed from the main window"};
+inline constexpr MainWindowOnly kMcpMainWindowOnly{"mcp_not_here", "AI clients can only be managed from the main window"};
 
 // Reads one JSON value as T, or says what was expected (a noun phrase).
 template <class T>
@@ -114,6 +115,10 @@ class CommandContext {
   std::shared_ptr<ShellServices> shell() const { return call_.states ? call_.states->shell() : nullptr; }
   // The Knowledge index and its model; none until setup has started it.
   std::shared_ptr<KnowledgeIndexer> knowledge() const { return call_.states ? call_.states->knowledge() : nullptr; }
+  // The local MCP socket's setup; none until setup has registered it.
+  std::shared_ptr<const LocalApiSetup> local_api() const {
+    return call_.states ? call_.states->local_api() : nullptr;
+  }
   // The guard of the commands kept to the main window: the window label first
   // (refused with `refusal`), then the state (the bare "the vault is not open").
   std::expected<std::shared_ptr<AppState>, OrderedJson> require_main_window(const MainWindowOnly& refusal) const;

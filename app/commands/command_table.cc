@@ -50,6 +50,7 @@ CommandTable build_command_table() {
   register_ref_commands(table);
   register_knowledge_commands(table);
   register_search_commands(table);
+  register_mcp_commands(table);
   return table;
 }
 

@@ -53,5 +53,6 @@ void register_context_state_commands(CommandTable& table);
 void register_ref_commands(CommandTable& table);
 void register_knowledge_commands(CommandTable& table);
 void register_search_commands(CommandTable& table);
+void register_mcp_commands(CommandTable& table);
 
 }  // namespace mor::app

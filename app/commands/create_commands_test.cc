@@ -110,9 +110,10 @@ TEST_F(CreateCommands, CaptureCreateAnswersTheCapture) {
 }
 
 TEST_F(CreateCommands, TheCommandsAreRegisteredAndTheAiOnesAreNot) {
-  for (const char* name : {"folder_create", "context_create", "capture_create"})
+  for (const char* name : {"folder_create", "context_create", "capture_create", "mcp_client_add",
+                           "mcp_client_allow_proposals"})
     EXPECT_NE(table_.find(name), nullptr) << name;
-  for (const char* name : {"ai_set_enabled", "mcp_client_add", "mcp_client_allow_proposals"})
+  for (const char* name : {"ai_set_enabled"})
     EXPECT_EQ(table_.find(name), nullptr) << name;
 }
 

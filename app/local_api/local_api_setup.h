@@ -25,8 +25,6 @@ struct LocalApiSetup {
 };
 
 // The key store's entry of a client's token.
-inline std::string client_token_account(std::string_view client_id) {
-  return "mcp-client:" + std::string(client_id);
-}
+inline std::string client_token_account(std::string_view client_id) { return "mcp-client:" + std::string(client_id); }
 
 }  // namespace mor::app

@@ -25,8 +25,8 @@ fs::path running_program_path() {
 }
 
 LocalApiSetup make_local_api_setup(const AppFolders& folders, std::shared_ptr<ai::KeyStore> key_store) {
-  return {mcp_socket_path(runtime_folder(folders.base / "run"), folders.data), relay_program_path(running_program_path()),
-          std::move(key_store)};
+  return {mcp_socket_path(runtime_folder(folders.base / "run"), folders.data),
+          relay_program_path(running_program_path()), std::move(key_store)};
 }
 
 }  // namespace mor::app

@@ -48,6 +48,16 @@ Result<AiClient> register_ai_client(const Vault& vault, std::string_view name);
 // Only the user; a removed client is refused. No change is recorded.
 Result<AiClient> set_client_may_propose(const Vault& vault, std::string_view client_id, bool may_propose);
 
+// Only the user. Sets the removal time once: removing a removed client writes
+// nothing and gives it as it is. No change is recorded.
+Result<AiClient> remove_ai_client(const Vault& vault, std::string_view client_id);
+
+// Only the user, for a live client and a context that is not deleted (an
+// archived one counts). Excluding keeps at most one live exclusion; including
+// lifts it, and without one changes nothing. No change is recorded.
+Result<AiClient> exclude_client_context(const Vault& vault, std::string_view client_id, std::string_view context_id);
+Result<AiClient> include_client_context(const Vault& vault, std::string_view client_id, std::string_view context_id);
+
 // Any actor. Top-level captures go above every capture, subtasks below every
 // capture. With a context the capture is filed at once: a thought with its
 // text, a derived_from link from it, and the capture filed at rev 2. The

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/sql/connection.h"
+#include "core/vault/vault.h"
 
 namespace mor {
 
@@ -31,5 +32,8 @@ struct AiClient {
 // Reads on whatever connection or write the caller holds, so a write sees
 // itself. NotFound "client <id>" when there is no row.
 Result<AiClient> load_ai_client(sql::Connection& conn, std::string_view id);
+
+// Every client, in one read: live ones first, newest first, then by id.
+Result<std::vector<AiClient>> list_ai_clients(const Vault& vault);
 
 }  // namespace mor
