@@ -17,7 +17,7 @@ process.env.MOR_HOST_BIN ??= join(root, "build/bin/moraine-host");
 process.env.MOR_MCP_BIN ??= join(root, "build/bin/mor-mcp");
 // The SDK is a test package of the pages: load it (and the rig that uses it) from there.
 createRequire(join(root, "pages/package.json")).resolve("@modelcontextprotocol/sdk/client/index.js");
-const { connect, fnv1aHex, registerClient, waitFor } = await import(pathToFileURL(join(root, "pages/mcp-relay/relayRig.mjs")));
+const { connect, registerClient, waitFor } = await import(pathToFileURL(join(root, "pages/mcp-relay/relayRig.mjs")));
 const { CommandHost } = await import(pathToFileURL(join(root, "pages/e2e/commandHost.mjs")));
 const { existsSync } = await import("node:fs");
 
@@ -44,15 +44,13 @@ async function timedCalls(clients, callsEach, once) {
 const dataDir = mkdtempSync(join(process.env.MOR_TEST_TMP ?? tmpdir(), "mcp-bench-"));
 const host = await CommandHost.start({ binary: process.env.MOR_HOST_BIN, dataDir });
 const made = await host.request({ cmd: "context_create", args: { input: { title: "Tide gauge" } } });
-const token = registerClient(dataDir, "cl-gauge", made.ok.id);
-const socketPath = join(process.env.XDG_RUNTIME_DIR ?? join(dataDir, "run"), "app.moraine.desktop", `mcp-${fnv1aHex(dataDir)}.sock`);
-await waitFor(() => existsSync(socketPath), "the socket");
-const env = { MOR_MCP_PIPE: socketPath, MOR_MCP_CLIENT: "cl-gauge", MOR_MCP_TOKEN: token };
+const { env } = await registerClient(host, dataDir, "Tide gauge reader", made.ok.id);
+await waitFor(() => existsSync(env.MOR_MCP_PIPE), "the socket");
 
 const echoPath = join(dataDir, "echo.sock");
 const echo = createServer((socket) => socket.once("data", (line) => socket.end(line)));
 await new Promise((ok) => echo.listen(echoPath, ok));
-const line = `${JSON.stringify({ v: 1, client: "cl-gauge", nonce: "0".repeat(32), tool: "proposal_status", args: "{}", proof: "0".repeat(64) })}\n`;
+const line = `${JSON.stringify({ v: 1, client: env.MOR_MCP_CLIENT, nonce: "0".repeat(32), tool: "proposal_status", args: "{}", proof: "0".repeat(64) })}\n`;
 const echoOnce = () =>
   new Promise((ok, fail) => {
     const socket = createConnection(echoPath, () => socket.write(line));

@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { CommandHost } from "../e2e/commandHost.mjs";
-import { connect, fnv1aHex, registerClient, waitFor } from "./relayRig.mjs";
+import { connect, registerClient, waitFor } from "./relayRig.mjs";
 
 const moraineBinary = process.env.MOR_MORAINE_BIN;
 const tmpRoot = process.env.MOR_TEST_TMP ?? "/tmp";
@@ -70,10 +70,8 @@ before(async () => {
   const host = await CommandHost.start({ binary: process.env.MOR_HOST_BIN, dataDir });
   const made = await host.request({ cmd: "context_create", args: { input: { title: "Harbour log" } } });
   assert.ok(made.ok, JSON.stringify(made));
+  ({ env } = await registerClient(host, dataDir, "Lantern", made.ok.id));
   await host.stop();
-  const token = registerClient(dataDir, "cl-lantern", made.ok.id);
-  const socketPath = join(process.env.XDG_RUNTIME_DIR, "app.moraine.desktop", `mcp-${fnv1aHex(dataDir)}.sock`);
-  env = { MOR_MCP_PIPE: socketPath, MOR_MCP_CLIENT: "cl-lantern", MOR_MCP_TOKEN: token };
   desktop = await startXvfb();
 });
 

@@ -18,9 +18,8 @@ describe("mor-mcp through the MCP SDK", () => {
   let dataDir;
   let host;
   let socketPath;
-  let token;
+  let registered;
   let thoughtId;
-  const clientId = "cl-harbour";
 
   before(async () => {
     mkdirSync(tmpRoot, { recursive: true });
@@ -36,7 +35,10 @@ describe("mor-mcp through the MCP SDK", () => {
     thoughtId = thought.ok.id;
     socketPath = join(process.env.XDG_RUNTIME_DIR, "app.moraine.desktop", `mcp-${fnv1aHex(dataDir)}.sock`);
     await waitFor(() => existsSync(socketPath), "the socket");
-    token = registerClient(dataDir, clientId, made.ok.id);
+    registered = await registerClient(host, dataDir, "Harbour Desk", made.ok.id);
+    assert.equal(registered.env.MOR_MCP_PIPE, socketPath);
+    assert.equal(registered.command, relayBinary);
+    assert.equal(registered.commandFound, true);
   });
 
   after(async () => {
@@ -44,10 +46,10 @@ describe("mor-mcp through the MCP SDK", () => {
     if (dataDir) rmSync(dataDir, { recursive: true, force: true });
   });
 
-  const env = () => ({ MOR_MCP_PIPE: socketPath, MOR_MCP_CLIENT: clientId, MOR_MCP_TOKEN: token, PATH: process.env.PATH });
+  const env = () => registered.env;
 
   test("initializes, lists the tools and the prompt, and relays a call", async () => {
-    const { client } = await connect(env());
+    const { client } = await connect(env(), registered.command);
     try {
       assert.deepEqual(client.getServerVersion(), { name: "moraine", title: "Moraine", version: "0.1.0" });
       assert.match(client.getInstructions(), /^Access to the contexts, thoughts and notebooks/);
@@ -101,8 +103,22 @@ describe("mor-mcp through the MCP SDK", () => {
     }
   });
 
+  test("a removed client gets the fixed refusal text", async () => {
+    const gone = await registerClient(host, dataDir, "Old Lighthouse", "no-context");
+    const removed = await host.request({ cmd: "mcp_client_remove", args: { id: gone.id } });
+    assert.ok(removed.ok, JSON.stringify(removed));
+    const { client } = await connect(gone.env);
+    try {
+      const refused = await client.callTool({ name: "proposal_status", arguments: { id: "p-1" } });
+      assert.equal(refused.isError, true);
+      assert.match(refused.content[0].text, /^Moraine refused this client: it is not registered, it was removed/);
+    } finally {
+      await client.close();
+    }
+  });
+
   test("unconfigured, it says so once and still answers the housekeeping", async () => {
-    const { client, stderr } = await connect({ MOR_MCP_PIPE: socketPath, MOR_MCP_CLIENT: clientId, MOR_MCP_TOKEN: "   " });
+    const { client, stderr } = await connect({ ...env(), MOR_MCP_TOKEN: "   " });
     try {
       assert.equal((await client.listTools()).tools.length, 8);
       const call = await client.callTool({ name: "search", arguments: { query: "kelp" } });

@@ -3,7 +3,6 @@
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import { execFileSync } from "node:child_process";
-import { randomBytes } from "node:crypto";
 import { join } from "node:path";
 
 const relayBinary = process.env.MOR_MCP_BIN;
@@ -27,27 +26,29 @@ export async function waitFor(check, what, ms = 5000) {
 }
 
 /**
- * A client registered as the fixture does it, allowed to propose: its row in the vault and its token
- * in the store; and AI turned on for the context it may read.
+ * Registers an AI app through the host's own commands, allowed to propose, and turns AI on for the
+ * context it is to read (a switch the pages have no command for yet, so set in the vault here).
+ * Resolves with the client's id and the configuration the user would copy.
  */
-export function registerClient(dataDir, id, contextId) {
-  const token = randomBytes(32).toString("hex");
+export async function registerClient(host, dataDir, name, contextId) {
+  const added = await host.request({ cmd: "mcp_client_add", args: { name } });
+  if (!added.ok) throw new Error(JSON.stringify(added));
+  const id = added.ok.client.id;
+  const allowed = await host.request({ cmd: "mcp_client_allow_proposals", args: { id, allowed: true } });
+  if (!allowed.ok) throw new Error(JSON.stringify(allowed));
   execFileSync("sqlite3", [
     join(dataDir, "vault", "moraine.db"),
-    `INSERT INTO ai_clients(id, name, created_at, may_propose) VALUES ('${id}', 'Harbour Desk', 1, 1);
-     INSERT INTO context_ai_policy(context_id, enabled, created_at, updated_at) VALUES ('${contextId}', 1, 1, 1);`,
+    `INSERT INTO context_ai_policy(context_id, enabled, created_at, updated_at) VALUES ('${contextId}', 1, 1, 1);`,
   ]);
-  const service = `app.moraine.desktop.test-${fnv1aHex(dataDir)}`;
-  execFileSync("secret-tool", ["store", "--label", "Moraine test client", "service", service, "account", `mcp-client:${id}`], {
-    input: token,
-  });
-  return token;
+  const server = JSON.parse(added.ok.json).mcpServers.moraine;
+  return { id, command: server.command, env: server.env, commandFound: added.ok.command_found };
 }
 
-export async function connect(env) {
+/** The SDK's client over a mor-mcp started as the configuration says (`command`, `env`). */
+export async function connect(env, command = relayBinary) {
   const client = new Client({ name: "fjord-notes", version: "1.0.0" });
   const stderr = [];
-  const transport = new StdioClientTransport({ command: relayBinary, args: [], env, stderr: "pipe" });
+  const transport = new StdioClientTransport({ command, args: [], env, stderr: "pipe" });
   transport.stderr?.on("data", (chunk) => stderr.push(String(chunk)));
   await client.connect(transport);
   return { client, stderr };
