@@ -1,174 +1,167 @@
-// The AI-client reads and the token store:
-//   mcp_clients            list_ai_clients: 20 clients (one removed) over 2,000 contexts, 200 of them AI on
-//                          and 100 left out for each live client
-//   mcp_clients_bare       its statements alone on the same vault: the ids, then each live client's row and contexts
-//   mcp_access_log         read_access_log of one client, limit 1000, on a log of 1,000,000 rows (the plan is
-//                          checked to walk the (client_id, at) index with no sort of its own)
-//   mcp_access_log_all     the same of every client, on the (at) index
-//   mcp_token_set/get      a client's token written and read on a running keyring (reported only)
-// Run: ai/testing/with_test_keyring.sh build/bin/mcp_bench --benchmark_format=json
+// A tool call over the local socket: mor-mcp's pipe client → the socket server
+// → the checks and answer_tool_call in the vault, against a bare echo of a
+// line over the same socket kind in the same run; one client at a time and
+// several at once (threads each making calls), with an in-memory key store.
+// Then entry_add's latency while other threads flood the socket with signed
+// and with unsigned requests, against its idle latency.
+// Run: build/bin/mcp_bench --benchmark_format=json
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/local/stream_protocol.hpp>
+#include <asio/read_until.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstring>
+#include <thread>
 
-#include <memory>
-#include <string>
-
-#include "ai/keys/secret_service_key_store.h"
+#include "app/local_api/pipe_server.h"
+#include "app/local_api/testing/pipe_fixture.h"
+#include "app/local_api/testing/socket_client.h"
 #include "bench/bench_vault.h"
-#include "core/services/ai/access_log.h"
-#include "core/services/ai/ai_client.h"
-#include "core/testing/temp_dir.h"
-#include "core/vault/read_tx.h"
+#include "core/services/contexts/context_operations.h"
+#include "core/services/thoughts/thought_operations.h"
+#include "mcp-server/pipe_client.h"
 
 namespace {
 
-using mor::bench::must;
-using mor::bench::numbers;
+using namespace mor;
+using namespace mor::app;
+namespace fixture = mor::app::testing;
+using asio::local::stream_protocol;
 
-constexpr int kClients = 20;
-constexpr char kService[] = "app.moraine.desktop.test-00000000000000bb";
+struct Rig {
+  mor::testing::TempDir dir;
+  fixture::PipeFixture pipes{dir.path()};
+  asio::thread_pool io{4};
+  asio::thread_pool blocking{4};
+  std::filesystem::path socket = dir / "run" / "mcp-bench.sock";
+  std::filesystem::path echo_socket = dir / "echo" / "echo.sock";
+  mcp::RelayConfig config{true, socket.string(), std::string(fixture::kClient), std::string(fixture::kToken)};
+  mcp::RelayConfig wrong{true, socket.string(), std::string(fixture::kClient), std::string(64, 'e')};
 
-mor::Vault& seeded_vault() {
-  static std::unique_ptr<mor::testing::TempDir> dir;
-  static mor::Vault vault;
-  if (dir) return vault;
-  dir = std::make_unique<mor::testing::TempDir>();
-  vault = *mor::open_vault(dir->path() / "vault", "bench");
-  auto& w = vault.shared->writer;
-  must(w, "BEGIN");
-  must(w, numbers(2000) +
-              "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) "
-              "SELECT printf('ctx-%05d', i), 'Context ' || (i * 7919 % 2000), i, i, i FROM n");
-  must(w, numbers(200) +
-              "INSERT INTO context_ai_policy(context_id, enabled, created_at, updated_at) "
-              "SELECT printf('ctx-%05d', i * 10), 1, 1, 1 FROM n");
-  must(w, numbers(kClients) +
-              "INSERT INTO ai_clients(id, name, created_at, revoked_at) "
-              "SELECT printf('client-%02d', i), 'App ' || i, i, CASE i WHEN 0 THEN 99 END FROM n");
-  must(w, numbers(kClients * 100) +
-              "INSERT INTO ai_client_context_exclusions(id, client_id, context_id, created_at) "
-              "SELECT 'x-' || i, printf('client-%02d', 1 + i / 100), printf('ctx-%05d', (i % 100) * 20), 1 FROM n "
-              "WHERE 1 + i / 100 < " +
-              std::to_string(kClients));
-  must(w, numbers(1'000'000) +
-              "INSERT INTO ai_client_access_log(id, client_id, tool, subjects, at) SELECT printf('log-%07d', i), "
-              "printf('client-%02d', i % 20), 'read_context', '[\"ctx-' || (i % 2000) || '\"]', i / 3 FROM n");
-  must(w, "COMMIT");
-  must(w, "ANALYZE");
-  return vault;
-}
-
-void BM_McpClients(benchmark::State& state) {
-  auto& vault = seeded_vault();
-  mor::bench::timed(state, [&] {
-    auto clients = mor::list_ai_clients(vault);
-    if (!clients || clients->size() != kClients) state.SkipWithError("the list is wrong");
-    benchmark::DoNotOptimize(clients);
-  });
-}
-BENCHMARK(BM_McpClients)->Name("mcp_clients")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// The same statements, stepped and read into nothing, in one read.
-void BM_McpClientsBare(benchmark::State& state) {
-  auto& vault = seeded_vault();
-  mor::bench::timed(state, [&] {
-    auto read = mor::with_read_tx(*vault.shared, [](mor::sql::Connection& conn) -> mor::Result<int64_t> {
-      int64_t rows = 0;
-      std::vector<std::string> ids;
-      auto list = *conn.cached("SELECT id FROM ai_clients ORDER BY revoked_at IS NOT NULL, created_at DESC, id");
-      while (*list.step()) ids.push_back(*list.text(0));
-      for (const auto& id : ids) {
-        auto row = *conn.cached("SELECT name, created_at, revoked_at, may_propose FROM ai_clients WHERE id = ?1");
-        row.bind(1, id);
-        if (!*row.step() || *row.optional_integer(2)) continue;
-        auto contexts = *conn.cached(
-            "SELECT c.id, c.title, COALESCE(p.enabled, 0), EXISTS(SELECT 1 FROM ai_client_context_exclusions x "
-            "WHERE x.client_id = ?1 AND x.context_id = c.id AND x.revoked_at IS NULL) FROM contexts c LEFT JOIN "
-            "context_ai_policy p ON p.context_id = c.id WHERE c.deleted_at IS NULL AND c.archived_at IS NULL "
-            "ORDER BY lower(c.title), c.id");
-        contexts.bind(1, id);
-        while (*contexts.step()) ++rows;
-      }
-      return rows;
-    });
-    benchmark::DoNotOptimize(read);
-  });
-}
-BENCHMARK(BM_McpClientsBare)->Name("mcp_clients_bare")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// Fails the benchmark unless the log's read walks `index` and sorts nothing itself.
-bool plan_uses(benchmark::State& state, const std::string& sql, const std::string& index) {
-  auto& conn = seeded_vault().shared->writer;
-  auto plan = *conn.prepare("EXPLAIN QUERY PLAN " + sql);
-  std::string text;
-  while (*plan.step()) text += *plan.text(3) + "; ";
-  state.SetLabel(text);
-  if (text.find(index) == std::string::npos || text.find("TEMP B-TREE") != std::string::npos) {
-    state.SkipWithError(("the log's plan is not on " + index + ": " + text).c_str());
-    return false;
+  Rig() {
+    listen_pipe(io.get_executor(), blocking.get_executor(), socket, pipes.api, [](std::string_view) {});
+    start_echo();
+    if (!fixture::SocketClient::connect(socket)) throw std::runtime_error("the server did not come up");
   }
-  return true;
+
+  // Answers each connection's line with itself, as cheaply as a socket allows.
+  void start_echo() {
+    std::filesystem::create_directories(echo_socket.parent_path());
+    auto acceptor = std::make_shared<stream_protocol::acceptor>(io, stream_protocol::endpoint(echo_socket.string()));
+    asio::co_spawn(
+        io,
+        [acceptor]() -> asio::awaitable<void> {
+          for (;;) {
+            auto socket = co_await acceptor->async_accept(asio::use_awaitable);
+            asio::co_spawn(
+                acceptor->get_executor(),
+                [socket = std::move(socket)]() mutable -> asio::awaitable<void> {
+                  std::string line;
+                  co_await asio::async_read_until(socket, asio::dynamic_buffer(line), '\n', asio::use_awaitable);
+                  co_await asio::async_write(socket, asio::buffer(line), asio::use_awaitable);
+                },
+                asio::detached);
+          }
+        },
+        asio::detached);
+  }
+
+  void echo_once(const std::string& line) {
+    auto client = fixture::SocketClient::connect(echo_socket);
+    client->send(line);
+    benchmark::DoNotOptimize(client->read_line(std::chrono::seconds(5)));
+  }
+};
+
+// Each thread reports its own percentiles; shown as their mean over the threads, not their sum.
+void average_over_threads(benchmark::State& state) {
+  for (auto& [name, counter] : state.counters) counter.flags = benchmark::Counter::kAvgThreads;
 }
 
-void BM_McpAccessLog(benchmark::State& state) {
-  auto& vault = seeded_vault();
-  if (!plan_uses(state,
-                 "SELECT l.id FROM ai_client_access_log l LEFT JOIN ai_clients c ON c.id = l.client_id WHERE "
-                 "l.client_id = 'client-07' ORDER BY l.at DESC, l.rowid DESC LIMIT 1000",
-                 "ai_client_access_log_by_client"))
-    return;
-  const std::optional<std::string> client = "client-07";
-  mor::bench::timed(state, [&] {
-    auto log = mor::read_access_log(vault, client, 1000);
-    if (!log || log->size() != 1000) state.SkipWithError("the log is wrong");
-    benchmark::DoNotOptimize(log);
+Rig& rig() {
+  static Rig* made = new Rig();
+  return *made;
+}
+
+void BM_ToolCallRoundTrip(benchmark::State& state) {
+  auto& r = rig();
+  const Json args = {{"query", "tide tables"}};
+  bench::timed(state, [&] {
+    auto answer = mcp::relay_tool_call(r.config, "echo", args);
+    if (!answer) state.SkipWithError(mcp::relay_error_text(answer.error()).c_str());
   });
+  average_over_threads(state);
 }
-BENCHMARK(BM_McpAccessLog)->Name("mcp_access_log")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ToolCallRoundTrip)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()->Iterations(500);
 
-void BM_McpAccessLogAll(benchmark::State& state) {
-  auto& vault = seeded_vault();
-  if (!plan_uses(state,
-                 "SELECT l.id FROM ai_client_access_log l LEFT JOIN ai_clients c ON c.id = l.client_id "
-                 "ORDER BY l.at DESC, l.rowid DESC LIMIT 1000",
-                 "ai_client_access_log_by_time"))
-    return;
-  mor::bench::timed(state, [&] {
-    auto log = mor::read_access_log(vault, std::nullopt, 1000);
-    if (!log || log->size() != 1000) state.SkipWithError("the log is wrong");
-    benchmark::DoNotOptimize(log);
-  });
+void BM_BareEchoRoundTrip(benchmark::State& state) {
+  auto& r = rig();
+  const std::string line = fixture::signed_line(fixture::counter_nonce(1), "echo", R"({"query":"tide tables"})") + "\n";
+  bench::timed(state, [&] { r.echo_once(line); });
+  average_over_threads(state);
 }
-BENCHMARK(BM_McpAccessLogAll)->Name("mcp_access_log_all")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareEchoRoundTrip)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()->Iterations(500);
 
-const mor::ai::SecretText& bench_token() {
-  static const mor::ai::SecretText token("00ff11ee22dd33cc44bb55aa66997788a1b2c3d4e5f60718293a4b5c6d7e8f90");
-  return token;
+// entry_add while `flood` (0 idle, 1 signed calls, 2 calls with a wrong token) runs on 8 threads.
+void BM_EntryAddDuringFlood(benchmark::State& state) {
+  auto& r = rig();
+  const int flood = static_cast<int>(state.range(0));
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> flooders;
+  if (flood > 0)
+    for (int i = 0; i < 8; ++i)
+      flooders.emplace_back([&] {
+        while (!stop) benchmark::DoNotOptimize(mcp::relay_tool_call(flood == 1 ? r.config : r.wrong, "echo", Json::object()));
+      });
+  auto context = create_context(r.pipes.vault, NewContext{"Flood watch", std::nullopt, std::nullopt, std::nullopt});
+  if (!context) {
+    state.SkipWithError(context.error().display().c_str());
+  } else {
+    bench::timed(state, [&] {
+      auto added = add_entry(r.pipes.vault, NewEntry{.context_id = context->id, .body = "Water rose by the pier"});
+      if (!added) state.SkipWithError(added.error().display().c_str());
+    });
+  }
+  stop = true;
+  for (auto& t : flooders) t.join();
+  state.SetLabel(flood == 0 ? "idle" : flood == 1 ? "signed flood" : "unsigned flood");
+}
+BENCHMARK(BM_EntryAddDuringFlood)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Iterations(300);
+
+// A number from /proc/self/status ("Threads", "VmRSS" in kB).
+double status_number(const std::string& key) {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  double value = 0;
+  while (status && std::fgets(line, sizeof line, status))
+    if (std::strncmp(line, (key + ":").c_str(), key.size() + 1) == 0) value = std::atof(line + key.size() + 1);
+  if (status) std::fclose(status);
+  return value;
 }
 
-// Writes the bench token; false (the benchmark skipped) without a running keyring.
-bool keep_token(benchmark::State& state, mor::ai::SecretServiceKeyStore& store) {
-  auto kept = store.set_credential("mcp-client:bench", bench_token());
-  if (!kept)
-    state.SkipWithError(("no Secret Service (run under ai/testing/with_test_keyring.sh): " + kept.error()).c_str());
-  return kept.has_value();
+// Silent connections up to the cap and as many again beyond it (left in the backlog).
+void BM_IdleConnectionsAtTheCap(benchmark::State& state) {
+  auto& r = rig();
+  for (auto _ : state) {
+    double threads_before = status_number("Threads"), rss_before = status_number("VmRSS");
+    std::vector<fixture::SocketClient> idle;
+    for (size_t i = 0; i < 2 * PipeServerLimits{}.max_connections; ++i)
+      if (auto client = fixture::SocketClient::connect(r.socket)) idle.push_back(std::move(*client));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    state.counters["connections"] = static_cast<double>(idle.size());
+    state.counters["threads_added"] = status_number("Threads") - threads_before;
+    state.counters["rss_added_kb"] = status_number("VmRSS") - rss_before;
+  }
 }
-
-void BM_TokenSet(benchmark::State& state) {
-  mor::ai::SecretServiceKeyStore store(kService);
-  mor::bench::timed(state, [&] { keep_token(state, store); });
-}
-BENCHMARK(BM_TokenSet)->Name("mcp_token_set")->Unit(benchmark::kMicrosecond)->Iterations(200);
-
-void BM_TokenGet(benchmark::State& state) {
-  mor::ai::SecretServiceKeyStore store(kService);
-  if (!keep_token(state, store)) return;
-  mor::bench::timed(state, [&] {
-    auto got = store.get_credential("mcp-client:bench");
-    if (!got || !*got) state.SkipWithError("the token is gone");
-    benchmark::DoNotOptimize(got);
-  });
-}
-BENCHMARK(BM_TokenGet)->Name("mcp_token_get")->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(BM_IdleConnectionsAtTheCap)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

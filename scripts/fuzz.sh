@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 # canvas, within the thumbnails' pixel limit); in CI these targets run their seeds only.
 seeds_only_in_ci=(fuzz_thumbnail)
 targets=(fuzz_host_line fuzz_command_args fuzz_device_settings fuzz_model_files fuzz_checkpoint_snapshot fuzz_thumbnail
-  fuzz_address fuzz_provider_error fuzz_event_stream fuzz_mcp_args)
+  fuzz_address fuzz_provider_error fuzz_event_stream fuzz_mcp_args fuzz_pipe_request fuzz_relay_message)
 ci=false
 seconds=60
 if [ "${1:-}" = "--ci" ]; then

@@ -26,6 +26,7 @@
 #include "app/host/host_loop.h"
 #include "app/host/host_shell_services.h"
 #include "app/platform/instance_lock.h"
+#include "app/local_api/start_local_api.h"
 #include "app/setup/ai_base_override.h"
 #include "app/setup/setup_core.h"
 #include "app/setup/work_timer_lifecycle.h"
@@ -36,6 +37,7 @@ namespace mor::app {
 namespace {
 
 constexpr int kWorkerThreads = 4;
+constexpr int kMcpHandlerThreads = 4;
 
 // For tests of the pages' start-up only: MOR_HOST_STATE_DELAY_MS makes the host answer, for
 // that many milliseconds after setup, as the desktop program does before its state is
@@ -69,6 +71,8 @@ int run_host(const std::filesystem::path& given_dir) {
               << (lock ? " is in use by a running Moraine" : " cannot be locked: " + lock.error()) << std::endl;
     return 1;
   }
+  // The MCP requests' checks and tool calls, off the workers that carry their sockets.
+  asio::thread_pool mcp_handlers(kMcpHandlerThreads);
   // The conversion runs share the page commands' workers, as in `moraine`.
   asio::thread_pool workers(kWorkerThreads);
   ai::ConversionProgress conversion_events = [out](std::string_view payload) {
@@ -85,6 +89,8 @@ int run_host(const std::filesystem::path& given_dir) {
     return 1;
   }
   auto& ready = std::get<SetupReady>(outcome);
+  auto mcp_listener = start_local_api(ready.state->vault, *ready.local_api, workers.get_executor(),
+                                      mcp_handlers.get_executor());
   auto delay = state_delay_ms();
   if (!delay) {
     std::cerr << "MOR_HOST_STATE_DELAY_MS must be a number of milliseconds" << std::endl;
@@ -123,8 +129,9 @@ int run_host(const std::filesystem::path& given_dir) {
   });
   Dispatcher dispatcher(std::make_shared<const CommandTable>(build_command_table()), workers);
   serve_calls(std::cin, out, dispatcher, served);
-  // The end of input is the host's quit: running conversions are asked to
-  // stop first, so that the workers can finish.
+  // The end of input is the host's quit: the socket and running conversions
+  // are asked to stop first, so that the workers can finish.
+  stop_pipe_listener(mcp_listener);
   ai::close_gateway(*ready.gateway);
   workers.join();
   // The index thread ends before the vault closes.

@@ -63,8 +63,8 @@ TEST_F(McpThroughTheHost, TheTokenIsKeptInTheDataFoldersStoreAndShownAgain) {
   Json added = ok("mcp_client_add", {{"name", "Desk helper"}});
   const std::string id = added["client"]["id"];
   EXPECT_EQ(stored(id), added["token"].get<std::string>());
-  // The relay is looked for beside the host, which has none.
-  EXPECT_EQ(added["command_found"], false);
+  // The relay is looked for beside the host, where the build puts mor-mcp.
+  EXPECT_EQ(added["command_found"], true);
   EXPECT_TRUE(added["command"].get<std::string>().ends_with("/mor-mcp"));
   Json shown = ok("mcp_client_config", {{"id", id}});
   EXPECT_EQ(shown["token"], added["token"]);

@@ -16,6 +16,7 @@
 
 #include "app/commands/dispatcher.h"
 #include "app/settings/app_folders.h"
+#include "app/local_api/start_local_api.h"
 #include "app/setup/setup_core.h"
 #include "app/setup/work_timer_lifecycle.h"
 #include "app/commands/shortcut_registration.h"
@@ -42,6 +43,7 @@ namespace {
 
 constexpr size_t kConfigStack = 8 * 1024 * 1024;
 constexpr int kWorkerThreads = 4;
+constexpr int kMcpHandlerThreads = 4;
 
 struct TutorialFolders {
   std::filesystem::path base;    // holds `tutorial`
@@ -127,6 +129,8 @@ int run_app(std::span<const char* const> args) {
   }
 
   auto states = std::make_shared<ManagedStates>();
+  // The MCP requests' checks and tool calls, off the workers that carry their sockets.
+  asio::thread_pool mcp_handlers(kMcpHandlerThreads);
   asio::thread_pool workers(kWorkerThreads);
   auto dispatcher = std::make_shared<Dispatcher>(std::make_shared<const CommandTable>(build_command_table()), workers);
   // WebKit makes its page storage with modes of its own: the folder around it keeps it private.
@@ -209,6 +213,8 @@ int run_app(std::span<const char* const> args) {
   std::thread setup_thread([&] {
     auto outcome = std::make_shared<SetupOutcome>(run_setup_core(
         {start, process_env, emit_changed, states, start_work_timer, workers.get_executor(), emit_conversion}));
+    if (auto* ready = std::get_if<SetupReady>(outcome.get()))
+      start_local_api(ready->state->vault, *ready->local_api, workers.get_executor(), mcp_handlers.get_executor());
     run_on_main([&finish_start, outcome] { finish_start(*outcome); });
   });
   gtk_main();
