@@ -10,6 +10,7 @@
 #include "app/setup/key_service_name.h"
 #include "app/setup/tutorial_setup.h"
 #include "core/changes/notify.h"
+#include "core/services/conversion/chunks.h"
 #include "core/vault/vault_info.h"
 #include "core/tutorial/environment.h"
 #include "knowledge/download_address.h"
@@ -23,6 +24,15 @@ namespace {
 
 // How long the vault stays unwritten before the full-text indexes merge.
 constexpr std::chrono::milliseconds kFulltextMergeIdle{2000};
+
+// Conversions an earlier process left running have no run any more: they
+// end as stopped, before the gateway exists to start any. A failure is
+// reported and start-up goes on.
+void mark_unfinished_conversions(const Vault& vault) {
+  auto marked = write_tx(vault, [](WriteTx& tx) { return stop_running_generations(tx, std::nullopt, "interrupted"); });
+  if (!marked)
+    fmt::print(stderr, "[moraine] unfinished conversions could not be marked: {}\n", marked.error().display());
+}
 
 std::optional<fs::path> setup_data_dir(const EnvLookup& env) {
   auto value = usable_env_text(env, "MOR_DATA_DIR");
@@ -118,6 +128,7 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   if (input.start_work_timer) input.start_work_timer(*vault);
 
   if (input.change_sink) set_change_sink(*vault->shared, input.change_sink);
+  mark_unfinished_conversions(*vault);
   const bool root_chosen = data_dir.has_value() || tutorial_base.has_value();
   auto key_store = std::make_shared<ai::SecretServiceKeyStore>(
       root_chosen ? test_key_service_name(folders->data) : std::string(key_service_name()));

@@ -426,5 +426,31 @@ TEST_F(Setup, TheWorkTimerStartsOnTheOpenVaultBeforeAnyCommandCanReachIt) {
   close_vault(*ready->state->vault.shared);
 }
 
+TEST_F(Setup, ConversionsLeftRunningAndTheirStreamingRequestsEndAsInterruptedBeforeAnyCommand) {
+  make_vault(R"(
+    INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES ('c1', 'Shed', 1, 1, 1);
+    INSERT INTO exploration_generations(id, context_id, method, scope, status, created_at, updated_at)
+      VALUES ('left', 'c1', 'ai:flat@1', '{"v":2,"context_id":"c1","budget_chars":0,"output_tokens":0,"item_cap":0,)"
+         R"("hierarchical":false,"items":[],"context_unit":{"lines":[]},"units":[],"maps":[],"contexts":[],)"
+         R"("excluded_notebooks":[],"notebooks":[],"left_out":[],"thoughts":0,"answers":0,"notes":0,"references":0}',
+         'running', 1, 1),
+      ('waiting', 'c1', 'ai:flat@1', '{}', 'review', 1, 1);
+    INSERT INTO synthesis_chunks(id, generation_id, stage, level, ordinal, input_hash, members, status, created_at,
+      updated_at) VALUES ('sent', 'left', 'write', 0, 0, 'h', '[]', 'streaming', 1, 1);
+  )");
+  std::vector<ChangeBatch> seen;
+  auto outcome = run({}, [&seen](const ChangeBatch& b) { seen.push_back(b); });
+  auto* ready = std::get_if<SetupReady>(&outcome);
+  ASSERT_TRUE(ready);
+  sql::Connection& db = ready->state->vault.shared->writer;
+  EXPECT_EQ(testing::query_text(db, "SELECT group_concat(id || ':' || status || ':' || stop_reason || ':' || rev, ' ') "
+                                    "FROM (SELECT * FROM exploration_generations ORDER BY id)"),
+            "left:stopped:interrupted:2 waiting:review::1");
+  EXPECT_EQ(testing::query_text(db, "SELECT status || ':' || stop_reason FROM synthesis_chunks"), "stopped:interrupted");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].events.at(0).id, "left");
+  close_vault(*ready->state->vault.shared);
+}
+
 }  // namespace
 }  // namespace mor::app

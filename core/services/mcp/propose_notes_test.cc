@@ -81,7 +81,7 @@ TEST_F(ProposeNotes, TheChecklistWaitsAsOneProposalWithARootAndThreeChildren) {
   EXPECT_EQ(column(id, "scope"),
             R"({"v":2,"context_id":")" + shared_ +
                 R"(","budget_chars":0,"output_tokens":0,"item_cap":0,"hierarchical":false,"items":[],)"
-                R"("context_unit":{"lines":[],"day":null,"target":null},"units":[],"maps":[],"standing":[{"id":")" +
+                R"("context_unit":{"lines":[],"day":null,"target":false},"units":[],"maps":[],"contexts":[{"id":")" +
                 shared_ +
                 R"(","standing":"saved"}],"excluded_notebooks":[],"notebooks":[],"left_out":[],"thoughts":0,)"
                 R"("answers":0,"notes":0,"references":0,"target":null,"sources":[")" + shared_ + R"("]})");
@@ -337,7 +337,7 @@ TEST_F(ProposeNotes, TheContextsCitedFirstComeFirst) {
   EXPECT_EQ(text("SELECT group_concat(context_id || ':' || role || ':' || position, ' ') FROM (SELECT * FROM "
                  "exploration_generation_contexts WHERE generation_id = '" + id + "' ORDER BY position)"),
             other_ + ":origin:0 " + shared_ + ":contributing:1");
-  EXPECT_NE(column(id, "scope").find(R"("standing":[{"id":")" + other_ + R"(","standing":"saved"},{"id":")" + shared_ +
+  EXPECT_NE(column(id, "scope").find(R"("contexts":[{"id":")" + other_ + R"(","standing":"saved"},{"id":")" + shared_ +
                                      R"(","standing":"saved"}])"),
             std::string::npos);
 }

@@ -1,47 +1,20 @@
 #include "core/services/proposals/proposal_generation.h"
 
-#include "core/base/json.h"
+#include "core/services/conversion/scope.h"
 
 namespace mor {
 
 namespace {
 
 // The scope of a conversion's shape, empty but for the contexts drawn on and the notebook.
-std::string proposal_scope_json(const std::vector<std::string>& contexts, const std::optional<std::string>& notebook_id) {
-  OrderedJson standing = OrderedJson::array();
-  for (const std::string& context : contexts) {
-    OrderedJson entry = OrderedJson::object();
-    entry["id"] = context;
-    entry["standing"] = "saved";
-    standing.push_back(std::move(entry));
-  }
-  OrderedJson unit = OrderedJson::object();
-  unit["lines"] = OrderedJson::array();
-  unit["day"] = nullptr;
-  unit["target"] = nullptr;
-
-  OrderedJson scope = OrderedJson::object();
-  scope["v"] = 2;
-  scope["context_id"] = contexts.front();
-  scope["budget_chars"] = 0;
-  scope["output_tokens"] = 0;
-  scope["item_cap"] = 0;
-  scope["hierarchical"] = false;
-  scope["items"] = OrderedJson::array();
-  scope["context_unit"] = std::move(unit);
-  scope["units"] = OrderedJson::array();
-  scope["maps"] = OrderedJson::array();
-  scope["standing"] = std::move(standing);
-  scope["excluded_notebooks"] = OrderedJson::array();
-  scope["notebooks"] = OrderedJson::array();
-  scope["left_out"] = OrderedJson::array();
-  scope["thoughts"] = 0;
-  scope["answers"] = 0;
-  scope["notes"] = 0;
-  scope["references"] = 0;
-  scope["target"] = notebook_id ? OrderedJson(*notebook_id) : OrderedJson(nullptr);
-  scope["sources"] = contexts;
-  return dump_compact(scope);
+Result<std::string> proposal_scope_json(const std::vector<std::string>& contexts,
+                                        const std::optional<std::string>& notebook_id) {
+  Scope scope;
+  scope.context_id = contexts.front();
+  for (const std::string& context : contexts) scope.contexts.push_back({context, Standing::Saved});
+  scope.target = notebook_id;
+  scope.sources = contexts;
+  return scope_to_json(scope);
 }
 
 }  // namespace
@@ -50,13 +23,14 @@ Status insert_proposal_generation(WriteTx& tx, std::string_view id, const std::v
                          std::string_view client_id, std::string_view client_name,
                          const std::optional<std::string>& notebook_id, const std::optional<std::string>& request_id,
                          std::string_view content_hash) {
+  MOR_ASSIGN(std::string scope, proposal_scope_json(contexts, notebook_id));
   MOR_ASSIGN(auto stmt, tx.conn.cached(
                             "INSERT INTO exploration_generations(id, exploration_id, context_id, method, prompt_version, "
                             "scope, status, connection_id, provider, endpoint, reach, requested_model, budget_tokens, "
                             "output_tokens_max, created_at, updated_at, origin_kind, origin_identity, request_id, "
                             "content_hash) VALUES (?1, ?2, ?3, 'mcp@1', '', ?4, 'review', ?5, 'mcp', '', NULL, ?6, 0, 0, "
                             "?7, ?7, ?8, ?9, ?10, ?11)"));
-  stmt.bind(1, id).bind(2, notebook_id).bind(3, contexts.front()).bind(4, proposal_scope_json(contexts, notebook_id));
+  stmt.bind(1, id).bind(2, notebook_id).bind(3, contexts.front()).bind(4, scope);
   stmt.bind(5, client_id).bind(6, client_name).bind(7, tx.now);
   stmt.bind(8, actor_kind_word(tx.actor.kind)).bind(9, tx.actor.identity);
   stmt.bind(10, request_id).bind(11, content_hash);
