@@ -1,8 +1,35 @@
 #include "core/services/proposals/draft_section.h"
 
+#include "core/base/words.h"
+
 namespace mor {
 
+namespace {
+
+constexpr std::string_view kSectionStatusWords[] = {"pending", "accepted", "accepted_edited", "rejected", "stale"};
+
+// Approval compares a replace's base with its note and writes a create as a
+// new note, so a row of the wrong shape would be decided wrongly later.
+Status check_section_shape(const DraftSection& section) {
+  if (section.op == "replace") {
+    if (!section.target_note_id || !section.base_rev || !section.base_hash)
+      return fail(CoreError::invalid("a section that replaces a note needs the note, its rev and its hash"));
+    return {};
+  }
+  if (section.op == "create") {
+    if (section.base_rev || section.base_hash)
+      return fail(CoreError::invalid("a section that makes a new note has no base rev or hash"));
+    return {};
+  }
+  return fail(CoreError::invalid("unknown section op: " + section.op));
+}
+
+}  // namespace
+
+std::string_view section_status_word(SectionStatus status) { return enum_word(kSectionStatusWords, status); }
+
 Status insert_draft_section(WriteTx& tx, const DraftSection& section) {
+  MOR_TRY(check_section_shape(section));
   MOR_ASSIGN(auto stmt, tx.conn.cached(
                             "INSERT INTO exploration_note_proposals(id, generation_id, exploration_id, op, target_note_id, "
                             "parent_proposal_id, parent_note_id, position, base_rev, base_hash, title, body, included, "
@@ -13,7 +40,7 @@ Status insert_draft_section(WriteTx& tx, const DraftSection& section) {
   stmt.bind(8, section.position).bind(9, section.base_rev).bind(10, section.base_hash);
   stmt.bind(11, section.title).bind(12, section.body).bind(13, section.included ? 1 : 0);
   stmt.bind(14, sources_json(section.sources)).bind(15, findings_json(section.findings));
-  stmt.bind(16, section_status::kPending).bind(17, tx.now);
+  stmt.bind(16, section_status_word(SectionStatus::Pending)).bind(17, tx.now);
   stmt.bind(18, actor_kind_word(tx.actor.kind)).bind(19, tx.actor.identity);
   return stmt.run();
 }

@@ -15,14 +15,11 @@
 
 namespace mor {
 
-// The words of a section's status: pending until approval gives it a final one.
-namespace section_status {
-inline constexpr std::string_view kPending = "pending";
-inline constexpr std::string_view kAccepted = "accepted";
-inline constexpr std::string_view kAcceptedEdited = "accepted_edited";
-inline constexpr std::string_view kRejected = "rejected";
-inline constexpr std::string_view kStale = "stale";
-}  // namespace section_status
+// Where a section stands: pending until approval gives it one of the final
+// words, after which the database keeps the row as it is.
+enum class SectionStatus { Pending, Accepted, AcceptedEdited, Rejected, Stale };
+
+std::string_view section_status_word(SectionStatus status);
 
 struct DraftSection {
   std::string id;
@@ -43,7 +40,9 @@ struct DraftSection {
 };
 
 // Inserts the section pending, stamped with the write's time and actor. No
-// change-log row: the draft's own change tells the pages.
+// change-log row: the draft's own change tells the pages. Invalid, writing
+// nothing, for a replace without its target note and base, a create with a
+// base, or any other op.
 Status insert_draft_section(WriteTx& tx, const DraftSection& section);
 
 }  // namespace mor

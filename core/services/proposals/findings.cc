@@ -38,4 +38,8 @@ Finding unreadable_sources_finding(int64_t count) {
                        fmt::format("{} cited id(s) named nothing this client may read and were removed.", count));
 }
 
+Finding dropped_citations_finding(int64_t count) {
+  return finding_owned("dropped_tags", fmt::format("{} citation(s) named notes that were not sent and were removed.", count));
+}
+
 }  // namespace mor

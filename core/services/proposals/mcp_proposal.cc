@@ -8,6 +8,7 @@
 #include "core/services/proposals/draft_section.h"
 #include "core/services/proposals/figures.h"
 #include "core/services/proposals/note_decision.h"
+#include "core/services/proposals/notebook_tree.h"
 #include "core/records/note_hash.h"
 #include "core/services/proposals/proposal_generation.h"
 
@@ -54,14 +55,6 @@ Result<std::string> sources_text(WriteTx& tx, const std::vector<ResolvedSource>&
   return text;
 }
 
-Result<std::string> notebook_title_of(WriteTx& tx, std::string_view notebook_id) {
-  MOR_ASSIGN(auto stmt, tx.conn.cached("SELECT title FROM explorations WHERE id = ?1"));
-  stmt.bind(1, notebook_id);
-  MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return fail(CoreError::db(SQLITE_DONE, "no notebook " + std::string(notebook_id)));
-  return stmt.text(0);
-}
-
 // The section of the nearest ancestor that was written; none puts the note at the top level.
 std::optional<size_t> written_parent(const std::vector<ProposedNote>& notes, size_t at,
                                      const std::map<std::string, size_t>& index_of_id,
@@ -75,24 +68,6 @@ std::optional<size_t> written_parent(const std::vector<ProposedNote>& notes, siz
     parent = &notes[at].parent;
   }
   return std::nullopt;
-}
-
-void apply_decision(DraftSection& section, NoteDecision decision, std::set<std::string>& replaced) {
-  if (auto* replace = std::get_if<ReplaceNote>(&decision)) {
-    replaced.insert(replace->target_note_id);
-    section.op = "replace";
-    section.target_note_id = std::move(replace->target_note_id);
-    section.parent_note_id = std::move(replace->parent_note_id);
-    section.base_rev = replace->base_rev;
-    section.base_hash = std::move(replace->base_hash);
-    section.included = replace->included;
-    if (replace->finding) section.findings.push_back(std::move(*replace->finding));
-  } else if (auto* create = std::get_if<CreateNote>(&decision)) {
-    section.target_note_id = std::move(create->target_note_id);
-    section.parent_note_id = std::move(create->parent_note_id);
-    section.included = create->included;
-    if (create->finding) section.findings.push_back(std::move(*create->finding));
-  }
 }
 
 }  // namespace
@@ -144,7 +119,7 @@ Result<CreatedProposal> create_mcp_proposal(WriteTx& tx, std::string_view client
       MOR_ASSIGN(NoteDecision decision,
                  decide_against_note(tx, *notebook_id, section.title, section.body, target, replaced));
       if (std::holds_alternative<NoChange>(decision)) continue;
-      apply_decision(section, std::move(decision), replaced);
+      apply_note_decision(section, std::move(decision), replaced);
     }
 
     for (const ResolvedSource& source : note.sources)
@@ -168,7 +143,7 @@ Result<CreatedProposal> create_mcp_proposal(WriteTx& tx, std::string_view client
 
   std::string proposal_title;
   if (notebook_id) {
-    MOR_ASSIGN(proposal_title, notebook_title_of(tx, *notebook_id));
+    MOR_ASSIGN(proposal_title, stored_notebook_title(tx.conn, *notebook_id));
   } else {
     proposal_title = title ? std::string(trim_white_space(*title)) : std::string();
     if (proposal_title.empty()) proposal_title = std::string(kDefaultProposalTitle);

@@ -67,4 +67,23 @@ Result<NoteDecision> decide_against_note(WriteTx& tx, std::string_view notebook_
   return CreateNote{};
 }
 
+void apply_note_decision(DraftSection& section, NoteDecision decision, std::set<std::string>& replaced) {
+  if (auto* replace = std::get_if<ReplaceNote>(&decision)) {
+    replaced.insert(replace->target_note_id);
+    section.op = "replace";
+    section.target_note_id = std::move(replace->target_note_id);
+    section.parent_note_id = std::move(replace->parent_note_id);
+    section.base_rev = replace->base_rev;
+    section.base_hash = std::move(replace->base_hash);
+    section.included = replace->included;
+    if (replace->finding) section.findings.push_back(std::move(*replace->finding));
+  } else if (auto* create = std::get_if<CreateNote>(&decision)) {
+    section.op = "create";
+    section.target_note_id = std::move(create->target_note_id);
+    section.parent_note_id = std::move(create->parent_note_id);
+    section.included = create->included;
+    if (create->finding) section.findings.push_back(std::move(*create->finding));
+  }
+}
+
 }  // namespace mor

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/services/proposals/draft_section.h"
 #include "core/services/proposals/findings.h"
 #include "core/vault/write_tx.h"
 
@@ -39,5 +40,10 @@ using NoteDecision = std::variant<ReplaceNote, CreateNote, NoChange>;
 Result<NoteDecision> decide_against_note(WriteTx& tx, std::string_view notebook_id, std::string_view section_title,
                                          std::string_view section_text, const std::optional<std::string>& target_note_id,
                                          const std::set<std::string>& replaced);
+
+// Writes the decision into the section: op, target, parent, base, included and
+// its finding after those already there. A replaced note joins `replaced`.
+// NoChange leaves the section as it is: such a section is not written at all.
+void apply_note_decision(DraftSection& section, NoteDecision decision, std::set<std::string>& replaced);
 
 }  // namespace mor

@@ -85,16 +85,18 @@ Result<std::vector<OutlineNote>> notebook_outline(sql::Connection& conn, std::st
   return outline;
 }
 
+Result<std::string> stored_notebook_title(sql::Connection& conn, std::string_view notebook_id) {
+  MOR_ASSIGN(auto stmt, conn.cached("SELECT title FROM explorations WHERE id = ?1"));
+  stmt.bind(1, notebook_id);
+  MOR_ASSIGN(bool row, stmt.step());
+  if (!row) return fail(CoreError::db(SQLITE_DONE, "no notebook " + std::string(notebook_id)));
+  return stmt.text(0);
+}
+
 Result<NotebookTree> load_notebook_tree(sql::Connection& conn, std::string_view notebook_id) {
   NotebookTree tree;
   tree.id = std::string(notebook_id);
-  {
-    MOR_ASSIGN(auto stmt, conn.cached("SELECT title FROM explorations WHERE id = ?1"));
-    stmt.bind(1, notebook_id);
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return fail(CoreError::db(SQLITE_DONE, "no notebook " + std::string(notebook_id)));
-    MOR_ASSIGN(tree.title, stmt.text(0));
-  }
+  MOR_ASSIGN(tree.title, stored_notebook_title(conn, notebook_id));
   MOR_TRY(collect_context_ids(conn,
                               "SELECT e.context_id FROM exploration_thought_links l JOIN entries e ON e.id = l.thought_id "
                               "WHERE l.exploration_id = ?1 AND l.deleted_at IS NULL",

@@ -43,6 +43,9 @@ struct NotebookTree {
 // whose parent is not live sits at the top level.
 Result<std::vector<OutlineNote>> notebook_outline(sql::Connection& conn, std::string_view notebook_id);
 
+// The notebook's title as stored, deleted or not; an id without a row is a database no-row error.
+Result<std::string> stored_notebook_title(sql::Connection& conn, std::string_view notebook_id);
+
 // A deleted notebook is read too; an id without a row is a database no-row error.
 Result<NotebookTree> load_notebook_tree(sql::Connection& conn, std::string_view notebook_id);
 
