@@ -63,7 +63,9 @@ TEST_F(AiCommands, RemovingAConnectionOrItsKeyStopsItsRunsFirst) {
     store_->fail_with(row.store_fails ? std::optional<std::string>("the store is away") : std::nullopt);
     auto reply = call(row.cmd, row.args);
     EXPECT_EQ(reply.ok, !row.store_fails) << dump(reply);
-    if (row.store_fails) EXPECT_EQ(dump(reply), R"({"code":"ai_key_store","message":"the store is away"})");
+    if (row.store_fails) {
+      EXPECT_EQ(dump(reply), R"({"code":"ai_key_store","message":"the store is away"})");
+    }
     EXPECT_EQ(receivers[0].reason(), row.reason);
     EXPECT_EQ(receivers[1].reason(), std::nullopt);
     EXPECT_EQ(connections(), row.connections_after);
