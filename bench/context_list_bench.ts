@@ -5,8 +5,10 @@ import { createElement, type ReactElement } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { ArchiveContextRow, ArchiveFolderRow } from "@pages/views/archive/ArchiveRows";
-import { ArchiveTasksSection } from "@pages/views/archive/ArchiveTasksSection";
-import { archivedTree, type ArchiveListing } from "@pages/views/archive/archiveModel";
+import { ArchiveList } from "@pages/views/archive/ArchiveList";
+import { ArchiveTaskRow } from "@pages/views/archive/ArchiveTasksSection";
+import { archivedTree, archiveTaskRows, type ArchiveListing } from "@pages/views/archive/archiveModel";
+import { archiveContextRows } from "@pages/views/archive/archiveListRows";
 import { ContextTree } from "@pages/views/contextList/ContextTree";
 import { edgeScrollStep, hitDropTarget } from "@pages/frame/controls/dragGeometry";
 import type { TaskView } from "@pages/views/inbox/taskModel";
@@ -29,10 +31,16 @@ function summarize(samples: number[]): Timing {
 
 const kPlainHost = "position:absolute;left:0;top:0;width:300px;height:800px;overflow:auto";
 // The list's own column: its height bounded, as the sidebar gives it.
+const kArchiveHost = "position:absolute;left:0;top:0;width:900px;height:800px;display:flex;flex-direction:column";
 const kColumnHost = "position:absolute;left:0;top:0;width:300px;height:800px;display:flex;flex-direction:column";
 
 /** Mounts `element` afresh `runs` times (after 3 warm-ups) and times each mount; `rows` counts the rows drawn. */
-function timeMount(runs: number, element: () => ReactElement, hostStyle = kPlainHost): Timing & { rows: number } {
+function timeMount(
+  runs: number,
+  element: () => ReactElement,
+  hostStyle = kPlainHost,
+  rowSelector = "[data-context-row], [data-folder-row]",
+): Timing & { rows: number } {
   const samples: number[] = [];
   let rows = 0;
   for (let i = 0; i < runs + 3; i++) {
@@ -43,7 +51,7 @@ function timeMount(runs: number, element: () => ReactElement, hostStyle = kPlain
     const t0 = performance.now();
     flushSync(() => root.render(element()));
     if (i >= 3) samples.push(performance.now() - t0);
-    rows = host.querySelectorAll("[data-context-row], [data-folder-row]").length;
+    rows = host.querySelectorAll(rowSelector).length;
     root.unmount();
     host.remove();
   }
@@ -168,15 +176,42 @@ function archiveData(contextCount: number, taskCount: number): ArchiveListing {
 export function archiveBench() {
   const listing = archiveData(300, 5000);
   const open = Object.fromEntries(listing.folders.map((f) => [f.id, true as const]));
-  const render = () => {
+  const noop = () => {};
+  // Every row drawn at once, as the Archive did before it was windowed.
+  const allDrawn = () => {
     const tree = archivedTree(listing);
+    const loose = tree.loose.map((context) => ({ context, place: "" }));
     return createElement(
       "div",
       null,
-      tree.roots.map((node) => createElement(ArchiveFolderRow, { key: node.folder.id, node, open, onToggle: () => {} })),
-      tree.loose.map((context) => createElement(ArchiveContextRow, { key: context.id, context, place: "" })),
-      createElement(ArchiveTasksSection, { tasks: listing.captures }),
+      archiveContextRows(tree.roots, loose, open).map((row) =>
+        row.kind === "folder"
+          ? createElement(ArchiveFolderRow, { key: row.key, node: row.node, open, onToggle: noop })
+          : createElement(ArchiveContextRow, { key: row.key, context: row.context, place: row.place }),
+      ),
+      archiveTaskRows(listing.captures).rows.map((row) =>
+        createElement(ArchiveTaskRow, { key: row.id, row, selected: false, onClick: noop, onRestore: noop, onDelete: noop }),
+      ),
     );
   };
-  return { render: timeMount(5, render) };
+  const windowed = () => {
+    const tree = archivedTree(listing);
+    const loose = tree.loose.map((context) => ({ context, place: "" }));
+    return createElement(ArchiveList, {
+      folders: tree.roots,
+      contexts: loose,
+      contextCount: listing.contexts.length,
+      tasks: listing.captures,
+      open,
+      onToggle: noop,
+    });
+  };
+  const rowSelector = "[data-archive-folder], [data-archive-context], [data-archive-task]";
+  const sheet = document.createElement("style");
+  sheet.textContent = pageStyles;
+  document.head.append(sheet);
+  const before = timeMount(5, allDrawn, kArchiveHost, rowSelector);
+  const render = timeMount(5, windowed, kArchiveHost, rowSelector);
+  sheet.remove();
+  return { before, render };
 }

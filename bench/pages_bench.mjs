@@ -123,7 +123,12 @@ async function main() {
             rows_drawn_unbounded: results.contextList.tree.rows,
             targets: { first_render: kTargets.listFirstMs, ratio: kTargets.listBareRatio, summary: kTargets.summaryMs, drag_frame: kTargets.dragFrameMs },
           },
-          archive_300_contexts_5000_tasks_ms: { median: round(results.archive.render.median), target: kTargets.archiveMs },
+          archive_300_contexts_5000_tasks_ms: {
+            median: round(results.archive.render.median),
+            rows_drawn: results.archive.render.rows,
+            every_row_drawn: { median: round(results.archive.before.median), rows_drawn: results.archive.before.rows },
+            target: kTargets.archiveMs,
+          },
           stream_first_render_100_roots_ms: { value: round(results.stream.first100), target: kTargets.streamFirstMs },
           stream_plain_rows_100_ms: round(results.stream.plain100),
           stream_per_row_ms: { roots_100: round(results.stream.perRow100), roots_300: round(results.stream.perRow300) },

@@ -1,4 +1,5 @@
-// Rows of the Archive's "Contexts" section: archived folders as branches, and archived contexts.
+// Rows of the Archive's "Contexts" section: an archived folder's own row (its open branch follows
+// as rows of their own), and an archived context.
 import { memo } from "react";
 import { CommandClient } from "../../frame/commands/commandClient";
 import { Button } from "../../frame/controls";
@@ -111,7 +112,7 @@ export interface ArchiveFolderRowProps {
   onToggle(id: string): void;
 }
 
-export function ArchiveFolderRow({ node, open, onToggle }: ArchiveFolderRowProps) {
+export const ArchiveFolderRow = memo(function ArchiveFolderRow({ node, open, onToggle }: ArchiveFolderRowProps) {
   const { id, name } = node.folder;
   const isOpen = open[id] === true;
   const contexts = countContexts(node);
@@ -153,19 +154,11 @@ export function ArchiveFolderRow({ node, open, onToggle }: ArchiveFolderRowProps
           }
         />
       </div>
-      {isOpen && (
+      {isOpen && node.children.length + node.contexts.length === 0 && (
         <div className="ml-5 border-l border-border pl-2">
-          {node.children.map((child) => (
-            <ArchiveFolderRow key={child.folder.id} node={child} open={open} onToggle={onToggle} />
-          ))}
-          {node.contexts.map((context) => (
-            <ArchiveContextRow key={context.id} context={context} place="" />
-          ))}
-          {node.children.length + node.contexts.length === 0 && (
-            <p className="px-2 py-1 text-[12px] italic text-muted-foreground">Empty</p>
-          )}
+          <p className="px-2 py-1 text-[12px] italic text-muted-foreground">Empty</p>
         </div>
       )}
     </div>
   );
-}
+});

@@ -1,5 +1,6 @@
-// The Archive's Inbox tasks: a task tree with a selection, restored or deleted one by one or together.
-import { memo, useMemo, useState, type MouseEvent } from "react";
+// The Archive's Inbox tasks: a task tree with a selection, restored or deleted one by one or together;
+// the heading and each task are rows of their own in the Archive's windowed list.
+import { memo, useCallback, useMemo, useState, type MouseEvent } from "react";
 import { CommandClient } from "../../frame/commands/commandClient";
 import { Button } from "../../frame/controls";
 import { taskLabel, taskStep, updateSelection, kNoSelection, type TaskSelection, type TaskStep, type TaskView, VoiceNotePlayer } from "../inbox";
@@ -34,7 +35,7 @@ function StepBox({ step }: { step: TaskStep }) {
   );
 }
 
-interface TaskRowProps {
+export interface ArchiveTaskRowProps {
   row: TaskRow;
   snippet?: string;
   selected: boolean;
@@ -43,7 +44,7 @@ interface TaskRowProps {
   onDelete(ids: string[]): void;
 }
 
-const ArchiveTaskRow = memo(function ArchiveTaskRow({ row, snippet, selected, onClick, onRestore, onDelete }: TaskRowProps) {
+export const ArchiveTaskRow = memo(function ArchiveTaskRow({ row, snippet, selected, onClick, onRestore, onDelete }: ArchiveTaskRowProps) {
   const view = row.node.view;
   const { capture } = view;
   const step = taskStep(view);
@@ -100,13 +101,18 @@ const ArchiveTaskRow = memo(function ArchiveTaskRow({ row, snippet, selected, on
   );
 });
 
-export interface ArchiveTasksSectionProps {
-  tasks: readonly TaskView[];
-  /** When searching: the found tasks' snippets by id. */
-  matches?: ReadonlyMap<string, string>;
+export interface ArchiveTasks {
+  /** The rows drawn, in order: every task, or only those found while searching. */
+  rows: TaskRow[];
+  selected: string[];
+  click(id: string, event: MouseEvent): void;
+  restore(ids: string[]): void;
+  remove(ids: string[]): void;
+  clear(): void;
 }
 
-export function ArchiveTasksSection({ tasks, matches }: ArchiveTasksSectionProps) {
+/** The Archive's task rows with their selection and actions. */
+export function useArchiveTasks(tasks: readonly TaskView[], matches?: ReadonlyMap<string, string>): ArchiveTasks {
   const { rows: allRows, tree } = useMemo(() => archiveTaskRows(tasks), [tasks]);
   const rows = useMemo(
     () => (matches ? allRows.filter((r) => matches.has(r.id)).map((r) => ({ ...r, depth: 0 })) : allRows),
@@ -114,21 +120,38 @@ export function ArchiveTasksSection({ tasks, matches }: ArchiveTasksSectionProps
   );
   const rowIds = useMemo(() => rows.map((r) => r.id), [rows]);
   const [selection, setSelection] = useState<TaskSelection>(kNoSelection);
-  const selected = selection.ids.filter((id) => rowIds.includes(id));
+  const selected = useMemo(() => {
+    const shown = new Set(rowIds);
+    return selection.ids.filter((id) => shown.has(id));
+  }, [selection, rowIds]);
 
-  const restore = async (ids: string[]) => {
-    const restored = await withErrorToast(() => CommandClient.capture.restore(ids) as Promise<number>);
-    if (typeof restored !== "number") return;
-    setSelection(kNoSelection);
-    const one = ids.length === 1 ? tree.byId.get(ids[0]) : undefined;
-    toast.info(restoredTasksNotice(restored, one !== undefined && taskStep(one.view) === "done"));
-  };
-  const remove = (ids: string[]) =>
-    uiStore.getState().openDialog({ type: "delete-archived-tasks", ids, label: deleteTasksLabel(tree, ids) });
-  const click = (id: string, event: MouseEvent) =>
-    setSelection((now) => updateSelection(now, rowIds, id, { toggle: event.ctrlKey || event.metaKey, range: event.shiftKey }));
+  const restore = useCallback(
+    (ids: string[]) =>
+      void (async () => {
+        const restored = await withErrorToast(() => CommandClient.capture.restore(ids) as Promise<number>);
+        if (typeof restored !== "number") return;
+        setSelection(kNoSelection);
+        const one = ids.length === 1 ? tree.byId.get(ids[0]) : undefined;
+        toast.info(restoredTasksNotice(restored, one !== undefined && taskStep(one.view) === "done"));
+      })(),
+    [tree],
+  );
+  const remove = useCallback(
+    (ids: string[]) => uiStore.getState().openDialog({ type: "delete-archived-tasks", ids, label: deleteTasksLabel(tree, ids) }),
+    [tree],
+  );
+  const click = useCallback(
+    (id: string, event: MouseEvent) =>
+      setSelection((now) => updateSelection(now, rowIds, id, { toggle: event.ctrlKey || event.metaKey, range: event.shiftKey })),
+    [rowIds],
+  );
+  const clear = useCallback(() => setSelection(kNoSelection), []);
+  return { rows, selected, click, restore, remove, clear };
+}
 
-  if (rows.length === 0) return null;
+/** The "Inbox tasks" heading with the bulk bar while several are selected. */
+export function ArchiveTasksHead({ tasks }: { tasks: ArchiveTasks }) {
+  const { rows, selected } = tasks;
   return (
     <section data-archive-section="inbox-tasks" data-archive-tasks="" className="mt-6">
       <div className="label flex items-center gap-2 px-2.5 pb-1.5">
@@ -138,30 +161,19 @@ export function ArchiveTasksSection({ tasks, matches }: ArchiveTasksSectionProps
       {selected.length > 1 ? (
         <div data-archive-bulk="" className="mb-1.5 flex items-center gap-2 rounded-md bg-muted px-2.5 py-1.5 text-[12.5px]">
           <span className="flex-1">{selected.length} selected</span>
-          <Button size="sm" variant="outline" onClick={() => void restore(selected)}>
+          <Button size="sm" variant="outline" onClick={() => tasks.restore(selected)}>
             Restore
           </Button>
-          <Button size="sm" variant="danger" onClick={() => remove(selected)}>
+          <Button size="sm" variant="danger" onClick={() => tasks.remove(selected)}>
             Delete…
           </Button>
-          <Button size="sm" variant="ghost" onClick={() => setSelection(kNoSelection)}>
+          <Button size="sm" variant="ghost" onClick={tasks.clear}>
             Clear
           </Button>
         </div>
       ) : (
         rows.length > 1 && <p className="px-2.5 pb-1 text-[11.5px] text-muted-foreground">Ctrl or Shift + click to select several</p>
       )}
-      {rows.map((row) => (
-        <ArchiveTaskRow
-          key={row.id}
-          row={row}
-          snippet={matches?.get(row.id)}
-          selected={selected.includes(row.id)}
-          onClick={click}
-          onRestore={(ids) => void restore(ids)}
-          onDelete={remove}
-        />
-      ))}
     </section>
   );
 }

@@ -6,8 +6,7 @@ import { Input } from "../../frame/controls";
 import { ArchiveBoxIcon } from "../../frame/shared/lineIcons";
 import { useDataStore } from "../../frame/store/dataStore";
 import { SearchIcon } from "../../frame/shared/listIcons";
-import { ArchiveContextRow, ArchiveFolderRow } from "./ArchiveRows";
-import { ArchiveTasksSection } from "./ArchiveTasksSection";
+import { ArchiveList } from "./ArchiveList";
 import {
   archiveCounts,
   archivedTree,
@@ -69,15 +68,6 @@ function useSearch(query: string, stamp: number): { query: string; answer: Searc
   return query === "" ? null : result;
 }
 
-function SectionHead({ label, count }: { label: string; count: number }) {
-  return (
-    <div className="label flex items-center gap-2 px-2.5 pb-1.5">
-      <span>{label}</span>
-      <span className="tabular-nums">{count}</span>
-    </div>
-  );
-}
-
 export function ArchiveView() {
   const stamp = useDataStore((s) => s.stamps.archive);
   const liveFolders = useDataStore((s) => s.folders);
@@ -103,7 +93,14 @@ export function ArchiveView() {
   );
   const empty = listing !== null && isEmptyArchive(listing);
 
+  const loose = useMemo(() => (tree ? tree.loose.map((context) => ({ context, place: fromPlace(context, liveFolders) })) : []), [tree, liveFolders]);
+  const found = useMemo(
+    () => (results && tree ? results.contexts.map(({ context, snippet }) => ({ context, snippet, place: archivePlace(context, tree.byId) })) : []),
+    [results, tree],
+  );
+
   let body: React.ReactNode = null;
+  let list: React.ReactNode = null;
   if (!listing || !tree) body = null;
   else if (empty)
     body = (
@@ -117,46 +114,39 @@ export function ArchiveView() {
       </div>
     );
   else if (query !== "" && !results) body = <p className="px-2.5 py-6 text-[13px] text-muted-foreground">Searching…</p>;
-  else if (results) {
-    body = results.nothing ? (
+  else if (results?.nothing)
+    body = (
       <div className="px-2.5 py-10 text-center text-muted-foreground">
         <p className="text-[13.5px] text-foreground">Nothing found for “{search!.query}” in the Archive.</p>
         <p className="mt-1 text-[12.5px]">
           Search matches whole words and word beginnings, in contexts, their notes, files and checkpoint notes, and Inbox tasks.
         </p>
       </div>
-    ) : (
-      <>
-        {results.folders.length + results.contexts.length > 0 && (
-          <section data-archive-section="contexts">
-            <SectionHead label="Contexts" count={results.contextCount} />
-            {results.folders.map((node) => (
-              <ArchiveFolderRow key={node.folder.id} node={node} open={open} onToggle={toggle} />
-            ))}
-            {results.contexts.map(({ context, snippet }) => (
-              <ArchiveContextRow key={context.id} context={context} snippet={snippet} place={archivePlace(context, tree.byId)} />
-            ))}
-          </section>
-        )}
-        {results.tasks.size > 0 && <ArchiveTasksSection tasks={listing.captures} matches={results.tasks} />}
-      </>
     );
-  } else
-    body = (
-      <>
-        {tree.roots.length + tree.loose.length > 0 && (
-          <section data-archive-section="contexts">
-            <SectionHead label="Contexts" count={listing.contexts.length} />
-            {tree.roots.map((node) => (
-              <ArchiveFolderRow key={node.folder.id} node={node} open={open} onToggle={toggle} />
-            ))}
-            {tree.loose.map((context) => (
-              <ArchiveContextRow key={context.id} context={context} place={fromPlace(context, liveFolders)} />
-            ))}
-          </section>
-        )}
-        <ArchiveTasksSection tasks={listing.captures} />
-      </>
+  else if (results)
+    list = (
+      <ArchiveList
+        key="found"
+        folders={results.folders}
+        contexts={found}
+        contextCount={results.contextCount}
+        tasks={listing.captures}
+        taskMatches={results.tasks}
+        open={open}
+        onToggle={toggle}
+      />
+    );
+  else
+    list = (
+      <ArchiveList
+        key="all"
+        folders={tree.roots}
+        contexts={loose}
+        contextCount={listing.contexts.length}
+        tasks={listing.captures}
+        open={open}
+        onToggle={toggle}
+      />
     );
 
   return (
@@ -188,11 +178,13 @@ export function ArchiveView() {
           )}
         </div>
       </header>
-      <div className="min-h-0 flex-1 overflow-y-auto px-8 pb-10">
-        <div className="mx-auto max-w-[820px]" data-archive="">
-          {body}
+      {list ?? (
+        <div className="min-h-0 flex-1 overflow-y-auto px-8 pb-10">
+          <div className="mx-auto max-w-[820px]" data-archive="">
+            {body}
+          </div>
         </div>
-      </div>
+      )}
     </div>
   );
 }
