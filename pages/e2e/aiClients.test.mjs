@@ -5,9 +5,10 @@
 // and removing reloads the list.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { join } from "node:path";
+import { existsSync, realpathSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
-import { artifactPath, harnessForFile } from "./harness.mjs";
+import { artifactPath, harnessForFile, paths } from "./harness.mjs";
 import { startTestKeyring } from "./testKeyring.mjs";
 
 let keyring;
@@ -61,8 +62,10 @@ test("adding an app shows its configuration above it, and Hide takes the token o
   assert.match(token, /^[0-9a-f]{64}$/);
   assert.equal(shown.mcpServers.moraine.env.MOR_MCP_CLIENT, added.id);
   assert.equal(await section.locator("[data-mcp-name]").inputValue(), "");
-  // The relay is not built beside the host.
-  await panel.locator("[data-mcp-no-shim]").waitFor();
+  // The warning about the relay shows exactly when mor-mcp is not beside the host.
+  const relayBuilt = existsSync(join(dirname(paths.host), "mor-mcp"));
+  assert.equal(shown.mcpServers.moraine.command, join(realpathSync(dirname(paths.host)), "mor-mcp"));
+  assert.equal(await panel.locator("[data-mcp-no-shim]").count(), relayBuilt ? 0 : 1);
 
   await section.locator("[data-mcp-name]").fill("Second app");
   await section.locator("[data-mcp-add]").click();

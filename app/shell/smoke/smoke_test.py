@@ -1107,8 +1107,11 @@ class Smoke(unittest.TestCase):
             end = driver.script(centre, target)
             driver.mouse_drag([start, (start[0] + 12, start[1] - 4), (end[0], end[1] + 2), end])
             # The context now sits in the folder, which opened to show it.
-            inside = '[data-folder-row="Field kit"][data-open] [data-context-row="%s"]' % loose["id"]
-            driver.wait_for("return !!document.querySelector(%s)" % json.dumps(inside))
+            # The list is flat: the folder's row is open and the context's row is drawn as one of its rows.
+            opened = '[data-folder-row="Field kit"][data-open]'
+            inside = '[data-in-folder="Field kit"] [data-context-row="%s"]' % loose["id"]
+            driver.wait_for("return !!document.querySelector(%s) && !!document.querySelector(%s)"
+                            % (json.dumps(opened), json.dumps(inside)))
             stored = driver.first_answer("context_get", {"id": loose["id"]})
             self.assertEqual(stored["folder_id"], folder["id"])
             try:
