@@ -34,9 +34,6 @@ inline float softmax_exp(float x) {
   return p * scale;
 }
 
-// Rows whose softmax sums run side by side.
-constexpr size_t kRowsAtOnce = 8;
-
 // erf for GELU: a rational function of odd degree 13 over even degree 8,
 // within 5e-7 of erf on the whole line (±1 beyond ±4, where float erf is 1).
 // Like softmax_exp it has no branches or calls, so a row's loop vectorises.
@@ -133,23 +130,24 @@ void attend(const float* q, const float* k, const float* v, size_t first, size_t
       float most = std::numeric_limits<float>::lowest();
       for (; j < rows; ++j) most = s[j] > most ? s[j] : most;
       for (float lane : lanes) most = lane > most ? lane : most;
-      for (j = 0; j < rows; ++j) s[j] = softmax_exp(s[j] - most);
-    }
-    // Each row's sum runs in order of j; eight rows at a time keep eight
-    // independent sums going.
-    for (size_t first_row = 0; first_row < rows; first_row += kRowsAtOnce) {
-      const size_t count = std::min(kRowsAtOnce, rows - first_row);
-      float totals[kRowsAtOnce] = {};
-      float* block = weights + first_row * rows;
-      if (count == kRowsAtOnce) {
-        for (size_t j = 0; j < rows; ++j)
-          for (size_t r = 0; r < kRowsAtOnce; ++r) totals[r] += block[r * rows + j];
-      } else {
-        for (size_t r = 0; r < count; ++r)
-          for (size_t j = 0; j < rows; ++j) totals[r] += block[r * rows + j];
+      // e^(s − max) and its sum in eight lanes, added in a fixed order: the
+      // same bits on every run, and a loop over the row that vectorises.
+      float sums[8] = {};
+      for (j = 0; j + 8 <= rows; j += 8) {
+        for (size_t l = 0; l < 8; ++l) {
+          const float e = softmax_exp(s[j + l] - most);
+          s[j + l] = e;
+          sums[l] += e;
+        }
       }
-      for (size_t r = 0; r < count; ++r)
-        for (size_t j = 0; j < rows; ++j) block[r * rows + j] /= totals[r];
+      float total = 0;
+      for (; j < rows; ++j) {
+        s[j] = softmax_exp(s[j] - most);
+        total += s[j];
+      }
+      for (float sum : sums) total += sum;
+      const float inverse = 1.0f / total;
+      for (j = 0; j < rows; ++j) s[j] *= inverse;
     }
     blas().sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, d, n, 1.0f, weights, n, v + column,
                  static_cast<blasint>(width), 0.0f, outputs.first + h * outputs.head_stride,
