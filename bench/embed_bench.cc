@@ -39,6 +39,15 @@ Parallelism with_processors(unsigned p) {
   return parallelism;
 }
 
+// The processor time of every thread of the process, in milliseconds: on a
+// loaded machine it moves far less than the wall time does.
+double process_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double peak_memory_mib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -49,12 +58,14 @@ void BM_Passage(benchmark::State& state) {
   const auto& model = *testing::shared_synthetic_model();
   auto ids = bench_ids(static_cast<size_t>(state.range(0)));
   auto parallelism = with_processors(static_cast<unsigned>(state.range(1)));
+  const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
     auto vector = encode(model, ids, parallelism);
     if (!vector) state.SkipWithError(vector.error().c_str());
     benchmark::DoNotOptimize(vector);
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["cpu_ms_per_pass"] = (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
   state.counters["peak_memory_mib"] = peak_memory_mib();
 }
 BENCHMARK(BM_Passage)
@@ -86,6 +97,7 @@ void BM_BareProducts(benchmark::State& state) {
     for (auto& helper : helpers) helper.join();
   };
   openblas_set_num_threads(1);
+  const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
     for (const auto& layer : model.layers)
       for (const Linear* linear : {&layer.query, &layer.key, &layer.value, &layer.attention_output,
@@ -94,6 +106,7 @@ void BM_BareProducts(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["cpu_ms_per_pass"] = (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BareProducts)
     ->ArgsProduct({{16, 128, 512}, {1, 8}})
@@ -102,7 +115,7 @@ BENCHMARK(BM_BareProducts)
     ->UseRealTime()
     ->MinTime(1.0);
 
-// The numpy pass in float32 on the same ids and weights, one BLAS thread; the
+// The numpy pass in float32 (erf vectorised) on the same ids and weights, one BLAS thread; the
 // time is its own measurement of each pass, without starting Python or loading.
 void BM_ReferenceFloat32(benchmark::State& state) {
   auto ids = bench_ids(static_cast<size_t>(state.range(0)));

@@ -7,10 +7,12 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/base/hash.h"
 #include "core/services/knowledge/chunk_note_text.h"
@@ -78,12 +80,31 @@ std::shared_ptr<const embed::Embedder> real_model() {
   return model;
 }
 
+// Between passes, at most every 10 seconds, a line on standard error with the
+// notes indexed so far and their rate, so that a long run shows how it goes.
+void report_progress_between_passes(KnowledgeIndexer& indexer, const Vault& vault, int64_t notes) {
+  using Clock = std::chrono::steady_clock;
+  indexer.pause = [&vault, notes, start = Clock::now(), last = Clock::now()](std::chrono::milliseconds gap) mutable {
+    if (auto now = Clock::now(); now - last >= std::chrono::seconds(10)) {
+      last = now;
+      const int64_t done = with_reader(*vault.shared, [](sql::Connection& conn) {
+        return testing::query_int(conn, "SELECT count(DISTINCT note_id) FROM knowledge_chunks");
+      });
+      const double seconds = std::chrono::duration<double>(now - start).count();
+      std::fprintf(stderr, "indexed %lld of %lld notes in %.0f s, %.1f notes/s\n", static_cast<long long>(done),
+                   static_cast<long long>(notes), seconds, static_cast<double>(done) / seconds);
+    }
+    std::this_thread::sleep_for(gap);
+  };
+}
+
 // The whole run from an empty index, passes 40 ms apart, with the real encoder.
 void BM_IndexFromEmpty(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     SeededVault seeded(state.range(0), 500);
     auto indexer = indexer_over(seeded.vault, real_model());
+    report_progress_between_passes(*indexer, seeded.vault, state.range(0));
     state.ResumeTiming();
     index_turn(*indexer);
     state.PauseTiming();
@@ -93,7 +114,7 @@ void BM_IndexFromEmpty(benchmark::State& state) {
   }
   state.counters["notes_per_s"] = benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_IndexFromEmpty)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IndexFromEmpty)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The same notes' texts through embed_passages alone, one call a note as the passes make.
 void BM_BareEmbedPassages(benchmark::State& state) {

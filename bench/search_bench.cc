@@ -6,7 +6,7 @@
 //   search/{rare,mid,common}            search_vault against its seven statements
 //   search_bare/{rare,mid,common}       run bare: same match, ranking, snippets, limit
 //   knowledge_search/{rare,mid,common}  ranking, hits and counts with the query vector made beforehand
-//   knowledge_search/{..}/held:1       the same scoring the chunk matrix held in memory
+//   knowledge_search/{..}/held:1       the same scoring the chunk matrix held in memory, the revisions and counts held
 //   knowledge_bare/{rare,mid,common}    the word statements and the chunk statement stepping every vector
 //   knowledge_bare_held/{..}            the word statements and one cosine of every vector held in memory
 //   knowledge_search_indexing/mid       the statement's search while another thread commits index passes
@@ -25,6 +25,7 @@
 #include "bench/bench_vault.h"
 #include "core/services/knowledge/index_counts.h"
 #include "core/services/knowledge_search/chunk_matrix.h"
+#include "core/services/knowledge_search/held_notes.h"
 #include "core/services/knowledge_search/knowledge_hits.h"
 #include "core/services/knowledge_search/knowledge_parts.h"
 #include "core/services/knowledge_search/knowledge_statements.h"
@@ -143,16 +144,25 @@ void BM_SearchBare(benchmark::State& state) {
   mor::bench::report_percentiles(state, micros);
 }
 
-// `held`: the meaning half scores the chunk matrix held in memory, as knowledge_search does; else the statement.
+// `held`: as knowledge_search does, the meaning half scores the chunk matrix held in memory and the revisions and
+// counts are those the slot holds; else the statements.
 mor::Result<size_t> knowledge_read(mor::Vault& vault, std::string_view text, const mor::QueryVector& vector,
                                    bool held = true) {
   const mor::NoteVisible everything = [](std::string_view, std::optional<std::string_view>) { return true; };
+  std::optional<uint64_t> writes_before;
+  if (held) writes_before = mor::told_index_writes(*vault.embedder_slot);
   return mor::with_read_tx(*vault.shared, [&](mor::sql::Connection& conn) -> mor::Result<size_t> {
     MOR_ASSIGN(auto candidates, mor::query_knowledge(conn, text, vector, 12, everything,
-                                                     held ? vault.embedder_slot.get() : nullptr));
+                                                     held ? vault.embedder_slot.get() : nullptr, writes_before));
     auto title_of = [&conn](std::string_view id) { return mor::notebook_title_of(conn, id); };
     MOR_ASSIGN(auto hits, mor::complete_knowledge_hits(conn, candidates, title_of, std::nullopt));
-    MOR_ASSIGN(auto counts, mor::knowledge_index_counts(conn, vector.model_id));
+    mor::KnowledgeIndexCounts counts;
+    if (held) {
+      MOR_ASSIGN(auto notes, mor::held_notes(*vault.embedder_slot, conn, vector.model_id, *writes_before));
+      counts = notes->counts;
+    } else {
+      MOR_ASSIGN(counts, mor::knowledge_index_counts(conn, vector.model_id));
+    }
     return hits.size() + static_cast<size_t>(counts.pending());
   });
 }

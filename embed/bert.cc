@@ -34,10 +34,28 @@ inline float softmax_exp(float x) {
   return p * scale;
 }
 
-// Rows whose softmax sums run side by side.
-constexpr size_t kRowsAtOnce = 8;
+// erf for GELU: a rational function of odd degree 13 over even degree 8,
+// within 5e-7 of erf on the whole line (±1 beyond ±4, where float erf is 1).
+// Like softmax_exp it has no branches or calls, so a row's loop vectorises.
+inline float gelu_erf(float x) {
+  x = x < -4.0f ? -4.0f : (x > 4.0f ? 4.0f : x);
+  const float x2 = x * x;
+  float p = -2.72614225801306e-10f;
+  p = p * x2 + 2.77068142495902e-08f;
+  p = p * x2 + -2.10102402082508e-06f;
+  p = p * x2 + -5.69250639462346e-05f;
+  p = p * x2 + -7.34990630326855e-04f;
+  p = p * x2 + -2.95459980854025e-03f;
+  p = p * x2 + -1.60960333262415e-02f;
+  float q = -1.45660718464996e-05f;
+  q = q * x2 + -2.13374055278905e-04f;
+  q = q * x2 + -1.68282697438203e-03f;
+  q = q * x2 + -7.37332916720468e-03f;
+  q = q * x2 + -1.42647390514189e-02f;
+  return x * p / q;
+}
 
-float gelu(float t) { return t * 0.5f * (1.0f + std::erf(t / 1.4142135f)); }
+inline float gelu(float t) { return t * 0.5f * (1.0f + gelu_erf(t * 0.70710678f)); }
 
 // Columns [first, last) of the product, bias already in `out`.
 void product_columns(const Linear& layer, const float* x, size_t rows, float* out, size_t first, size_t last,
@@ -56,97 +74,52 @@ void product_columns(const Linear& layer, const float* x, size_t rows, float* ou
   }
 }
 
-// The bias, then the accumulating product, its output columns split into
-// one slice per product thread.
-std::vector<float> product(const Linear& layer, std::span<const float> x, size_t rows,
-                           const Parallelism& parallelism, ProductWorkers& workers, Activation activation) {
-  std::vector<float> out(rows * layer.out);
-  for (size_t r = 0; r < rows; ++r) std::copy(layer.bias.begin(), layer.bias.end(), out.data() + r * layer.out);
-  if (rows == 0) return out;
+// The bias, plus `residual`'s row when there is one, in every row of `out`,
+// then the accumulating product, its output columns split into one slice per
+// product thread. Adding the residual before the product spares a pass over
+// the rows after it.
+void product_into(const Linear& layer, std::span<const float> x, size_t rows, std::span<float> out,
+                  const float* residual, const Parallelism& parallelism, ProductWorkers& workers,
+                  Activation activation) {
+  for (size_t r = 0; r < rows; ++r) {
+    float* row = out.data() + r * layer.out;
+    if (residual) {
+      const float* add = residual + r * layer.out;
+      for (size_t c = 0; c < layer.out; ++c) row[c] = layer.bias[c] + add[c];
+    } else {
+      std::copy(layer.bias.begin(), layer.bias.end(), row);
+    }
+  }
+  if (rows == 0) return;
   unsigned slices = product_threads(parallelism.processors(), rows);
   size_t width = (layer.out + slices - 1) / slices;
   workers.run(slices, [&](unsigned slice) {
     product_columns(layer, x.data(), rows, out.data(), std::min(layer.out, slice * width),
                     std::min(layer.out, (slice + 1) * width), activation);
   });
-  return out;
 }
 
-// Self-attention of one layer: the context rows, heads side by side.
-std::expected<std::vector<float>, std::string> attention(const std::vector<float>& q, const std::vector<float>& k,
-                                                         const std::vector<float>& v, size_t rows,
-                                                         const Parallelism& parallelism) {
-  unsigned workers = attention_workers(parallelism.processors());
-  unsigned per_worker = heads_per_worker(workers);
-  std::vector<std::vector<float>> outputs(workers);
-  std::vector<std::thread> threads;
-  threads.reserve(workers);
-  std::string failure;
-  for (unsigned t = 0; t < workers; ++t) {
-    auto started = parallelism.start_thread(
-        [&, t] { outputs[t] = attend_heads(q, k, v, t, per_worker, HEAD_SIZE, rows, kAttentionScale); });
-    if (!started) {
-      failure = "cannot start an attention thread: " + started.error();
-      break;
-    }
-    threads.push_back(std::move(*started));
-  }
-  for (auto& thread : threads) thread.join();
-  if (!failure.empty()) return std::unexpected(failure);
+// Where head h's rows × head_size outputs go, and the floats between its rows.
+struct HeadOutputs {
+  float* first;
+  size_t head_stride;
+  size_t row_stride;
+};
 
-  std::vector<float> context(rows * HIDDEN_SIZE);
-  for (unsigned t = 0; t < workers; ++t) {
-    size_t first = size_t{t} * per_worker;
-    size_t heads = first < HEAD_COUNT ? std::min<size_t>(per_worker, HEAD_COUNT - first) : 0;
-    for (size_t h = 0; h < heads; ++h) {
-      const float* head = outputs[t].data() + h * rows * HEAD_SIZE;
-      for (size_t i = 0; i < rows; ++i)
-        std::copy_n(head + i * HEAD_SIZE, HEAD_SIZE, context.data() + i * HIDDEN_SIZE + (first + h) * HEAD_SIZE);
-    }
-  }
-  return context;
-}
-
-}  // namespace
-
-void layer_norm(std::span<float> rows, const LayerNorm& norm) {
-  for (size_t start = 0; start + HIDDEN_SIZE <= rows.size(); start += HIDDEN_SIZE) {
-    float* row = rows.data() + start;
-    float sum = 0;
-    for (size_t i = 0; i < HIDDEN_SIZE; ++i) sum += row[i];
-    float mean = sum / HIDDEN_SIZE;
-    float squares = 0;
-    for (size_t i = 0; i < HIDDEN_SIZE; ++i) squares += (row[i] - mean) * (row[i] - mean);
-    float variance = squares / HIDDEN_SIZE;
-    float inverse = 1.0f / std::sqrt(variance + LAYER_NORM_EPSILON);
-    for (size_t i = 0; i < HIDDEN_SIZE; ++i) row[i] = (row[i] - mean) * inverse * norm.weight[i] + norm.bias[i];
-  }
-}
-
-std::vector<float> linear(const Linear& layer, std::span<const float> x, size_t rows,
-                          const Parallelism& parallelism, Activation activation) {
-  unsigned slices = product_threads(parallelism.processors(), rows);
-  ProductWorkers workers(parallelism, slices - 1);
-  return product(layer, x, rows, parallelism, workers, activation);
-}
-
-std::vector<float> attend_heads(std::span<const float> q, std::span<const float> k, std::span<const float> v,
-                                unsigned worker, unsigned heads_per_worker, size_t head_size, size_t rows,
-                                float scale) {
+// Heads [first, first + heads): scores, softmax and the weighted sum of the
+// value rows, into `outputs`. `weights` holds rows × rows floats.
+void attend(const float* q, const float* k, const float* v, size_t first, size_t heads, size_t head_size,
+            size_t rows, float scale, float* weights, HeadOutputs outputs) {
   const size_t width = HEAD_COUNT * head_size;
-  size_t first = size_t{worker} * heads_per_worker;
-  size_t heads = first < HEAD_COUNT ? std::min<size_t>(heads_per_worker, HEAD_COUNT - first) : 0;
-  std::vector<float> out(heads * rows * head_size);
-  std::vector<float> weights(rows * rows);
   auto n = static_cast<blasint>(rows);
   auto d = static_cast<blasint>(head_size);
   for (size_t h = 0; h < heads; ++h) {
     size_t column = (first + h) * head_size;
     // Scores of every query position against every key position.
-    blas().sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, d, scale, q.data() + column,
-                static_cast<blasint>(width), k.data() + column, static_cast<blasint>(width), 0.0f, weights.data(), n);
+    blas().sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, d, scale, q + column, static_cast<blasint>(width),
+                 k + column, static_cast<blasint>(width), 0.0f, weights, n);
     for (size_t i = 0; i < rows; ++i) {
-      float* s = weights.data() + i * rows;
+      float* s = weights + i * rows;
       // The greatest score, found in 8 lanes (the max is the same in any
       // order); a score that is not a number is passed over.
       float lanes[8];
@@ -157,27 +130,105 @@ std::vector<float> attend_heads(std::span<const float> q, std::span<const float>
       float most = std::numeric_limits<float>::lowest();
       for (; j < rows; ++j) most = s[j] > most ? s[j] : most;
       for (float lane : lanes) most = lane > most ? lane : most;
-      for (j = 0; j < rows; ++j) s[j] = softmax_exp(s[j] - most);
-    }
-    // Each row's sum runs in order of j; eight rows at a time keep eight
-    // independent sums going.
-    for (size_t first_row = 0; first_row < rows; first_row += kRowsAtOnce) {
-      const size_t count = std::min(kRowsAtOnce, rows - first_row);
-      float totals[kRowsAtOnce] = {};
-      float* block = weights.data() + first_row * rows;
-      if (count == kRowsAtOnce) {
-        for (size_t j = 0; j < rows; ++j)
-          for (size_t r = 0; r < kRowsAtOnce; ++r) totals[r] += block[r * rows + j];
-      } else {
-        for (size_t r = 0; r < count; ++r)
-          for (size_t j = 0; j < rows; ++j) totals[r] += block[r * rows + j];
+      // e^(s − max) and its sum in eight lanes, added in a fixed order: the
+      // same bits on every run, and a loop over the row that vectorises.
+      float sums[8] = {};
+      for (j = 0; j + 8 <= rows; j += 8) {
+        for (size_t l = 0; l < 8; ++l) {
+          const float e = softmax_exp(s[j + l] - most);
+          s[j + l] = e;
+          sums[l] += e;
+        }
       }
-      for (size_t r = 0; r < count; ++r)
-        for (size_t j = 0; j < rows; ++j) block[r * rows + j] /= totals[r];
+      float total = 0;
+      for (; j < rows; ++j) {
+        s[j] = softmax_exp(s[j] - most);
+        total += s[j];
+      }
+      for (float sum : sums) total += sum;
+      const float inverse = 1.0f / total;
+      for (j = 0; j < rows; ++j) s[j] *= inverse;
     }
-    blas().sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, d, n, 1.0f, weights.data(), n, v.data() + column,
-                static_cast<blasint>(width), 0.0f, out.data() + h * rows * head_size, d);
+    blas().sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, d, n, 1.0f, weights, n, v + column,
+                 static_cast<blasint>(width), 0.0f, outputs.first + h * outputs.head_stride,
+                 static_cast<blasint>(outputs.row_stride));
   }
+}
+
+// Self-attention of one layer, heads side by side: each worker writes its
+// heads' columns of `context` (rows × HIDDEN_SIZE) in place.
+std::expected<void, std::string> attention(const std::vector<float>& q, const std::vector<float>& k,
+                                           const std::vector<float>& v, size_t rows, const Parallelism& parallelism,
+                                           std::vector<std::vector<float>>& weights, std::vector<float>& context) {
+  unsigned workers = attention_workers(parallelism.processors());
+  unsigned per_worker = heads_per_worker(workers);
+  if (weights.size() < workers) weights.resize(workers);
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  std::string failure;
+  for (unsigned t = 0; t < workers; ++t) {
+    auto started = parallelism.start_thread([&, t] {
+      size_t first = size_t{t} * per_worker;
+      size_t heads = first < HEAD_COUNT ? std::min<size_t>(per_worker, HEAD_COUNT - first) : 0;
+      weights[t].resize(rows * rows);
+      attend(q.data(), k.data(), v.data(), first, heads, HEAD_SIZE, rows, kAttentionScale, weights[t].data(),
+             {context.data() + first * HEAD_SIZE, HEAD_SIZE, HIDDEN_SIZE});
+    });
+    if (!started) {
+      failure = "cannot start an attention thread: " + started.error();
+      break;
+    }
+    threads.push_back(std::move(*started));
+  }
+  for (auto& thread : threads) thread.join();
+  if (!failure.empty()) return std::unexpected(failure);
+  return {};
+}
+
+// The sum of a row's HIDDEN_SIZE floats in eight lanes, the lanes then added
+// in a fixed order: the same bits on every run.
+static_assert(HIDDEN_SIZE % 8 == 0);
+float row_sum(const float* row) {
+  float lanes[8] = {};
+  for (size_t i = 0; i < HIDDEN_SIZE; i += 8)
+    for (size_t l = 0; l < 8; ++l) lanes[l] += row[i + l];
+  float sum = 0;
+  for (float lane : lanes) sum += lane;
+  return sum;
+}
+
+}  // namespace
+
+void layer_norm(std::span<float> rows, const LayerNorm& norm) {
+  float centred[HIDDEN_SIZE];
+  for (size_t start = 0; start + HIDDEN_SIZE <= rows.size(); start += HIDDEN_SIZE) {
+    float* row = rows.data() + start;
+    float mean = row_sum(row) / HIDDEN_SIZE;
+    for (size_t i = 0; i < HIDDEN_SIZE; ++i) centred[i] = (row[i] - mean) * (row[i] - mean);
+    float variance = row_sum(centred) / HIDDEN_SIZE;
+    float inverse = 1.0f / std::sqrt(variance + LAYER_NORM_EPSILON);
+    for (size_t i = 0; i < HIDDEN_SIZE; ++i) row[i] = (row[i] - mean) * inverse * norm.weight[i] + norm.bias[i];
+  }
+}
+
+std::vector<float> linear(const Linear& layer, std::span<const float> x, size_t rows,
+                          const Parallelism& parallelism, Activation activation) {
+  unsigned slices = product_threads(parallelism.processors(), rows);
+  ProductWorkers workers(parallelism, slices - 1);
+  std::vector<float> out(rows * layer.out);
+  product_into(layer, x, rows, out, nullptr, parallelism, workers, activation);
+  return out;
+}
+
+std::vector<float> attend_heads(std::span<const float> q, std::span<const float> k, std::span<const float> v,
+                                unsigned worker, unsigned heads_per_worker, size_t head_size, size_t rows,
+                                float scale) {
+  size_t first = size_t{worker} * heads_per_worker;
+  size_t heads = first < HEAD_COUNT ? std::min<size_t>(heads_per_worker, HEAD_COUNT - first) : 0;
+  std::vector<float> out(heads * rows * head_size);
+  std::vector<float> weights(rows * rows);
+  attend(q.data(), k.data(), v.data(), first, heads, head_size, rows, scale, weights.data(),
+         {out.data(), rows * head_size, head_size});
   return out;
 }
 
@@ -199,22 +250,25 @@ std::expected<std::vector<float>, std::string> encode(const SentenceModel& model
   }
   layer_norm(x, model.embedding_norm);
 
+  // Every layer's states in the same buffers, allocated once per pass.
+  std::vector<float> q(rows * HIDDEN_SIZE), k(q.size()), v(q.size()), context(q.size()), a(q.size());
+  std::vector<float> h(rows * INTERMEDIATE_SIZE);
+  std::vector<std::vector<float>> weights;
   ProductWorkers workers(parallelism, product_threads(parallelism.processors(), rows) - 1);
-  auto linear = [&](const Linear& layer, std::span<const float> in, Activation activation = Activation::none) {
-    return product(layer, in, rows, parallelism, workers, activation);
+  auto linear = [&](const Linear& layer, std::span<const float> in, std::vector<float>& out,
+                    const float* residual = nullptr, Activation activation = Activation::none) {
+    product_into(layer, in, rows, out, residual, parallelism, workers, activation);
   };
   for (const EncoderLayer& layer : model.layers) {
-    auto q = linear(layer.query, x);
-    auto k = linear(layer.key, x);
-    auto v = linear(layer.value, x);
-    auto context = attention(q, k, v, rows, parallelism);
-    if (!context) return std::unexpected(context.error());
-    auto a = linear(layer.attention_output, *context);
-    for (size_t i = 0; i < a.size(); ++i) a[i] = x[i] + a[i];
+    linear(layer.query, x, q);
+    linear(layer.key, x, k);
+    linear(layer.value, x, v);
+    if (auto done = attention(q, k, v, rows, parallelism, weights, context); !done)
+      return std::unexpected(done.error());
+    linear(layer.attention_output, context, a, x.data());
     layer_norm(a, layer.attention_norm);
-    auto h = linear(layer.intermediate, a, Activation::gelu);
-    x = linear(layer.output, h);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = a[i] + x[i];
+    linear(layer.intermediate, a, h, nullptr, Activation::gelu);
+    linear(layer.output, h, x, a.data());
     layer_norm(x, layer.output_norm);
   }
   x.resize(HIDDEN_SIZE);

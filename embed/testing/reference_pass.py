@@ -6,7 +6,9 @@ usage: reference_pass.py MODEL_FOLDER IDS_FILE OUT_FILE [--float32]
 IDS_FILE holds one list of token ids a line, separated by spaces. OUT_FILE
 gets a JSON object: "vectors", the final state of the first token for each
 list (not normalised), and "seconds", the time of each pass without the load.
-The default precision is float64; --float32 runs the same steps in float32.
+The default precision is float64, with math.erf a value at a time; --float32
+runs the same steps in float32 with erf vectorised over the whole array (a
+rational function within 5e-7 of erf), the fair numpy figure to time against.
 """
 import json
 import math
@@ -48,7 +50,28 @@ def linear(x, t, name):
     return x @ t[name + ".weight"].T + t[name + ".bias"]
 
 
+# erf(x) = x P(x²) / Q(x²) on [-4, 4], ±1 beyond: odd degree 13 over even degree 8.
+ERF_P = (-2.72614225801306e-10, 2.77068142495902e-08, -2.10102402082508e-06, -5.69250639462346e-05,
+         -7.34990630326855e-04, -2.95459980854025e-03, -1.60960333262415e-02)
+ERF_Q = (-1.45660718464996e-05, -2.13374055278905e-04, -1.68282697438203e-03, -7.37332916720468e-03,
+         -1.42647390514189e-02)
+
+
+def vectorised_erf(x):
+    x = np.clip(x, x.dtype.type(-4), x.dtype.type(4))
+    x2 = x * x
+    p = np.full_like(x, ERF_P[0])
+    for c in ERF_P[1:]:
+        p = p * x2 + x.dtype.type(c)
+    q = np.full_like(x, ERF_Q[0])
+    for c in ERF_Q[1:]:
+        q = q * x2 + x.dtype.type(c)
+    return x * p / q
+
+
 def gelu(h):
+    if h.dtype == np.float32:
+        return h * np.float32(0.5) * (np.float32(1) + vectorised_erf(h * np.float32(1 / math.sqrt(2.0))))
     flat = h.ravel().astype(np.float64).tolist()
     erf = np.fromiter(map(math.erf, (v / math.sqrt(2.0) for v in flat)), dtype=np.float64, count=len(flat))
     return (h * 0.5 * (1.0 + erf.reshape(h.shape).astype(h.dtype))).astype(h.dtype)

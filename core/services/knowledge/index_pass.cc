@@ -9,6 +9,7 @@
 #include "core/services/knowledge/chunk_note_text.h"
 #include "core/services/knowledge/section_test.h"
 #include "core/services/knowledge_search/chunk_matrix.h"
+#include "core/services/knowledge_search/held_notes.h"
 #include "core/vault/read_tx.h"
 #include "core/vault/write_tx.h"
 
@@ -155,12 +156,6 @@ std::string settings_of(const std::string& model_id) {
   return "chunker=" + std::string(kChunkerVersion) + " model=" + model_id;
 }
 
-Result<int64_t> last_change(sql::Connection& conn) {
-  MOR_ASSIGN(auto st, conn.cached("SELECT COALESCE(MAX(seq), 0) FROM change_log"));
-  MOR_ASSIGN(bool row, st.step());
-  return row ? st.integer(0) : Result<int64_t>(0);
-}
-
 Result<std::string> stored_settings(sql::Connection& conn) {
   MOR_ASSIGN(auto st, conn.cached("SELECT COALESCE(group_concat(key || '=' || value, ' '), '') FROM "
                                   "(SELECT key, value FROM knowledge_index_meta ORDER BY key)"));
@@ -194,7 +189,7 @@ Result<IndexPassResult> run_index_pass(const Vault& vault, const embed::Embedder
   bool still = false;
   MOR_ASSIGN(PassReading reading, with_read_tx(*vault.shared, [&](sql::Connection& conn) -> Result<PassReading> {
                PassReading r;
-               MOR_ASSIGN(r.last_change, last_change(conn));
+               MOR_ASSIGN(r.last_change, last_recorded_change(conn));
                MOR_ASSIGN(r.stored_settings, stored_settings(conn));
                if (mark_holds(idle, model_id, r.last_change, r.stored_settings)) {
                  still = true;
@@ -215,9 +210,11 @@ Result<IndexPassResult> run_index_pass(const Vault& vault, const embed::Embedder
       MOR_ASSIGN(touched, sweep_and_mark(tx, model_id));
       return {};
     }));
-    // The chunk matrix a search holds is kept by these writes: the rows of the notes they touched, read again.
+    // The chunk matrix a search holds is kept by these writes: the rows of the notes they touched, read again;
+    // what searches hold of the notes is read again whole.
     for (const auto& note : reading.notes) touched.push_back(note.note_id);
     if (vault.embedder_slot) {
+      tell_index_writes(*vault.embedder_slot);
       MOR_TRY(with_reader(*vault.shared, [&](sql::Connection& conn) {
         return refresh_chunk_matrix(*vault.embedder_slot, conn, model_id, touched);
       }));

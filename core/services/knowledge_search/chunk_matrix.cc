@@ -14,12 +14,6 @@ namespace {
 constexpr std::string_view kRowColumns = "SELECT rowid, note_id, notebook_id, ordinal, note_rev, notebook_rev, vector "
                                          "FROM knowledge_chunks WHERE model_id = ?1 AND dims = ?2";
 
-std::shared_ptr<ChunkMatrixHolder> holder_of(EmbedderSlot& slot) {
-  std::lock_guard lock(slot.mutex);
-  if (!slot.vectors) slot.vectors = std::make_shared<ChunkMatrixHolder>();
-  return slot.vectors;
-}
-
 struct ReadRow {
   ChunkMatrix::Row row;
   std::vector<float> floats;
@@ -71,6 +65,12 @@ Result<ChunkMatrix> load(sql::Connection& conn, std::string_view model_id, size_
 
 }  // namespace
 
+std::shared_ptr<ChunkMatrixHolder> chunk_matrix_holder(EmbedderSlot& slot) {
+  std::lock_guard lock(slot.mutex);
+  if (!slot.vectors) slot.vectors = std::make_shared<ChunkMatrixHolder>();
+  return slot.vectors;
+}
+
 size_t ChunkMatrix::bytes() const {
   size_t n = values.capacity() * sizeof(float) + rows.capacity() * sizeof(Row);
   for (const Row& r : rows) n += r.note_id.capacity() + r.notebook_id.capacity();
@@ -79,7 +79,7 @@ size_t ChunkMatrix::bytes() const {
 
 Status with_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::string_view model_id, size_t dims,
                          const std::function<Status(const ChunkMatrix&)>& use) {
-  auto holder = holder_of(slot);
+  auto holder = chunk_matrix_holder(slot);
   auto held = [&] { return holder->matrix && holder->matrix->model_id == model_id && holder->matrix->dims == dims; };
   {
     std::shared_lock lock(holder->lock);
@@ -95,7 +95,7 @@ Status with_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::string_
 
 Status refresh_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::string_view model_id,
                             const std::vector<std::string>& note_ids) {
-  auto holder = holder_of(slot);
+  auto holder = chunk_matrix_holder(slot);
   std::unique_lock lock(holder->lock);
   if (!holder->matrix || holder->matrix->model_id != model_id || note_ids.empty()) return {};
   ChunkMatrix& m = *holder->matrix;
@@ -143,13 +143,14 @@ Status refresh_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::stri
 }
 
 void drop_chunk_matrix(EmbedderSlot& slot) {
-  auto holder = holder_of(slot);
+  auto holder = chunk_matrix_holder(slot);
+  ++holder->index_writes;
   std::unique_lock lock(holder->lock);
   holder->matrix.reset();
 }
 
 size_t chunk_matrix_bytes(EmbedderSlot& slot) {
-  auto holder = holder_of(slot);
+  auto holder = chunk_matrix_holder(slot);
   std::shared_lock lock(holder->lock);
   return holder->matrix ? holder->matrix->bytes() : 0;
 }

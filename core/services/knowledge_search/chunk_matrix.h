@@ -6,8 +6,11 @@
 // current in one pass over the matrix.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -37,10 +40,19 @@ struct ChunkMatrix {
   size_t bytes() const;  // the memory the rows and the matrix hold
 };
 
+struct HeldNotes;
+
 struct ChunkMatrixHolder {
   std::shared_mutex lock;  // shared while a search scores, alone while rows change
   std::optional<ChunkMatrix> matrix;
+  // What searches hold of the notes (held_notes.h), and the index writes told so far.
+  std::mutex notes_lock;
+  std::shared_ptr<const HeldNotes> notes;
+  std::atomic<uint64_t> index_writes{0};
 };
+
+// The slot's holder, made on first use.
+std::shared_ptr<ChunkMatrixHolder> chunk_matrix_holder(EmbedderSlot& slot);
 
 // Runs `use` on the matrix of the model and length, loaded first on the
 // caller's connection (inside its read) when the slot holds none of them.

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/services/knowledge_search/chunk_matrix.h"
+#include "core/services/knowledge_search/held_notes.h"
 #include "core/services/knowledge_search/knowledge_parts.h"
 #include "core/services/knowledge_search/knowledge_statements.h"
 
@@ -37,32 +38,6 @@ float stored_vector_score(std::span<const float> query, std::span<const unsigned
 
 namespace {
 
-// The live revisions of every live note, and of every live notebook in Knowledge.
-struct LiveRevisions {
-  std::unordered_map<std::string, int64_t> notes;
-  std::unordered_map<std::string, int64_t> notebooks;
-};
-
-Result<std::unordered_map<std::string, int64_t>> revisions(sql::Connection& conn, std::string_view sql) {
-  std::unordered_map<std::string, int64_t> out;
-  MOR_ASSIGN(auto stmt, conn.cached(sql));
-  for (;;) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return out;
-    MOR_ASSIGN(std::string id, stmt.text(0));
-    MOR_ASSIGN(int64_t rev, stmt.integer(1));
-    out.emplace(std::move(id), rev);
-  }
-}
-
-Result<LiveRevisions> live_revisions(sql::Connection& conn) {
-  LiveRevisions r;
-  MOR_ASSIGN(r.notes, revisions(conn, "SELECT id, rev FROM exploration_notes WHERE deleted_at IS NULL"));
-  MOR_ASSIGN(r.notebooks, revisions(conn, "SELECT id, rev FROM explorations WHERE deleted_at IS NULL "
-                                          "AND destination = 'knowledge'"));
-  return r;
-}
-
 bool current(const LiveRevisions& live, const ChunkMatrix::Row& row) {
   auto note = live.notes.find(row.note_id);
   if (note == live.notes.end() || note->second != row.note_rev) return false;
@@ -79,8 +54,43 @@ float vector_score(std::span<const float> query, std::span<const float> stored) 
   return sum;
 }
 
+namespace {
+
+constexpr size_t kRowsScoredAtOnce = 8;
+
+// Every row's vector_score, eight rows at a time: each row's sum still runs
+// alone and in index order, so every score has the bits vector_score gives,
+// but eight sums go side by side instead of each waiting on its last add.
+std::vector<float> matrix_scores(std::span<const float> query, const ChunkMatrix& m) {
+  std::vector<float> scores(m.rows.size());
+  size_t first = 0;
+  for (; first + kRowsScoredAtOnce <= m.rows.size(); first += kRowsScoredAtOnce) {
+    const size_t n = std::min(m.rows[first].floats, query.size());
+    bool same_length = true;
+    for (size_t r = 1; r < kRowsScoredAtOnce; ++r) same_length &= std::min(m.rows[first + r].floats, query.size()) == n;
+    if (!same_length) {
+      for (size_t r = 0; r < kRowsScoredAtOnce; ++r) {
+        scores[first + r] =
+            vector_score(query, std::span(m.values).subspan((first + r) * m.dims, m.rows[first + r].floats));
+      }
+      continue;
+    }
+    float sums[kRowsScoredAtOnce] = {};
+    const float* block = m.values.data() + first * m.dims;
+    for (size_t i = 0; i < n; ++i) {
+      for (size_t r = 0; r < kRowsScoredAtOnce; ++r) sums[r] += query[i] * block[r * m.dims + i];
+    }
+    std::copy_n(sums, kRowsScoredAtOnce, scores.begin() + static_cast<std::ptrdiff_t>(first));
+  }
+  for (; first < m.rows.size(); ++first)
+    scores[first] = vector_score(query, std::span(m.values).subspan(first * m.dims, m.rows[first].floats));
+  return scores;
+}
+
+}  // namespace
+
 Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const NoteVisible& note_visible,
-                         FusionTable& table, EmbedderSlot* vectors) {
+                         FusionTable& table, EmbedderSlot* vectors, std::optional<uint64_t> index_writes_before) {
   // Per note: whether it may be seen (asked once), and its best chunk so far.
   struct NoteState {
     bool visible = false;
@@ -102,13 +112,20 @@ Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const 
   };
   if (vectors) {
     // The same rows as the statement below, scored in one pass over the matrix held in memory.
-    MOR_ASSIGN(LiveRevisions live, live_revisions(conn));
+    std::shared_ptr<const HeldNotes> held;
+    LiveRevisions read;
+    if (index_writes_before) {
+      MOR_ASSIGN(held, held_notes(*vectors, conn, query.model_id, *index_writes_before));
+    } else {
+      MOR_ASSIGN(read, read_live_revisions(conn));
+    }
+    const LiveRevisions& live = held ? held->live : read;
     MOR_TRY(with_chunk_matrix(*vectors, conn, query.model_id, query.vector.size(), [&](const ChunkMatrix& m) -> Status {
+      const std::vector<float> scores = matrix_scores(query.vector, m);
       for (size_t i = 0; i < m.rows.size(); ++i) {
         const ChunkMatrix::Row& row = m.rows[i];
-        if (!current(live, row)) continue;
-        const float score = vector_score(query.vector, std::span(m.values).subspan(i * m.dims, row.floats));
-        if (score >= query.threshold) consider(score, row.note_id, row.notebook_id, row.ordinal);
+        if (!(scores[i] >= query.threshold) || !current(live, row)) continue;
+        consider(scores[i], row.note_id, row.notebook_id, row.ordinal);
       }
       return {};
     }));

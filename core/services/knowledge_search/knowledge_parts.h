@@ -3,6 +3,8 @@
 // titles, and by meaning over the stored chunk vectors.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,8 +24,11 @@ Status fuse_keyword_part(sql::Connection& conn, const std::vector<std::string>& 
 
 // With `vectors`, the rows come from the chunk matrix the slot holds (loaded
 // first when it holds none of the model), else from the statement; both give the same.
+// With `index_writes_before` too (told_index_writes from before the caller's
+// read began), the live revisions come from what the slot holds (held_notes.h).
 Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const NoteVisible& note_visible,
-                         FusionTable& table, EmbedderSlot* vectors = nullptr);
+                         FusionTable& table, EmbedderSlot* vectors = nullptr,
+                         std::optional<uint64_t> index_writes_before = std::nullopt);
 
 // The dot product, summed in 32-bit floats in index order, of the query and
 // the little-endian floats the bytes hold, over the shorter of the two; bytes

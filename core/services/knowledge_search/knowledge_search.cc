@@ -5,6 +5,7 @@
 #include "core/base/text.h"
 #include "core/records/json_array.h"
 #include "core/services/knowledge/index_counts.h"
+#include "core/services/knowledge_search/held_notes.h"
 #include "core/services/knowledge_search/query_knowledge.h"
 #include "core/vault/embedder_slot.h"
 #include "core/vault/read_tx.h"
@@ -23,12 +24,23 @@ Result<KnowledgeSearchReply> knowledge_search(const Vault& vault, std::string_vi
   const size_t n = knowledge_hit_limit(limit);
   const NoteVisible everything = [](std::string_view, std::optional<std::string_view>) { return true; };
 
+  // Read before the read begins, so that what the slot holds of the notes is never older than the read.
+  std::optional<uint64_t> writes_before;
+  if (vector) writes_before = told_index_writes(*vault.embedder_slot);
+
   return with_read_tx(*vault.shared, [&](sql::Connection& conn) -> Result<KnowledgeSearchReply> {
     KnowledgeSearchReply reply{.semantic = vector.has_value()};
-    MOR_ASSIGN(auto candidates, query_knowledge(conn, query, vector, n, everything, vault.embedder_slot.get()));
+    MOR_ASSIGN(auto candidates,
+               query_knowledge(conn, query, vector, n, everything, vault.embedder_slot.get(), writes_before));
     auto title_of = [&conn](std::string_view notebook_id) { return notebook_title_of(conn, notebook_id); };
     MOR_ASSIGN(reply.hits, complete_knowledge_hits(conn, candidates, title_of, std::nullopt));
-    MOR_ASSIGN(KnowledgeIndexCounts counts, knowledge_index_counts(conn, vector ? vector->model_id : ""));
+    KnowledgeIndexCounts counts;
+    if (writes_before) {
+      MOR_ASSIGN(auto held, held_notes(*vault.embedder_slot, conn, vector->model_id, *writes_before));
+      counts = held->counts;
+    } else {
+      MOR_ASSIGN(counts, knowledge_index_counts(conn, ""));
+    }
     reply.pending = counts.pending();
     return reply;
   });

@@ -1,7 +1,10 @@
 #include "core/services/knowledge_search/knowledge_search.h"
 
 #include <cstring>
+#include <functional>
 
+#include "core/services/knowledge_search/chunk_matrix.h"
+#include "core/services/knowledge_search/held_notes.h"
 #include "core/services/knowledge_search/knowledge_fixture.h"
 #include "core/testing/test_embedder.h"
 #include "core/vault/embedder_slot.h"
@@ -116,6 +119,59 @@ TEST_F(KnowledgeSearch, TheQueryIsEmbeddedBeforeAnyConnectionIsLocked) {
   EXPECT_TRUE(search(" ebb tide ").semantic);
   EXPECT_TRUE(reader_free);
   EXPECT_TRUE(writer_free);
+}
+
+// The revisions and counts a search holds between searches are read again after
+// every recorded change and every index write told to the slot.
+TEST_F(KnowledgeSearch, WhatIsHeldOfTheNotesFollowsRecordedChangesAndToldIndexWrites) {
+  auto model = load_model();
+  note("a", "nb", "Ebb", "falling water");
+  note("b", "nb", "Flood", "rising water");
+  embedded(*model, "a", 0, "moon pull");
+  KnowledgeSearchReply first = search("moon pull");
+  EXPECT_EQ(first.pending, 1);
+  ASSERT_EQ(first.hits.size(), 1u);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int64_t pending;
+    size_t hits;
+  } steps[] = {
+      {"an index write, told",
+       [&] {
+         embedded(*model, "b", 0, "tide gauge");
+         tell_index_writes(*vault_.embedder_slot);
+       },
+       0, 1},
+      {"a note left, the change recorded",
+       [&] {
+         must_exec(db(), "UPDATE exploration_notes SET deleted_at = 20 WHERE id = 'a'");
+         must_exec(db(), "INSERT INTO change_log(entity_type, entity_id, op, rev, at) "
+                         "VALUES ('exploration_note', 'a', 'delete', 2, 20)");
+       },
+       0, 0},
+      {"a new note, the change recorded",
+       [&] {
+         note("c", "nb", "Slack", "still water");
+         must_exec(db(), "INSERT INTO change_log(entity_type, entity_id, op, rev, at) "
+                         "VALUES ('exploration_note', 'c', 'put', 1, 21)");
+       },
+       1, 0},
+      {"a rebuild's drop",
+       [&] {
+         must_exec(db(), "DELETE FROM knowledge_chunks");
+         drop_chunk_matrix(*vault_.embedder_slot);
+       },
+       2, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    KnowledgeSearchReply r = search("moon pull");
+    EXPECT_EQ(r.pending, step.pending);
+    EXPECT_EQ(r.hits.size(), step.hits);
+  }
 }
 
 }  // namespace

@@ -15,10 +15,12 @@ namespace mor {
 
 // Best first, at most `limit`. The first failing statement ends the search
 // with its error; nothing is returned in part.
-// With `vectors`, the meaning half scores the chunk matrix the slot holds (chunk_matrix.h).
+// With `vectors`, the meaning half scores the chunk matrix the slot holds (chunk_matrix.h),
+// and with `index_writes_before` too takes the live revisions the slot holds (held_notes.h).
 Result<std::vector<KnowledgeCandidate>> query_knowledge(sql::Connection& conn, std::string_view text,
                                                         const std::optional<QueryVector>& query, size_t limit,
                                                         const NoteVisible& note_visible,
-                                                        EmbedderSlot* vectors = nullptr);
+                                                        EmbedderSlot* vectors = nullptr,
+                                                        std::optional<uint64_t> index_writes_before = std::nullopt);
 
 }  // namespace mor
