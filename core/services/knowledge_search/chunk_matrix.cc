@@ -78,7 +78,7 @@ size_t ChunkMatrix::bytes() const {
 }
 
 Status with_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::string_view model_id, size_t dims,
-                         const std::function<Status(const ChunkMatrix&)>& use) {
+                         const std::function<Status(const ChunkMatrix&)>& use, std::optional<uint64_t> writes_before) {
   auto holder = chunk_matrix_holder(slot);
   auto held = [&] { return holder->matrix && holder->matrix->model_id == model_id && holder->matrix->dims == dims; };
   {
@@ -88,6 +88,9 @@ Status with_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::string_
   std::unique_lock lock(holder->lock);
   if (!held()) {
     MOR_ASSIGN(ChunkMatrix loaded, load(conn, model_id, dims));
+    // The index pass tells its write before it refreshes: a write told since this read began may be missing
+    // from the rows just loaded, and its refresh has already passed.
+    if (writes_before && *writes_before != holder->index_writes.load()) return use(loaded);
     holder->matrix = std::move(loaded);
   }
   return use(*holder->matrix);

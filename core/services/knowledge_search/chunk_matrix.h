@@ -56,8 +56,12 @@ std::shared_ptr<ChunkMatrixHolder> chunk_matrix_holder(EmbedderSlot& slot);
 
 // Runs `use` on the matrix of the model and length, loaded first on the
 // caller's connection (inside its read) when the slot holds none of them.
+// `writes_before` is the count of told index writes taken before that read
+// began: a matrix loaded after a later write was told is used for this call
+// only, since that write's refresh found nothing to keep current.
 Status with_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::string_view model_id, size_t dims,
-                         const std::function<Status(const ChunkMatrix&)>& use);
+                         const std::function<Status(const ChunkMatrix&)>& use,
+                         std::optional<uint64_t> writes_before = std::nullopt);
 // After a commit of the index pass for the model: the rows of these notes read
 // again on the connection, when the slot holds a matrix of the model.
 Status refresh_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::string_view model_id,

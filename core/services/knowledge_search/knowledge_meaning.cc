@@ -128,7 +128,7 @@ Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const 
         consider(scores[i], row.note_id, row.notebook_id, row.ordinal);
       }
       return {};
-    }));
+    }, index_writes_before));
   } else {
     MOR_ASSIGN(auto stmt, conn.cached(kChunkVectorsSql));
     stmt.bind(1, query.model_id).bind(2, static_cast<int64_t>(query.vector.size()));

@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "core/services/knowledge_search/chunk_matrix.h"
 #include "core/services/knowledge_search/held_notes.h"
 #include "core/services/knowledge_search/knowledge_fixture.h"
 #include "core/testing/test_embedder.h"
 #include "core/vault/embedder_slot.h"
+#include "core/vault/read_tx.h"
 
 namespace mor::testing {
 namespace {
@@ -172,6 +174,44 @@ TEST_F(KnowledgeSearch, WhatIsHeldOfTheNotesFollowsRecordedChangesAndToldIndexWr
     EXPECT_EQ(r.pending, step.pending);
     EXPECT_EQ(r.hits.size(), step.hits);
   }
+}
+
+// A search whose read began before an index write committed, loading the matrix after that write's refresh
+// found none to keep, must not hold the rows it read: later searches would miss the write's notes for good.
+TEST_F(KnowledgeSearch, AMatrixReadBeforeAToldIndexWriteIsNotKept) {
+  note("a", "nb", "Ebb", "falling water");
+  note("b", "nb", "Flood", "rising water");
+  vector("a", 0, {1.0f, 0.0f, 0.0f});
+  EmbedderSlot& slot = *vault_.embedder_slot;
+  drop_chunk_matrix(slot);
+  auto rows_now = [&](std::optional<uint64_t> writes_before) {
+    size_t n = 0;
+    auto read = with_read_tx(*vault_.shared, [&](sql::Connection& conn) -> Status {
+      return with_chunk_matrix(slot, conn, kModel, 3, [&](const ChunkMatrix& m) -> Status {
+        n = m.rows.size();
+        return {};
+      }, writes_before);
+    });
+    EXPECT_TRUE(read) << read.error().display();
+    return n;
+  };
+
+  const uint64_t before = told_index_writes(slot);
+  size_t seen_by_the_old_read = 0;
+  auto read = with_read_tx(*vault_.shared, [&](sql::Connection& conn) -> Status {
+    MOR_TRY(conn.exec("SELECT count(*) FROM knowledge_chunks"));  // the read's snapshot starts here
+    vector("b", 0, {0.0f, 1.0f, 0.0f});  // the index pass's write, committed on the writer
+    tell_index_writes(slot);
+    return with_chunk_matrix(slot, conn, kModel, 3, [&](const ChunkMatrix& m) -> Status {
+      seen_by_the_old_read = m.rows.size();
+      return {};
+    }, before);
+  });
+  ASSERT_TRUE(read) << read.error().display();
+  EXPECT_EQ(seen_by_the_old_read, 1u) << "the older snapshot holds one chunk";
+  EXPECT_EQ(chunk_matrix_bytes(slot), 0u) << "and what it read is not kept";
+  EXPECT_EQ(rows_now(told_index_writes(slot)), 2u);
+  EXPECT_GT(chunk_matrix_bytes(slot), 0u) << "a read that began after the write keeps its matrix";
 }
 
 }  // namespace
