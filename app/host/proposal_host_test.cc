@@ -1,0 +1,168 @@
+// The proposal lists and the notebook provenance reads as the pages meet them:
+// a real moraine-host on a small fixture vault.
+#include <gtest/gtest.h>
+
+#include "app/host/host_process.h"
+#include "core/services/conversion/scope.h"
+#include "core/testing/fixture_db.h"
+#include "core/testing/temp_dir.h"
+#include "core/vault/vault.h"
+
+namespace mor::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProposalsThroughTheHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto v = open_vault(data_ / "vault", "dev");
+    ASSERT_TRUE(v) << v.error().display();
+    Scope scope;
+    scope.context_id = "c1";
+    auto scope_json = scope_to_json(scope);
+    ASSERT_TRUE(scope_json);
+    std::string fixture = R"(
+      INSERT INTO contexts(id, title, last_active_at, created_at, updated_at, deleted_at) VALUES
+        ('c1', 'Garden plans', 1, 1, 1, NULL), ('c2', 'Orchard', 1, 1, 1, NULL), ('c3', 'Old shed', 1, 1, 1, 5);
+      INSERT INTO entries(id, context_id, kind, body, created_at, updated_at) VALUES
+        ('t1', 'c1', 'thought', 'Plant the north bed', 10, 10),
+        ('t2', 'c2', 'fact', 'Three pear trees', 30, 30);
+      INSERT INTO exploration_generations(id, context_id, method, scope, status, provider, requested_model, title,
+                                          created_at, updated_at) VALUES
+        ('g1', 'c1', 'mcp@1', 'SCOPE', 'review', 'mcp', 'Leafy helper', 'Spring beds', 100, 100),
+        ('g2', 'c1', 'map_reduce@3', 'SCOPE', 'review', 'anthropic', 'model-a', 'A conversion', 90, 90);
+      INSERT INTO exploration_generation_contexts(generation_id, context_id, role, position, created_at) VALUES
+        ('g1', 'c1', 'origin', 0, 100), ('g1', 'c2', 'contributing', 1, 100);
+      INSERT INTO exploration_note_proposals(id, generation_id, op, title, body, status, created_at, updated_at)
+        VALUES ('s1', 'g1', 'create', 'Beds', 'North first.', 'pending', 100, 100),
+               ('s2', 'g1', 'create', 'Trees', 'Prune in March.', 'pending', 100, 100);
+      INSERT INTO explorations(id, title, created_at, updated_at) VALUES ('nb1', 'Garden notebook', 1, 1);
+      INSERT INTO exploration_contexts(id, exploration_id, context_id, synced_seq, created_at, updated_at, deleted_at)
+        VALUES ('x1', 'nb1', 'c1', 0, 1, 1, NULL), ('x2', 'nb1', 'c3', 0, 2, 2, NULL),
+               ('x3', 'nb1', 'c2', NULL, 3, 3, NULL);
+      INSERT INTO change_log(entity_type, entity_id, op, rev, at) VALUES
+        ('entry', 't1', 'put', 2, 11), ('entry', 't1', 'put', 3, 12), ('entry', 't2', 'put', 2, 13);
+      INSERT INTO exploration_notes(id, exploration_id, title, body, position, created_at, updated_at) VALUES
+        ('n1', 'nb1', 'Beds', 'North first.', 0, 1, 1);
+      INSERT INTO exploration_note_sources(id, note_id, generation_id, source_type, source_id, source_rev, context_id,
+                                           created_at)
+        VALUES ('ns1', 'n1', 'g1', 'entry', 't1', 1, 'c1', 1);
+    )";
+    for (size_t at = fixture.find("SCOPE"); at != std::string::npos; at = fixture.find("SCOPE", at))
+      fixture.replace(at, 5, *scope_json);
+    testing::must_exec(v->shared->writer, fixture);
+    close_vault(*v->shared);
+    host_ = std::make_unique<testing::HostSession>(std::vector<std::string>{"--data-dir", data_.string()},
+                                                   std::vector<std::string>{"HOME=" + (dir_ / "home").string()});
+    ASSERT_TRUE(host_->started());
+  }
+  void TearDown() override { EXPECT_EQ(host_->finish(), 0) << host_->errors(); }
+
+  Json ok(const std::string& cmd, const Json& args, const std::string& window = "main") {
+    Json reply = send(cmd, args, window);
+    EXPECT_TRUE(reply.contains("ok")) << cmd << ": " << reply.dump() << host_->errors();
+    return reply.value("ok", Json());
+  }
+  Json refused(const std::string& cmd, const Json& args, const std::string& window = "main") {
+    Json reply = send(cmd, args, window);
+    EXPECT_TRUE(reply.contains("error")) << cmd << ": " << reply.dump();
+    return reply.value("error", Json());
+  }
+  Json send(const std::string& cmd, const Json& args, const std::string& window) {
+    const int id = next_id_++;
+    return host_->call_line(Json{{"id", id}, {"cmd", cmd}, {"args", args}, {"window", window}}.dump(), id);
+  }
+  std::vector<std::string> changes() {
+    std::vector<std::string> out;
+    for (const Json& line : host_->take_events()) {
+      EXPECT_EQ(line["event"], "mor://changed");
+      for (const Json& e : line["payload"]["events"])
+        out.push_back(e["entity"].get<std::string>() + " " + e["op"].get<std::string>() + " " +
+                      e["id"].get<std::string>());
+    }
+    return out;
+  }
+
+  testing::TempDir dir_;
+  fs::path data_ = dir_ / "data";
+  std::unique_ptr<testing::HostSession> host_;
+  int next_id_ = 1000;
+};
+
+TEST_F(ProposalsThroughTheHost, TheListsAnswerOnlyTheMainWindow) {
+  const Json not_here = {{"code", "proposal_not_here"},
+                         {"message", "proposals can only be managed from the main window"}};
+  for (const auto& [cmd, args] : std::vector<std::pair<std::string, Json>>{
+           {"proposal_list", {{"context_id", "c1"}}},
+           {"proposal_notices", Json::object()},
+           {"proposal_unread_counts", Json::object()},
+           {"proposal_delete", {{"id", "g1"}}}})
+    EXPECT_EQ(refused(cmd, args, "capture"), not_here) << cmd;
+
+  const Json listed = ok("proposal_list", {{"context_id", "c2"}});
+  EXPECT_EQ(listed.dump(),
+            Json::array({{{"id", "g1"},
+                          {"title", "Spring beds"},
+                          {"client", "Leafy helper"},
+                          {"status", "review"},
+                          {"unread", true},
+                          {"archived", false},
+                          {"origin_context_id", "c1"},
+                          {"origin_context_title", "Garden plans"},
+                          {"contexts",
+                           {{{"context_id", "c1"}, {"title", "Garden plans"}, {"role", "origin"}, {"state", nullptr}},
+                            {{"context_id", "c2"}, {"title", "Orchard"}, {"role", "contributing"}, {"state", nullptr}}}},
+                          {"sections", 2},
+                          {"preview", "Beds: North first."},
+                          {"updates", false},
+                          {"notebook_id", nullptr},
+                          {"created_at", 100}}})
+                .dump());
+  EXPECT_EQ(ok("proposal_notices", Json::object()).size(), 1u);
+  Json counts = ok("proposal_unread_counts", Json::object());
+  std::sort(counts.begin(), counts.end(), [](const Json& a, const Json& b) { return a["context_id"] < b["context_id"]; });
+  EXPECT_EQ(counts, Json::parse(R"([{"context_id":"c1","unread":1},{"context_id":"c2","unread":1}])"));
+}
+
+TEST_F(ProposalsThroughTheHost, DeletingAWaitingProposalDiscardsItAndAnnouncesIt) {
+  EXPECT_EQ(refused("proposal_delete", {{"id", "g2"}}),
+            Json({{"code", "invalid"}, {"message", "invalid input: this is not a proposal from an AI app"}}));
+  EXPECT_EQ(refused("proposal_delete", {{"id", "g9"}}),
+            Json({{"code", "not_found"}, {"message", "not found: conversion g9"}}));
+  EXPECT_TRUE(changes().empty());
+  EXPECT_EQ(ok("proposal_delete", {{"id", "g1"}}), Json(nullptr));
+  EXPECT_EQ(changes(), std::vector<std::string>{"generation updated g1"});
+  const Json listed = ok("proposal_list", {{"context_id", "c1"}, {"include_archived", nullptr}});
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["status"], "discarded");
+  EXPECT_EQ(listed[0]["unread"], false);
+  EXPECT_TRUE(ok("proposal_notices", Json::object()).empty());
+  EXPECT_EQ(refused("proposal_delete", {{"id", "g1"}})["message"],
+            "invalid input: only a proposal still waiting can be deleted: one that was saved stays as the record of "
+            "what was decided");
+}
+
+TEST_F(ProposalsThroughTheHost, ANotebookTellsWhereItAndItsNotesCameFrom) {
+  EXPECT_EQ(ok("exploration_source_contexts", {{"notebook_id", "nb1"}}, "capture").dump(),
+            Json::parse(R"([
+              {"context_id":"c1","title":"Garden plans","archived":false,"deleted":false,"changed_since":1},
+              {"context_id":"c3","title":"Old shed","archived":false,"deleted":true,"changed_since":null},
+              {"context_id":"c2","title":"Orchard","archived":false,"deleted":false,"changed_since":null}])")
+                .dump());
+  EXPECT_TRUE(ok("exploration_source_contexts", {{"notebook_id", "nothing"}}).empty());
+  const Json provenance = ok("exploration_note_sources", {{"note_id", "n1"}}, "capture");
+  EXPECT_EQ(provenance["note_id"], "n1");
+  EXPECT_EQ(provenance["generation_id"], "g1");
+  EXPECT_EQ(provenance["untouched"], false);
+  ASSERT_EQ(provenance["sources"].size(), 1u);
+  const Json& source = provenance["sources"][0];
+  EXPECT_EQ(source["source_id"], "t1");
+  EXPECT_EQ(source["label"], "Plant the north bed");
+  EXPECT_EQ(source["available"], true);
+  EXPECT_EQ(refused("exploration_note_sources", {{"note_id", "n9"}}),
+            Json({{"code", "not_found"}, {"message", "not found: note n9"}}));
+}
+
+}  // namespace
+}  // namespace mor::app
