@@ -13,7 +13,7 @@ using testing::must_exec;
 
 class NotebookTools : public testing::ProposalTestVault {
  protected:
-  Json read(Json args) {
+  Json read(const Json& args) {
     auto reply = call("read_notebook", args);
     EXPECT_TRUE(reply) << args.dump() << ": " << reply.error().display();
     return reply ? *reply : Json::object();
@@ -139,6 +139,7 @@ TEST_F(NotebookTools, NotesThatDoNotFitTheBudgetArePassedOverAndCounted) {
                      static_cast<int>(i));
     const Json reply = read(Json{{"id", nb}});
     std::vector<std::string> want;
+    want.reserve(c.listed.size());
     for (const std::string& id : c.listed) want.push_back(nb + id);
     EXPECT_EQ(note_ids(reply), want) << nb;
     EXPECT_EQ(reply["notes_not_shown_for_size"], c.passed_over) << nb;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/services/mcp/context_forms.h"
+#include "core/services/mcp/search_statements.h"
 #include "core/services/mcp/thought_forms.h"
 #include "core/services/mcp/tool_args.h"
 #include "core/services/proposals/notebook_access.h"
@@ -27,11 +28,7 @@ std::vector<std::string> searched_contexts(const Scope& scope, const SharedConte
 }
 
 Result<Json> context_hits(sql::Connection& conn, const Scope& scope, const std::string& ids_json) {
-  MOR_ASSIGN(auto stmt, conn.cached(
-                            "SELECT c.id, c.title, snippet(contexts_fts, -1, '«', '»', '…', 14) "
-                            "FROM contexts_fts JOIN contexts c ON c.rid = contexts_fts.rowid "
-                            "WHERE contexts_fts MATCH ?1 AND c.id IN (SELECT value FROM json_each(?3)) "
-                            "ORDER BY bm25(contexts_fts, 10.0, 2.0, 2.0, 2.0, 1.0, 3.0) LIMIT ?2"));
+  MOR_ASSIGN(auto stmt, conn.cached(kSearchContextsSql));
   stmt.bind(1, scope.match).bind(2, scope.limit).bind(3, ids_json);
   Json hits = Json::array();
   for (;;) {
@@ -47,12 +44,7 @@ Result<Json> context_hits(sql::Connection& conn, const Scope& scope, const std::
 }
 
 Result<Json> thought_hits(sql::Connection& conn, const Scope& scope, const std::string& ids_json) {
-  MOR_ASSIGN(auto stmt, conn.cached(
-                            "SELECT e.id, e.context_id, e.kind, snippet(entries_fts, -1, '«', '»', '…', 14), "
-                            "e.created_at, e.state FROM entries_fts JOIN entries e ON e.rid = entries_fts.rowid "
-                            "WHERE entries_fts MATCH ?1 AND e.context_id IN (SELECT value FROM json_each(?3)) "
-                            "AND e.deleted_at IS NULL AND e.moved_to IS NULL "
-                            "ORDER BY bm25(entries_fts, 4.0, 1.0) LIMIT ?2"));
+  MOR_ASSIGN(auto stmt, conn.cached(kSearchThoughtsSql));
   stmt.bind(1, scope.match).bind(2, scope.limit).bind(3, ids_json);
   Json hits = Json::array();
   for (;;) {
@@ -71,13 +63,7 @@ Result<Json> thought_hits(sql::Connection& conn, const Scope& scope, const std::
 }
 
 Result<Json> note_hits(sql::Connection& conn, const ToolCaller& caller, NotebookMemo& memo, const Scope& scope) {
-  MOR_ASSIGN(auto stmt, conn.cached(
-                            "SELECT n.id, n.exploration_id, n.title, "
-                            "snippet(exploration_notes_fts, -1, '«', '»', '…', 14) "
-                            "FROM exploration_notes_fts JOIN exploration_notes n ON n.rid = exploration_notes_fts.rowid "
-                            "JOIN explorations x ON x.id = n.exploration_id "
-                            "WHERE exploration_notes_fts MATCH ?1 AND n.deleted_at IS NULL AND x.deleted_at IS NULL "
-                            "ORDER BY bm25(exploration_notes_fts, 4.0, 1.0) LIMIT ?2"));
+  MOR_ASSIGN(auto stmt, conn.cached(kSearchNotesSql));
   stmt.bind(1, scope.match).bind(2, scope.limit * kSearchCandidateFactor);
   Json hits = Json::array();
   while (std::ssize(hits) < scope.limit) {
@@ -104,11 +90,7 @@ Result<Json> note_hits(sql::Connection& conn, const ToolCaller& caller, Notebook
 }
 
 Result<Json> notebook_hits(sql::Connection& conn, const ToolCaller& caller, NotebookMemo& memo, const Scope& scope) {
-  MOR_ASSIGN(auto stmt, conn.cached(
-                            "SELECT x.id, snippet(explorations_fts, -1, '«', '»', '…', 14) "
-                            "FROM explorations_fts JOIN explorations x ON x.rid = explorations_fts.rowid "
-                            "WHERE explorations_fts MATCH ?1 AND x.deleted_at IS NULL "
-                            "ORDER BY bm25(explorations_fts) LIMIT ?2"));
+  MOR_ASSIGN(auto stmt, conn.cached(kSearchNotebooksSql));
   stmt.bind(1, scope.match).bind(2, scope.limit * kSearchCandidateFactor);
   Json hits = Json::array();
   while (std::ssize(hits) < scope.limit) {

@@ -13,20 +13,20 @@ using testing::must_exec;
 
 class SearchTool : public testing::ProposalTestVault {
  protected:
-  Json search(Json args) {
+  Json search(const Json& args) {
     auto reply = call("search", args);
     EXPECT_TRUE(reply) << args.dump() << ": " << reply.error().display();
     return reply ? (*reply)["hits"] : Json::array();
   }
   // Each hit as "type:id".
-  std::vector<std::string> described(Json args) {
+  std::vector<std::string> described(const Json& args) {
     std::vector<std::string> out;
-    for (const Json& hit : search(std::move(args))) out.push_back(hit["type"].get<std::string>() + ":" + hit["id"].get<std::string>());
+    for (const Json& hit : search(args)) out.push_back(hit["type"].get<std::string>() + ":" + hit["id"].get<std::string>());
     return out;
   }
-  std::vector<std::string> of_type(Json args, std::string_view type) {
+  std::vector<std::string> of_type(const Json& args, std::string_view type) {
     std::vector<std::string> out;
-    for (const Json& hit : search(std::move(args)))
+    for (const Json& hit : search(args))
       if (hit["type"] == type) out.push_back(hit["id"]);
     return out;
   }
