@@ -143,7 +143,7 @@ mor::Vault& notebooks_vault() {
     std::lock_guard lock(v.shared->writer_mutex);
     auto& w = v.shared->writer;
     must(w, "BEGIN");
-    must(w, "INSERT INTO ai_clients(id, name, created_at) VALUES ('bench-client', 'Bench', 1)");
+    must(w, "INSERT INTO ai_clients(id, name, may_propose, created_at) VALUES ('bench-client', 'Bench', 1, 1)");
     must(w, "INSERT INTO context_ai_policy(context_id, enabled, created_at, updated_at) VALUES ('ctx-000', 1, 1, 1)");
     must(w, "INSERT INTO exploration_generations(id, context_id, method, scope, status, provider, created_at, "
             "updated_at) VALUES ('bench-gen', 'ctx-000', 'map_reduce@3', '{}', 'applied', 'bench', 1, 1)");
@@ -165,16 +165,17 @@ void BM_ListNotebooks(benchmark::State& state) {
   });
 }
 
-// 40 notes of 26,000 characters each, citing one thought: a request just under 1 MiB.
+// 40 notes of 20,000 characters (26,000 bytes) each, citing one thought: a request just under 1 MiB.
 void BM_ProposeNotes(benchmark::State& state) {
   mor::Vault& vault = notebooks_vault();
+  std::string accented;
+  for (int i = 0; i < 6'000; ++i) accented += "\u00e9";
   Json notes = Json::array();
   for (int i = 0; i < 40; ++i)
     notes.push_back(Json{{"title", "Section " + std::to_string(i)},
-                         {"text", std::string(26'000, static_cast<char>('a' + i % 26))},
+                         {"text", std::string(14'000, static_cast<char>('a' + i % 26)) + accented},
                          {"sources", Json{"seed-000000"}}});
   Json args{{"title", "Bench proposal"}, {"notes", notes}};
-  std::printf("request bytes: %zu\n", mor::dump_compact(args).size());
   int64_t n = 0;
   std::vector<double> micros;
   for (auto _ : state) {
@@ -192,6 +193,7 @@ void BM_ProposeNotes(benchmark::State& state) {
     state.ResumeTiming();
   }
   mor::bench::report_percentiles(state, micros);
+  state.counters["request_bytes"] = static_cast<double>(mor::dump_compact(args).size());
 }
 
 }  // namespace
