@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 #include "core/records/note_hash.h"
 #include "core/services/proposals/proposal_content_hash.h"
 #include "core/services/proposals/proposal_test_vault.h"
@@ -264,6 +267,28 @@ TEST_F(ProposeNotes, AnIdenticalProposalWaitingIsReturnedInsteadOfASecond) {
   must_exec(db(), "UPDATE exploration_generations SET status = 'applied' WHERE id = '" + after_set_aside + "'");
   EXPECT_NE(propose(args), after_set_aside);
   EXPECT_EQ(generations(), 4);
+}
+
+TEST_F(ProposeNotes, TwoIdenticalCallsAtOnceMakeOneProposal) {
+  for (bool with_request_id : {false, true}) {
+    Json args = checklist();
+    args.erase("request_id");
+    if (with_request_id) args["request_id"] = "sent-twice";
+    const int64_t before = generations();
+    std::latch start(2);
+    Result<Json> replies[2] = {fail(CoreError::invalid("not run")), fail(CoreError::invalid("not run"))};
+    std::thread callers[2];
+    for (int i = 0; i < 2; ++i)
+      callers[i] = std::thread([&, i] {
+        start.arrive_and_wait();
+        replies[i] = call("propose_notes", args);
+      });
+    for (std::thread& t : callers) t.join();
+    for (const Result<Json>& r : replies) ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ((*replies[0])["proposal_id"], (*replies[1])["proposal_id"]) << with_request_id;
+    EXPECT_EQ(generations(), before + 1) << with_request_id;
+    must_exec(db(), "UPDATE exploration_generations SET archived_at = 7 WHERE provider = 'mcp'");
+  }
 }
 
 TEST_F(ProposeNotes, AtMostTenProposalsWaitPerClient) {

@@ -3,9 +3,12 @@
 #include "core/base/ids.h"
 #include "core/base/text.h"
 #include "core/services/mcp/list_contexts.h"
+#include "core/services/mcp/notebook_tools.h"
 #include "core/services/mcp/propose_notes.h"
 #include "core/services/mcp/proposal_status.h"
 #include "core/services/mcp/read_context.h"
+#include "core/services/mcp/search_knowledge_tool.h"
+#include "core/services/mcp/search_tool.h"
 
 namespace mor {
 
@@ -57,6 +60,16 @@ const ToolRegistry& mcp_tools() {
                                     const std::optional<QueryVector>&) {
       return tool_read_context(tx, caller.shared, args);
     });
+    registry.add("search", [](WriteTx& tx, const ToolCaller& caller, const Json& args,
+                              const std::optional<QueryVector>&) { return tool_search(tx, caller, args); });
+    registry.add("search_knowledge", [](WriteTx& tx, const ToolCaller& caller, const Json& args,
+                                        const std::optional<QueryVector>& query) {
+      return tool_search_knowledge(tx, caller, args, query);
+    });
+    registry.add("list_notebooks", [](WriteTx& tx, const ToolCaller& caller, const Json&,
+                                      const std::optional<QueryVector>&) { return tool_list_notebooks(tx, caller); });
+    registry.add("read_notebook", [](WriteTx& tx, const ToolCaller& caller, const Json& args,
+                                     const std::optional<QueryVector>&) { return tool_read_notebook(tx, caller, args); });
     registry.add("propose_notes", [](WriteTx& tx, const ToolCaller& caller, const Json& args,
                                      const std::optional<QueryVector>&) { return propose_notes(tx, caller, args); });
     registry.add("proposal_status", [](WriteTx& tx, const ToolCaller& caller, const Json& args,
