@@ -1,7 +1,7 @@
 // The AI-client reads and the token store:
 //   mcp_clients            list_ai_clients: 20 clients (one removed) over 2,000 contexts, 200 of them AI on
 //                          and 100 left out for each live client
-//   mcp_clients_bare       its statements alone on the same vault: the ids, then each live client's row and contexts
+//   mcp_clients_bare       its statements alone on the same vault: the clients, the contexts once, the live exclusions
 //   mcp_access_log         read_access_log of one client, limit 1000, on a log of 1,000,000 rows (the plan is
 //                          checked to walk the (client_id, at) index with no sort of its own)
 //   mcp_access_log_all     the same of every client, on the (at) index
@@ -73,21 +73,17 @@ void BM_McpClientsBare(benchmark::State& state) {
   mor::bench::timed(state, [&] {
     auto read = mor::with_read_tx(*vault.shared, [](mor::sql::Connection& conn) -> mor::Result<int64_t> {
       int64_t rows = 0;
-      std::vector<std::string> ids;
-      auto list = *conn.cached("SELECT id FROM ai_clients ORDER BY revoked_at IS NOT NULL, created_at DESC, id");
-      while (*list.step()) ids.push_back(*list.text(0));
-      for (const auto& id : ids) {
-        auto row = *conn.cached("SELECT name, created_at, revoked_at, may_propose FROM ai_clients WHERE id = ?1");
-        row.bind(1, id);
-        if (!*row.step() || *row.optional_integer(2)) continue;
-        auto contexts = *conn.cached(
-            "SELECT c.id, c.title, COALESCE(p.enabled, 0), EXISTS(SELECT 1 FROM ai_client_context_exclusions x "
-            "WHERE x.client_id = ?1 AND x.context_id = c.id AND x.revoked_at IS NULL) FROM contexts c LEFT JOIN "
-            "context_ai_policy p ON p.context_id = c.id WHERE c.deleted_at IS NULL AND c.archived_at IS NULL "
-            "ORDER BY lower(c.title), c.id");
-        contexts.bind(1, id);
-        while (*contexts.step()) ++rows;
-      }
+      auto list = *conn.cached(
+          "SELECT id, name, created_at, revoked_at, may_propose FROM ai_clients ORDER BY revoked_at IS NOT NULL, "
+          "created_at DESC, id");
+      while (*list.step()) ++rows;
+      auto contexts = *conn.cached(
+          "SELECT c.id, c.title, COALESCE(p.enabled, 0) FROM contexts c LEFT JOIN context_ai_policy p ON "
+          "p.context_id = c.id WHERE c.deleted_at IS NULL AND c.archived_at IS NULL ORDER BY lower(c.title), c.id");
+      while (*contexts.step()) ++rows;
+      auto exclusions =
+          *conn.cached("SELECT client_id, context_id FROM ai_client_context_exclusions WHERE revoked_at IS NULL");
+      while (*exclusions.step()) ++rows;
       return rows;
     });
     benchmark::DoNotOptimize(read);

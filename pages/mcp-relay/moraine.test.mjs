@@ -70,7 +70,7 @@ before(async () => {
   const host = await CommandHost.start({ binary: process.env.MOR_HOST_BIN, dataDir });
   const made = await host.request({ cmd: "context_create", args: { input: { title: "Harbour log" } } });
   assert.ok(made.ok, JSON.stringify(made));
-  ({ env } = await registerClient(host, dataDir, "Lantern", made.ok.id));
+  ({ env } = await registerClient(host, "Lantern", made.ok.id));
   await host.stop();
   desktop = await startXvfb();
 });

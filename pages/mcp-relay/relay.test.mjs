@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { CommandHost } from "../e2e/commandHost.mjs";
-import { connect, fnv1aHex, registerClient, waitFor } from "./relayRig.mjs";
+import { connect, fnv1aHex, registerClient, setAi, waitFor } from "./relayRig.mjs";
 
 const hostBinary = process.env.MOR_HOST_BIN;
 const relayBinary = process.env.MOR_MCP_BIN;
@@ -20,6 +20,9 @@ describe("mor-mcp through the MCP SDK", () => {
   let socketPath;
   let registered;
   let thoughtId;
+  let sharedId;
+  let excludedId;
+  let switchedOffId;
 
   before(async () => {
     mkdirSync(tmpRoot, { recursive: true });
@@ -35,7 +38,16 @@ describe("mor-mcp through the MCP SDK", () => {
     thoughtId = thought.ok.id;
     socketPath = join(process.env.XDG_RUNTIME_DIR, "app.moraine.desktop", `mcp-${fnv1aHex(dataDir)}.sock`);
     await waitFor(() => existsSync(socketPath), "the socket");
-    registered = await registerClient(host, dataDir, "Harbour Desk", made.ok.id);
+    sharedId = made.ok.id;
+    registered = await registerClient(host, "Harbour Desk", made.ok.id);
+    // Two more contexts this client must not see: one with AI on but left out for it, one turned back off.
+    excludedId = await contextWithThought("Kelp beds", "The kelp line moved north this spring.");
+    await setAi(host, excludedId, true);
+    const excluded = await host.request({ cmd: "mcp_context_exclude", args: { client_id: registered.id, context_id: excludedId } });
+    assert.ok(excluded.ok, JSON.stringify(excluded));
+    switchedOffId = await contextWithThought("Salt marsh", "Herons nest past the second dyke.");
+    await setAi(host, switchedOffId, true);
+    await setAi(host, switchedOffId, false);
     assert.equal(registered.env.MOR_MCP_PIPE, socketPath);
     assert.equal(registered.command, relayBinary);
     assert.equal(registered.commandFound, true);
@@ -47,6 +59,43 @@ describe("mor-mcp through the MCP SDK", () => {
   });
 
   const env = () => registered.env;
+
+  async function contextWithThought(title, body) {
+    const made = await host.request({ cmd: "context_create", args: { input: { title } } });
+    assert.ok(made.ok, JSON.stringify(made));
+    const thought = await host.request({ cmd: "entry_add", args: { input: { context_id: made.ok.id, kind: "thought", body } } });
+    assert.ok(thought.ok, JSON.stringify(thought));
+    return made.ok.id;
+  }
+
+  test("lists and reads only the shared context; the others are refused alike", async () => {
+    const { client } = await connect(env());
+    try {
+      const listed = await client.callTool({ name: "list_contexts", arguments: {} });
+      assert.equal(listed.isError, false, listed.content[0].text);
+      assert.deepEqual(
+        listed.structuredContent.contexts.map((context) => [context.id, context.title, context.thoughts]),
+        [[sharedId, "Tidal survey", 1]],
+      );
+      const read = await client.callTool({ name: "read_context", arguments: { id: sharedId } });
+      assert.equal(read.isError, false, read.content[0].text);
+      assert.equal(read.structuredContent.id, sharedId);
+      assert.deepEqual(
+        read.structuredContent.thoughts.map((thought) => [thought.id, thought.text]),
+        [[thoughtId, "Low water comes at dawn, by the old pier."]],
+      );
+      assert.equal(read.structuredContent.next_cursor, null);
+      const refusals = [];
+      for (const id of [excludedId, switchedOffId, "no-such-context"]) {
+        const refused = await client.callTool({ name: "read_context", arguments: { id } });
+        assert.equal(refused.isError, true, id);
+        refusals.push(refused.content[0].text);
+      }
+      assert.deepEqual(refusals, Array(3).fill("not found: no context with this id is shared with this client"));
+    } finally {
+      await client.close();
+    }
+  });
 
   test("initializes, lists the tools and the prompt, and relays a call", async () => {
     const { client } = await connect(env(), registered.command);
@@ -104,7 +153,7 @@ describe("mor-mcp through the MCP SDK", () => {
   });
 
   test("a removed client gets the fixed refusal text", async () => {
-    const gone = await registerClient(host, dataDir, "Old Lighthouse", "no-context");
+    const gone = await registerClient(host, "Old Lighthouse");
     const removed = await host.request({ cmd: "mcp_client_remove", args: { id: gone.id } });
     assert.ok(removed.ok, JSON.stringify(removed));
     const { client } = await connect(gone.env);

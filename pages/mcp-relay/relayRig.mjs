@@ -2,8 +2,6 @@
 // the way the fixture does it, and the SDK's client over a freshly started mor-mcp.
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
-import { execFileSync } from "node:child_process";
-import { join } from "node:path";
 
 const relayBinary = process.env.MOR_MCP_BIN;
 
@@ -27,21 +25,24 @@ export async function waitFor(check, what, ms = 5000) {
 
 /**
  * Registers an AI app through the host's own commands, allowed to propose, and turns AI on for the
- * context it is to read (a switch the pages have no command for yet, so set in the vault here).
- * Resolves with the client's id and the configuration the user would copy.
+ * context it is to read, when one is given. Resolves with the client's id and the configuration the
+ * user would copy.
  */
-export async function registerClient(host, dataDir, name, contextId) {
+export async function registerClient(host, name, contextId) {
   const added = await host.request({ cmd: "mcp_client_add", args: { name } });
   if (!added.ok) throw new Error(JSON.stringify(added));
   const id = added.ok.client.id;
   const allowed = await host.request({ cmd: "mcp_client_allow_proposals", args: { id, allowed: true } });
   if (!allowed.ok) throw new Error(JSON.stringify(allowed));
-  execFileSync("sqlite3", [
-    join(dataDir, "vault", "moraine.db"),
-    `INSERT INTO context_ai_policy(context_id, enabled, created_at, updated_at) VALUES ('${contextId}', 1, 1, 1);`,
-  ]);
+  if (contextId) await setAi(host, contextId, true);
   const server = JSON.parse(added.ok.json).mcpServers.moraine;
   return { id, command: server.command, env: server.env, commandFound: added.ok.command_found };
+}
+
+/** Turns AI on or off for a context, as the context's settings do. */
+export async function setAi(host, contextId, enabled) {
+  const set = await host.request({ cmd: "ai_set_enabled", args: { context_id: contextId, enabled } });
+  if (!set.ok) throw new Error(JSON.stringify(set));
 }
 
 /** The SDK's client over a mor-mcp started as the configuration says (`command`, `env`). */

@@ -33,7 +33,11 @@ struct AiClient {
 // itself. NotFound "client <id>" when there is no row.
 Result<AiClient> load_ai_client(sql::Connection& conn, std::string_view id);
 
-// Every client, in one read: live ones first, newest first, then by id.
+// Every client, on the caller's connection: live ones first, newest first,
+// then by id. The contexts are read once for all of them.
+Result<std::vector<AiClient>> load_ai_clients(sql::Connection& conn);
+
+// Every client, in one read, as load_ai_clients.
 Result<std::vector<AiClient>> list_ai_clients(const Vault& vault);
 
 }  // namespace mor

@@ -30,26 +30,7 @@ Result<AiClient> change_reading(const Vault& vault, std::string_view client_id, 
 }  // namespace
 
 Result<std::vector<AiClient>> list_ai_clients(const Vault& vault) {
-  return with_read_tx(*vault.shared, [](sql::Connection& conn) -> Result<std::vector<AiClient>> {
-    std::vector<std::string> ids;
-    {
-      MOR_ASSIGN(auto stmt,
-                 conn.cached("SELECT id FROM ai_clients ORDER BY revoked_at IS NOT NULL, created_at DESC, id"));
-      while (true) {
-        MOR_ASSIGN(bool row, stmt.step());
-        if (!row) break;
-        MOR_ASSIGN(std::string id, stmt.text(0));
-        ids.push_back(std::move(id));
-      }
-    }
-    std::vector<AiClient> clients;
-    clients.reserve(ids.size());
-    for (const auto& id : ids) {
-      MOR_ASSIGN(AiClient client, load_ai_client(conn, id));
-      clients.push_back(std::move(client));
-    }
-    return clients;
-  });
+  return with_read_tx(*vault.shared, [](sql::Connection& conn) { return load_ai_clients(conn); });
 }
 
 Result<AiClient> remove_ai_client(const Vault& vault, std::string_view client_id) {

@@ -63,6 +63,49 @@ TEST_F(ClientRegistry, ListsLiveClientsNewestFirstThenRemovedOnes) {
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"c2", false}, {"c1", true}}));
 }
 
+// One line per client: id, name, created, removed, proposals, then its contexts
+// as id, title, AI switch and exclusion.
+std::string listing_text(const std::vector<AiClient>& clients) {
+  std::string out;
+  for (const AiClient& client : clients) {
+    out += client.id + " " + client.name + " " + std::to_string(client.created_at) + " " +
+           (client.revoked_at ? std::to_string(*client.revoked_at) : "-") + " " + (client.may_propose ? "1" : "0") +
+           ":";
+    for (const ClientContext& c : client.contexts)
+      out += " [" + c.context_id + " " + c.context_title + " " + (c.ai_enabled ? "1" : "0") +
+             (c.excluded ? "1" : "0") + "]";
+    out += "\n";
+  }
+  return out;
+}
+
+TEST_F(ClientRegistry, TheListingOfSeveralClientsIsPinned) {
+  must_exec(db(), R"(
+    INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES
+      ('c3', 'apple', 1, 1, 1), ('c5', 'Errands', 1, 1, 1), ('c6', 'Été', 1, 1, 1);
+    INSERT INTO context_ai_policy(context_id, enabled, created_at, updated_at) VALUES ('c3', 0, 1, 1), ('c6', 1, 1, 1);
+    INSERT INTO ai_clients(id, name, created_at, revoked_at, may_propose) VALUES
+      ('k-a', 'Alpha', 10, NULL, 1), ('k-b', 'Beta', 20, NULL, 0), ('k-c', 'Gamma', 30, 40, 1),
+      ('k-d', 'Delta', 20, NULL, 1);
+    INSERT INTO ai_client_context_exclusions(id, client_id, context_id, created_at, revoked_at) VALUES
+      ('x1', 'k-a', 'c1', 1, NULL), ('x2', 'k-a', 'c-old', 1, NULL), ('x3', 'k-a', 'c2', 1, 5),
+      ('x4', 'k-b', 'c5', 1, NULL), ('x5', 'k-c', 'c1', 1, NULL), ('x6', 'k-d', 'c-gone', 1, NULL);
+  )");
+  auto listed = list_ai_clients(vault_);
+  ASSERT_TRUE(listed) << listed.error().display();
+  EXPECT_EQ(listing_text(*listed),
+            "k-b Beta 20 - 0: [c3 apple 00] [c2 errands 00] [c5 Errands 01] [c1 Plan 10] [c6 Été 10]\n"
+            "k-d Delta 20 - 1: [c3 apple 00] [c2 errands 00] [c5 Errands 00] [c1 Plan 10] [c6 Été 10]\n"
+            "k-a Alpha 10 - 1: [c3 apple 00] [c2 errands 00] [c5 Errands 00] [c1 Plan 11] [c6 Été 10]\n"
+            "k-c Gamma 30 40 0:\n");
+  // The listing says of each client what loading it alone says.
+  for (const AiClient& client : *listed) {
+    auto alone = load_ai_client(db(), client.id);
+    ASSERT_TRUE(alone) << alone.error().display();
+    EXPECT_EQ(listing_text({*alone}), listing_text({client}));
+  }
+}
+
 TEST_F(ClientRegistry, ARemovedClientKeepsItsShapeEvenWithProposalsStoredOn) {
   auto client = registered("Desk helper", 10);
   ASSERT_TRUE(set_client_may_propose(vault_, client.id, true));
