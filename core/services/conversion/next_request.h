@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/services/conversion/chunks.h"
+#include "core/services/conversion/members.h"
 #include "core/services/conversion/scope.h"
 
 namespace mor {
@@ -24,6 +25,11 @@ struct PlannedRequest {
   ChunkStage stage = ChunkStage::Map;
   bool operator==(const PlannedRequest&) const = default;
 };
+
+// What the request stands for, as its row's members record it.
+inline Members request_members(const PlannedRequest& request) {
+  return Members{.units = request.units, .chunks = request.chunks};
+}
 
 inline constexpr uint64_t kMaxMergeLevels = 8;
 inline constexpr std::string_view kCannotCondense =
