@@ -26,7 +26,9 @@ TEST(CheckStopReason, LengthLimitsAFullWindowAndAnEmptyReplyFail) {
   for (const Row& row : rows) {
     const auto error = check_stop_reason(row.reason, row.text);
     EXPECT_EQ(error ? std::optional(error->kind) : std::nullopt, row.kind) << row.reason << " " << row.text;
-    if (error) EXPECT_FALSE(error->retry_after);
+    if (error) {
+      EXPECT_FALSE(error->retry_after);
+    }
   }
   EXPECT_EQ(check_stop_reason("length", "x")->message,
             "the reply reached its length limit before it was finished. Raise Longest reply in Settings (or choose "

@@ -65,6 +65,7 @@ std::expected<PlannedRequest, std::string> merge_condensed_parts(const Scope& sc
 
   for (uint64_t level = 0;; ++level) {
     std::vector<uint64_t> sizes;
+    sizes.reserve(parts.size());
     uint64_t total = 0;
     for (const std::string& id : parts) {
       auto text = part_texts.find(id);
@@ -77,6 +78,7 @@ std::expected<PlannedRequest, std::string> merge_condensed_parts(const Scope& sc
                             .stage = ChunkStage::Write};
     }
     std::vector<bool> flags;
+    flags.reserve(parts.size());
     for (size_t p = 0; p < parts.size(); ++p) {
       flags.push_back(p > 0 && use_flags && one_in_four(input_hash_of(chunks, parts[p])));
     }

@@ -134,6 +134,7 @@ TEST_F(RequestPromptsTest, AThoughtSplitOverTwoPiecesIsListedOnce) {
   const PlannedRequest write{.units = {0, 2}, .level = 0, .ordinal = 0, .stage = ChunkStage::Write};
   const RequestPrompts prompts = build(write);
   std::vector<std::string> ids;
+  ids.reserve(prompts.items.size());
   for (const ManifestItem& m : prompts.items) ids.push_back(m.id);
   EXPECT_EQ(ids, (std::vector<std::string>{origin_, first_, second_, "note-1"}));
   EXPECT_NE(prompts.user.find("(continued)"), std::string::npos) << prompts.user;
