@@ -105,6 +105,17 @@ Result<int64_t> stop_running_generations(WriteTx& tx, const std::optional<std::s
   return static_cast<int64_t>(running.size());
 }
 
+Result<bool> save_chunk_output(const Vault& vault, std::string_view chunk_id, std::string_view output,
+                               std::optional<std::string_view> model) {
+  return write_tx(vault, [&](WriteTx& tx) -> Result<bool> {
+    MOR_ASSIGN(auto save, tx.conn.cached("UPDATE synthesis_chunks SET output = ?2, model = COALESCE(?3, model), "
+                                         "updated_at = ?4 WHERE id = ?1 AND status = 'streaming'"));
+    save.bind(1, chunk_id).bind(2, output).bind(3, model).bind(4, tx.now);
+    MOR_TRY(save.run());
+    return tx.conn.changes() > 0;
+  });
+}
+
 Status stop_conversion(const Vault& vault, std::string_view generation_id, std::string_view reason) {
   return write_tx(vault, [&](WriteTx& tx) -> Status {
     MOR_TRY(stop_running_generations(tx, std::string(generation_id), reason));

@@ -51,6 +51,12 @@ struct ReusedOutput {
 Result<std::optional<ReusedOutput>> reuse_chunk_output(sql::Connection& conn, std::string_view input_hash,
                                                        ChunkStage stage);
 
+// One short write of its own: the streamed text so far, and the reported
+// model when there is one. False when the request no longer streams (another
+// writer ended it). Records no change.
+Result<bool> save_chunk_output(const Vault& vault, std::string_view chunk_id, std::string_view output,
+                               std::optional<std::string_view> model);
+
 // Inside the caller's write: every running conversion (or only `generation_id`)
 // becomes stopped with `reason`, its streaming requests too. How many ended.
 Result<int64_t> stop_running_generations(WriteTx& tx, const std::optional<std::string>& generation_id,

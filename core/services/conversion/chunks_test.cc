@@ -111,6 +111,22 @@ TEST_F(RequestRecords, StoppingOneConversionLeavesOthersAndAnyEndedOneAsTheyAre)
   }
 }
 
+TEST_F(RequestRecords, ASaveWritesOnlyARequestThatStillStreams) {
+  generation("run", origin_, "running");
+  chunk("live", "run", "map", 0, 1, "streaming");
+  batches_.clear();
+  ASSERT_EQ(save_chunk_output(vault_, "live", "Dry oak [t1]", std::nullopt), true);
+  EXPECT_EQ(text("SELECT output || '|' || model FROM synthesis_chunks WHERE id = 'live'"), "Dry oak [t1]|model-of-live");  // no model reported: the row keeps its own
+  ASSERT_EQ(save_chunk_output(vault_, "live", "Dry oak [t1] holds", "model-b"), true);
+  ASSERT_EQ(save_chunk_output(vault_, "live", "Dry oak [t1] holds.", std::nullopt), true);
+  EXPECT_EQ(text("SELECT output || '|' || model FROM synthesis_chunks WHERE id = 'live'"), "Dry oak [t1] holds.|model-b");
+  EXPECT_TRUE(batches_.empty());
+
+  ASSERT_TRUE(stop_conversion(vault_, "run", "cancelled"));
+  EXPECT_EQ(save_chunk_output(vault_, "live", "more", std::nullopt), false);
+  EXPECT_EQ(text("SELECT output || '|' || status FROM synthesis_chunks WHERE id = 'live'"), "Dry oak [t1] holds.|stopped");
+}
+
 TEST_F(RequestRecords, AStopIsRefusedWhileTheVaultIsClosing) {
   generation("run", origin_, "running");
   vault_.shared->closing = true;

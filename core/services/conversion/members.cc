@@ -22,4 +22,9 @@ std::optional<Members> read_members(std::string_view text) {
   return members;
 }
 
+std::string members_to_json(const Members& members) {
+  const OrderedJson json = {{"units", members.units}, {"chunks", members.chunks}};
+  return dump_compact(json);
+}
+
 }  // namespace mor

@@ -19,5 +19,7 @@ struct Members {
 
 // None when the text is not that form (not JSON, a key missing, a value of another type).
 std::optional<Members> read_members(std::string_view text);
+// The stored form: compact, units before chunks.
+std::string members_to_json(const Members& members);
 
 }  // namespace mor
