@@ -101,7 +101,7 @@ describe("InboxView", () => {
     // The rest come as a transition, which a busy machine may take a while to reach.
     await waitFor(() => expect(document.querySelectorAll("[data-task-row]")).toHaveLength(many.length), { timeout: 10_000 });
     expect(document.querySelector("[data-task-row]:last-child")?.getAttribute("data-task")).toBe(`Task ${many.length - 1}`);
-  });
+  }, 20_000); // the wait above may take its whole ten seconds, more than a test's default time
 
   it("puts the typed text back when an add fails, and leaves the list as it was when archiving fails", async () => {
     bridge.handler = (call) => {
