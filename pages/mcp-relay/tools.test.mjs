@@ -29,7 +29,7 @@ before(async () => {
   });
   assert.ok(thought.ok, JSON.stringify(thought));
   thoughtId = thought.ok.id;
-  ({ env } = await registerClient(host, dataDir, "Ridgeline", contextId));
+  ({ env } = await registerClient(host, "Ridgeline", contextId));
 });
 
 after(async () => {
