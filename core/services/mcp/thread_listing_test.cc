@@ -74,7 +74,8 @@ TEST(BuildThreads, DeepChainsStopGrowingAt255AndNeedNoDeepStack) {
 
 TEST(BuildThreads, ListedAnchorsPointAtTheThoughtAbove) {
   std::vector<Entry> thoughts = {thought("r"), thought("q", "r"), thought("a", "r"), thought("s", "gone")};
-  std::vector<ThreadItem> listing = build_threads(thoughts, {{"a", "q"}});
+  const std::vector<AnswerPair> answers = {{"a", "q"}};  // the listing points into it
+  std::vector<ThreadItem> listing = build_threads(thoughts, answers);
   ASSERT_EQ(listed(listing), "r@0 q@1 a@2<q s@0");
   std::vector<std::optional<size_t>> anchors = listed_anchors(listing);
   EXPECT_EQ(anchors, (std::vector<std::optional<size_t>>{std::nullopt, 0, 1, std::nullopt}));
