@@ -35,6 +35,7 @@ class ProposalLists : public testing::ProposalTestVault {
   }
   std::vector<std::string> ids(const std::vector<ProposalListItem>& items) {
     std::vector<std::string> out;
+    out.reserve(items.size());
     for (const auto& item : items) out.push_back(item.id);
     return out;
   }
