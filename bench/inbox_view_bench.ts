@@ -1,6 +1,6 @@
 // The Inbox rendered by the real components in Chromium: the first render of 500 tasks nested
 // to depth 3 against plain rows of the same texts, 250 against 500 tasks, the time until every
-// row is drawn with the longest task meanwhile, a reload after one capture changed, and the drop
+// row in view is drawn with the longest task meanwhile, a reload after one capture changed, and the drop
 // worked out under the pointer as on every frame of a drag.
 // No JSX here, so the bench entry needs no transform of its own.
 import { createElement, Fragment } from "react";
@@ -9,6 +9,9 @@ import { createRoot } from "react-dom/client";
 import { InboxTasks } from "@pages/views/inbox/InboxView";
 import { dropAt } from "@pages/views/inbox/taskDrag";
 import { buildTaskTree, inboxRows, type TaskView } from "@pages/views/inbox/taskModel";
+// The pages' style sheet, in while the Inbox is measured: its list is then a box that scrolls,
+// as in the program, and draws only the rows in view.
+import pageStyles from "@pages/frame/styles/shared.css?inline";
 
 const kNow = 1_700_000_000_000;
 
@@ -80,8 +83,21 @@ function firstRender(make: () => Parameters<ReturnType<typeof createRoot>["rende
   });
 }
 
-/** Until every row is in: the time from the first render, and the longest task meanwhile. */
-async function untilAllDrawn(items: TaskView[]) {
+/** Frames until the drawn rows stop changing: a windowed list measures its rows and may draw more. */
+async function untilSettled(box: HTMLElement): Promise<number> {
+  let rows = -1;
+  let still = 0;
+  while (still < 3) {
+    await new Promise((resolve) => requestAnimationFrame(() => resolve(null)));
+    const now = box.querySelectorAll("[data-task-row]").length;
+    still = now === rows ? still + 1 : 0;
+    rows = now;
+  }
+  return rows;
+}
+
+/** From the first render until the view is settled: the time, the longest task meanwhile and the rows drawn. */
+async function untilDrawn(items: TaskView[]) {
   await new Promise((resolve) => setTimeout(resolve, 50));
   let longest = 0;
   const observer = new PerformanceObserver((list) => {
@@ -92,16 +108,27 @@ async function untilAllDrawn(items: TaskView[]) {
   const root = createRoot(box);
   const t0 = performance.now();
   flushSync(() => root.render(createElement(InboxTasks, { items })));
-  while (box.querySelectorAll("[data-task-row]").length < items.length) await new Promise((resolve) => setTimeout(resolve, 0));
-  const ms = performance.now() - t0;
+  const firstMs = performance.now() - t0;
+  const rows = await untilSettled(box);
   for (const e of observer.takeRecords()) longest = Math.max(longest, e.duration);
   observer.disconnect();
   root.unmount();
   box.remove();
-  return { ms, longest };
+  return { firstMs, longest, rows };
 }
 
 export async function inboxViewBench() {
+  const sheet = document.createElement("style");
+  sheet.textContent = pageStyles;
+  document.head.append(sheet);
+  try {
+    return await measureInbox();
+  } finally {
+    sheet.remove();
+  }
+}
+
+async function measureInbox() {
   const list500 = inbox(500);
   const list250 = inbox(250);
   const view = (items: TaskView[]) => createElement(InboxTasks, { items });
@@ -114,14 +141,14 @@ export async function inboxViewBench() {
   const first500 = firstRender(() => view(list500));
   const plain500 = firstRender(() => plain(list500));
   const first250 = firstRender(() => view(list250));
-  const all500 = await untilAllDrawn(list500);
-  const all250 = await untilAllDrawn(list250);
+  const drawn500 = await untilDrawn(list500);
+  const drawn250 = await untilDrawn(list250);
 
   // A reload after one capture changed: the whole list comes again, one record new.
   const box = mountBox();
   const root = createRoot(box);
   flushSync(() => root.render(view(list500)));
-  while (box.querySelectorAll("[data-task-row]").length < list500.length) await new Promise((resolve) => setTimeout(resolve, 0));
+  await untilSettled(box);
   const reloadMs = medianOf(9, () => {
     const changed = list500.map((t) => ({ ...t, capture: { ...t.capture } }));
     changed[250].capture = { ...changed[250].capture, text: `Changed ${performance.now()}`, rev: 2 };
@@ -134,8 +161,12 @@ export async function inboxViewBench() {
   // The drop under the pointer at points down the list, as one animation frame of a drag works it out.
   const tree = buildTaskTree(list500);
   const { roots } = inboxRows(tree, new Set());
+  // The "In progress" chips above the tasks may fill the view: scroll the tasks into it first.
+  box.querySelector("[data-task-row]")?.scrollIntoView({ block: "start" });
+  await untilSettled(box);
   const rows = [...box.querySelectorAll<HTMLElement>("[data-task-row]")];
   const boxes = rows.map((r) => r.getBoundingClientRect()).filter((r) => r.bottom > 0 && r.top < window.innerHeight);
+  if (boxes.length === 0) throw new Error(`no task row in view of the ${rows.length} drawn`);
   const deps = {
     tree: () => tree,
     roots: () => roots,
@@ -158,10 +189,9 @@ export async function inboxViewBench() {
     first500,
     plain500,
     first250,
-    perRow250: all250.ms / 250,
-    perRow500: all500.ms / 500,
-    allRowsMs: all500.ms,
-    longestTaskMs: all500.longest,
+    rowsDrawn500: drawn500.rows,
+    rowsDrawn250: drawn250.rows,
+    longestTaskMs: Math.max(drawn500.longest, drawn500.firstMs),
     reloadMs,
     dropFrameMs,
   };

@@ -2,9 +2,10 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../../frame/testing/fakeBridge";
+import { lendWindowLayout } from "../../frame/testing/windowLayout";
 import { uiStore } from "../../frame/ui/uiStore";
 import { createCollapsedTasks, kCollapsedKey } from "./collapsedTasks";
-import { InboxView, kFirstRows } from "./InboxView";
+import { InboxView } from "./InboxView";
 
 const capture = (id: string, fields: Record<string, unknown> = {}) => ({
   capture: { id, text: id, raw_text: id, created_at: Date.now() - 60_000, position: 0, ...fields },
@@ -40,7 +41,9 @@ describe("the collapsed tasks in page storage", () => {
 
 describe("InboxView", () => {
   let bridge: FakeBridge;
+  let dropLayout: () => void;
   beforeEach(() => {
+    dropLayout = lendWindowLayout();
     bridge = new FakeBridge("main");
     vi.stubGlobal("__morBridge", bridge.object);
     uiStore.setState({ toasts: [] });
@@ -48,6 +51,7 @@ describe("InboxView", () => {
   afterEach(() => {
     cleanup();
     vi.unstubAllGlobals();
+    dropLayout();
   });
 
   it("shows both sections, and a subtask of an archived parent at the top with where it came from", async () => {
@@ -94,14 +98,16 @@ describe("InboxView", () => {
     expect(screen.getByTitle("Show this task").textContent).not.toContain("[]");
   });
 
-  it("draws the rows a window shows at once and the others right after", async () => {
-    const many = Array.from({ length: kFirstRows + 15 }, (_, i) => capture(`Task ${i}`, { position: i }));
+  it("draws a window of a long list, not every row", async () => {
+    const many = Array.from({ length: 300 }, (_, i) => capture(`Task ${i}`, { position: i }));
     bridge.handler = (call) => (call.cmd === "capture_list" ? many : null);
     render(<InboxView />);
-    // The rest come as a transition, which a busy machine may take a while to reach.
-    await waitFor(() => expect(document.querySelectorAll("[data-task-row]")).toHaveLength(many.length), { timeout: 10_000 });
-    expect(document.querySelector("[data-task-row]:last-child")?.getAttribute("data-task")).toBe(`Task ${many.length - 1}`);
-  }, 20_000); // the wait above may take its whole ten seconds, more than a test's default time
+    await waitFor(() => expect(document.querySelectorAll("[data-task-row]").length).toBeGreaterThan(0));
+    const drawn = [...document.querySelectorAll<HTMLElement>("[data-task-row]")].map((r) => r.dataset.taskRow);
+    expect(drawn.length).toBeLessThan(60);
+    expect(drawn[0]).toBe("Task 0");
+    expect(screen.getByRole("tree", { name: "Tasks" }).contains(document.querySelector("[data-task-row]"))).toBe(true);
+  });
 
   it("puts the typed text back when an add fails, and leaves the list as it was when archiving fails", async () => {
     bridge.handler = (call) => {

@@ -1,14 +1,12 @@
 // The Inbox: what was captured without a context, as a tree of tasks worked by keyboard and pointer.
 import {
-  Fragment,
-  startTransition,
   useCallback,
   useEffect,
   useLayoutEffect,
   useMemo,
   useRef,
-  useState,
   type KeyboardEvent,
+  type ReactNode,
 } from "react";
 import { useStore } from "zustand";
 import { isTypingField } from "../../frame/app/typingField";
@@ -19,11 +17,13 @@ import { classNames } from "../../frame/shared/classNames";
 import { plural } from "../../frame/shared/format";
 import { keyLabel } from "../../frame/ui/platform";
 import { uiStore } from "../../frame/ui/uiStore";
+import { WindowedList, type WindowedListHandle } from "../../frame/lists/WindowedList";
 import { collapsedTasks } from "./collapsedTasks";
 import { AddInput, AddSubtaskRow } from "./InboxAddRows";
 import { InProgressChips, KeyHints, SelectionBar } from "./InboxChrome";
 import { useInboxList, useSteadyItems } from "./inboxList";
 import { inboxAction } from "./inboxKeys";
+import { inboxListItems, taskItemIndex, type InboxListItem } from "./inboxListItems";
 import * as act from "./inboxActions";
 import { inboxUi, setSelection } from "./inboxUi";
 import { useKeepStill } from "./keepStill";
@@ -40,7 +40,6 @@ import {
   taskStep,
   topSelected,
   updateSelection,
-  type InboxRow,
   type TaskNode,
   type TaskSection,
   type TaskView,
@@ -48,9 +47,15 @@ import {
 import { keepFocus, moveSelectionAway, reconcileSelection, selectAll, stepSelection } from "./taskSelection";
 import { TaskRow, type RowHandlers, type RowMenuAction } from "./TaskRow";
 
-
-/** Rows drawn at once when the view opens, more than a window shows; the rest follow in the background. */
-export const kFirstRows = 60;
+// First guesses at the list's heights; each drawn row is measured.
+const kItemHeight: Record<InboxListItem["kind"], number> = { empty: 80, chips: 0, head: 28, task: 52, add: 40, end: 16 };
+const kTaskGroups = {
+  tasks: { role: "tree", "aria-label": "Tasks", "aria-multiselectable": true },
+  done: { role: "tree", "aria-label": "Done tasks", "aria-multiselectable": true },
+} as const;
+const kNoItems: InboxListItem[] = [];
+const kEmptyItems: InboxListItem[] = [{ kind: "empty", key: "empty" }];
+const groupOfItem = (item: InboxListItem) => (item.kind === "task" || item.kind === "add" ? item.section : undefined);
 
 export function InboxView() {
   return <InboxTasks items={useInboxList()} />;
@@ -92,8 +97,12 @@ export function InboxTasks({ items: listed }: { items: TaskView[] | null }) {
   const dragState = useStore(drag.store);
   useEffect(() => drag.cancel, [drag]);
 
-  const live = useRef({ tree, layout, rowIds, selection });
-  live.current = { tree, layout, rowIds, selection };
+  const addingId = adding && tree.byId.has(adding) ? adding : null;
+  const listItems = useMemo(() => inboxListItems(layout, addingId), [layout, addingId]);
+  const listHandle = useRef<WindowedListHandle>(null);
+
+  const live = useRef({ tree, layout, rowIds, selection, listItems });
+  live.current = { tree, layout, rowIds, selection, listItems };
 
   // The selection follows every reload and every collapse.
   useLayoutEffect(() => {
@@ -108,16 +117,21 @@ export function InboxTasks({ items: listed }: { items: TaskView[] | null }) {
   const placeOfFocus = useRef<string>("");
   const focusNode = selection.focus ? tree.byId.get(selection.focus) : undefined;
   const focusPlace = focusNode ? `${focusNode.parent?.id ?? ""}:${(focusNode.parent?.children ?? tree.roots).indexOf(focusNode)}` : "";
+  // A row scrolled out of the window is not drawn: the list scrolls to its place instead.
+  const showTaskRow = useCallback((id: string) => {
+    const row = area.current?.querySelector(`[data-task-row="${CSS.escape(id)}"]`);
+    if (row) row.scrollIntoView?.({ block: "nearest" });
+    else listHandle.current?.showIndex(taskItemIndex(live.current.listItems, id));
+  }, []);
   useEffect(() => {
-    if (!selection.focus) return;
-    area.current?.querySelector(`[data-task-row="${CSS.escape(selection.focus)}"]`)?.scrollIntoView?.({ block: "nearest" });
-  }, [selection]);
+    if (selection.focus) showTaskRow(selection.focus);
+  }, [selection, showTaskRow]);
   useEffect(() => {
     const was = placeOfFocus.current;
     placeOfFocus.current = focusPlace;
     if (!was || was === focusPlace || !selection.focus) return;
-    area.current?.querySelector(`[data-task-row="${CSS.escape(selection.focus)}"]`)?.scrollIntoView?.({ block: "nearest" });
-  }, [focusPlace, selection.focus]);
+    showTaskRow(selection.focus);
+  }, [focusPlace, selection.focus, showTaskRow]);
 
   const nodesOf = (ids: readonly string[]) => ids.map((id) => live.current.tree.byId.get(id)).filter((n): n is TaskNode => !!n);
 
@@ -317,53 +331,84 @@ export function InboxTasks({ items: listed }: { items: TaskView[] | null }) {
     focusList();
   };
 
-  // The first drawing holds the rows a window can show; the others come as a transition after it.
-  const [allDrawn, setAllDrawn] = useState(false);
-  useEffect(() => {
-    if (items !== null && !allDrawn) startTransition(() => setAllDrawn(true));
-  }, [items, allDrawn]);
-  const drawnTasks = allDrawn ? layout.tasks : layout.tasks.slice(0, kFirstRows);
-  const drawnDone = allDrawn ? layout.done : layout.done.slice(0, Math.max(0, kFirstRows - layout.tasks.length));
+  const renderTask = (row: InboxListItem & { kind: "task" }): ReactNode => (
+    <TaskRow
+      id={row.row.id}
+      view={row.row.node.view}
+      depth={row.row.depth}
+      isSubtask={row.row.node.parent !== null}
+      {...progressProps(row.row.node)}
+      selected={selected.has(row.row.id)}
+      focused={selection.focus === row.row.id}
+      expanded={!collapsed.has(row.row.id)}
+      editing={drafts[row.row.id] !== undefined}
+      dragged={draggedIds?.has(row.row.id) ?? false}
+      mark={markOf(row.row.id)}
+      handlers={handlers}
+    />
+  );
 
-  const renderRows = (rows: InboxRow[]) => {
-    // The add row stands beneath the last visible task under the one it adds to.
-    let addAfter: string | null = null;
-    let addDepth = 0;
-    const at = adding ? rows.findIndex((r) => r.id === adding) : -1;
-    if (at >= 0) {
-      let last = at;
-      while (last + 1 < rows.length && rows[last + 1].depth > rows[at].depth) last++;
-      addAfter = rows[last].id;
-      addDepth = rows[at].depth + 1;
+  const renderHead = (section: TaskSection): ReactNode =>
+    section === "tasks" ? (
+      <section data-section="tasks">
+        <h2 className="label flex items-center gap-2 px-1 pb-1">
+          <span>Tasks</span>
+          <span className="tabular-nums">{layout.roots.tasks.length}</span>
+        </h2>
+        {layout.roots.tasks.length === 0 && <p className="px-1 py-2 text-[12.5px] text-muted-foreground">Nothing left to do.</p>}
+      </section>
+    ) : (
+      <section data-section="done" className="pt-4">
+        <div className="flex items-center gap-2 px-1 pb-1">
+          <h2 className="label flex items-center gap-2">
+            <span>Done</span>
+            <span className="tabular-nums">{layout.roots.done.length}</span>
+          </h2>
+          <span className="flex-1 text-[11.5px] text-muted-foreground">Kept here until you archive or delete them.</span>
+          <Button size="sm" variant="ghost" onClick={() => archive(layout.roots.done.map((n) => n.id))}>
+            Archive all done
+          </Button>
+        </div>
+      </section>
+    );
+
+  const renderItem = (item: InboxListItem): ReactNode => {
+    switch (item.kind) {
+      case "empty":
+        return (
+          <div className="mt-10 text-center text-[13px] text-muted-foreground">
+            <p className="font-medium text-foreground">Nothing waiting.</p>
+            <p className="mt-1">
+              Capture with <span className="font-mono">{keyLabel("Ctrl+Enter")}</span> in the capture bar to send something here instead of to your
+              current context.
+            </p>
+          </div>
+        );
+      case "chips":
+        return <InProgressChips tree={tree} onShow={showTask} />;
+      case "head":
+        return renderHead(item.section);
+      case "task":
+        return renderTask(item);
+      case "add": {
+        const parent = tree.byId.get(item.parentId);
+        return parent ? <AddSubtaskRow parent={parent} depth={item.depth} onDone={closeAdding} /> : null;
+      }
+      case "end":
+        return (
+          <div data-task-end={item.section} className="relative h-4">
+            {dragState.drop?.mark.id === kEndMark + item.section && <span className="absolute inset-x-1 top-1.5 h-0.5 bg-accent" />}
+          </div>
+        );
     }
-    return rows.map((row) => (
-      <Fragment key={row.id}>
-        <TaskRow
-          id={row.id}
-          view={row.node.view}
-          depth={row.depth}
-          isSubtask={row.node.parent !== null}
-          {...progressProps(row.node)}
-          selected={selected.has(row.id)}
-          focused={selection.focus === row.id}
-          expanded={!collapsed.has(row.id)}
-          editing={drafts[row.id] !== undefined}
-          dragged={draggedIds?.has(row.id) ?? false}
-          mark={markOf(row.id)}
-          handlers={handlers}
-        />
-        {addAfter === row.id && adding && tree.byId.get(adding) && (
-          <AddSubtaskRow parent={tree.byId.get(adding)!} depth={addDepth - 1} onDone={closeAdding} />
-        )}
-      </Fragment>
-    ));
   };
 
-  const endZone = (section: TaskSection) => (
-    <div data-task-end={section} className="relative h-4">
-      {dragState.drop?.mark.id === kEndMark + section && <span className="absolute inset-x-1 top-1.5 h-0.5 bg-accent" />}
-    </div>
-  );
+  // The rows that stay drawn when scrolled away: the focus task's, and the add row with its field.
+  const keptItems = useMemo(() => {
+    const focusAt = selection.focus ? taskItemIndex(listItems, selection.focus) : -1;
+    const addAt = listItems.findIndex((item) => item.kind === "add");
+    return [focusAt < 0 ? null : focusAt, addAt < 0 ? null : addAt];
+  }, [listItems, selection.focus]);
 
   const several = selection.ids.length > 1;
   const empty = items !== null && items.length === 0;
@@ -392,56 +437,21 @@ export function InboxTasks({ items: listed }: { items: TaskView[] | null }) {
           <AddInput />
         </div>
       </header>
-      <div
-        ref={area}
-        tabIndex={0}
-        data-inbox-list=""
-        className="min-h-0 flex-1 overflow-y-auto px-8 pb-4 outline-none"
-        onKeyDown={onKeyDown}
-      >
-        {empty ? (
-          <div className="mt-10 text-center text-[13px] text-muted-foreground">
-            <p className="font-medium text-foreground">Nothing waiting.</p>
-            <p className="mt-1">
-              Capture with <span className="font-mono">{keyLabel("Ctrl+Enter")}</span> in the capture bar to send something here instead of to your
-              current context.
-            </p>
-          </div>
-        ) : items === null ? null : (
-          <div className="mx-auto max-w-[820px]">
-            <InProgressChips tree={tree} onShow={showTask} />
-            <section data-section="tasks">
-              <h2 className="label flex items-center gap-2 px-1 pb-1">
-                <span>Tasks</span>
-                <span className="tabular-nums">{layout.roots.tasks.length}</span>
-              </h2>
-              {layout.roots.tasks.length === 0 && <p className="px-1 py-2 text-[12.5px] text-muted-foreground">Nothing left to do.</p>}
-              <div role="tree" aria-label="Tasks" aria-multiselectable="true">
-                {renderRows(drawnTasks)}
-              </div>
-              {endZone("tasks")}
-            </section>
-            {layout.roots.done.length > 0 && (
-              <section data-section="done" className="mt-4">
-                <div className="flex items-center gap-2 px-1 pb-1">
-                  <h2 className="label flex items-center gap-2">
-                    <span>Done</span>
-                    <span className="tabular-nums">{layout.roots.done.length}</span>
-                  </h2>
-                  <span className="flex-1 text-[11.5px] text-muted-foreground">Kept here until you archive or delete them.</span>
-                  <Button size="sm" variant="ghost" onClick={() => archive(layout.roots.done.map((n) => n.id))}>
-                    Archive all done
-                  </Button>
-                </div>
-                <div role="tree" aria-label="Done tasks" aria-multiselectable="true">
-                  {renderRows(drawnDone)}
-                </div>
-                {endZone("done")}
-              </section>
-            )}
-          </div>
-        )}
-      </div>
+        <WindowedList
+          items={items === null ? kNoItems : empty ? kEmptyItems : listItems}
+          itemKey={(item) => item.key}
+          estimateHeight={(item) => kItemHeight[item.kind]}
+          renderItem={(item) => <div className="mx-auto max-w-[820px]">{renderItem(item)}</div>}
+          keep={keptItems}
+          groupOf={groupOfItem}
+          groupProps={kTaskGroups}
+          scrollerRef={area}
+          handleRef={listHandle}
+          tabIndex={0}
+          data-inbox-list=""
+          className="min-h-0 flex-1 overflow-y-auto px-8 pb-4 outline-none"
+          onKeyDown={onKeyDown}
+        />
       {dragState.ids && (
         <div
           data-task-drag-label=""
