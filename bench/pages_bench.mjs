@@ -137,6 +137,11 @@ async function main() {
             frames_over_50_ms: results.stream.olderPageLongFrames,
             items_drawn_after: results.stream.olderPageItemsDrawn,
             top_item_moved_px: results.stream.olderPagePlaceMovedPx,
+            at_the_window_limit: {
+              value: round(results.stream.olderPageAtLimitMs),
+              frames_over_50_ms: results.stream.olderPageAtLimitLongFrames,
+              items_drawn_after: results.stream.olderPageAtLimitItemsDrawn,
+            },
             target: kTargets.olderPageFrameMs,
           },
           stream_refresh_one_thread: { ms: round(results.stream.refreshMs), rows_changed: results.stream.refreshedRows },
@@ -210,7 +215,9 @@ async function main() {
             stream_first_render: results.stream.first100 < kTargets.streamFirstMs,
             stream_against_plain: results.stream.first100 <= kTargets.streamPlainRatio * results.stream.plain100,
             stream_older_page:
-              results.stream.olderPageMs < kTargets.olderPageFrameMs && results.stream.olderPagePlaceMovedPx !== null && results.stream.olderPagePlaceMovedPx <= 1,
+              results.stream.olderPageMs < kTargets.olderPageFrameMs &&
+              results.stream.olderPageAtLimitMs < kTargets.olderPageFrameMs &&
+              results.stream.olderPagePlaceMovedPx !== null && results.stream.olderPagePlaceMovedPx <= 1,
             stream_rows_flat: results.stream.perRow300 <= kTargets.rowFlatness * results.stream.perRow100,
             stream_refresh_one_thread:
               results.stream.refreshedRows.length > 0 && results.stream.refreshedRows.every((id) => id.startsWith("s150")),

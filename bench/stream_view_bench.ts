@@ -9,6 +9,7 @@ import type { StreamActions, StreamData } from "@pages/frame/sessions/streamSess
 import { entry, link } from "@pages/frame/stream/fixtures";
 import type { Entry, LinkView } from "@pages/frame/stream/types";
 import { StreamList } from "@pages/views/streamView/StreamList";
+import { mergeOlderPage } from "@pages/frame/stream/streamWindow";
 // The pages' style sheet, put in only while the stream is measured: its rows are laid out as
 // in the program, and its list is a box that scrolls.
 import pageStyles from "@pages/frame/styles/shared.css?inline";
@@ -209,7 +210,27 @@ async function measureStream() {
   const drawnAfter = box2.querySelectorAll("[data-stream-list] [data-item-key]").length;
   root2.unmount();
   box2.remove();
+  // The same at the window's limit: a full window of 300 read from its top takes an older page
+  // of 100, and its newest 100 roots leave, as paging up a long stream does.
+  const box3 = mountBox();
+  const root3 = createRoot(box3);
+  const full300 = streamWindow(300);
+  flushSync(() => root3.render(list(full300)));
+  const scroller3 = box3.querySelector<HTMLElement>("[data-stream-list]")!;
+  scroller3.scrollTop = 0;
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  const page = streamWindow(100, full300.entries[0].created_at - 101 * 60_000, "o");
+  const full = await longFramesWhile(async () => {
+    root3.render(list(mergeOlderPage(full300, { entries: page.entries, links: page.links, older: true, newer: false })));
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+  });
+  const fullDrawnAfter = box3.querySelectorAll("[data-stream-list] [data-item-key]").length;
+  root3.unmount();
+  box3.remove();
   return {
+    olderPageAtLimitMs: full.longest,
+    olderPageAtLimitLongFrames: full.over50,
+    olderPageAtLimitItemsDrawn: fullDrawnAfter,
     olderPageMs: frames.longest,
     olderPageLongFrames: frames.over50,
     olderPageItemsDrawn: drawnAfter,
