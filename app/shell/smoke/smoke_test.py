@@ -1307,6 +1307,45 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_a_long_inbox_draws_the_rows_in_view_and_keeps_the_keyboard_focus_in_view(self):
+        data = self.desktop.data_dir("inbox-long")
+        make_vault(data)
+        host_replies(data, [("capture_create", {"input": {"text": "Chore %03d" % i, "source": "app"}})
+                            for i in range(1, 301)])
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return !!document.querySelector('nav[aria-label=\"Primary\"]')")
+            # The host makes its captures side by side: the Inbox's order is the list's, read back.
+            order = [t["capture"]["text"] for t in
+                     driver.first_answer("capture_list", {"filter": {"state": "inbox", "limit": -1}})]
+            top, hundred_on = order[0], order[100]
+            driver.script("[...document.querySelectorAll('nav[aria-label=\"Primary\"] button')]"
+                          ".find((b) => b.textContent.startsWith('Inbox')).click(); return true;")
+            row = "[data-task-row][data-task=\"%s\"]"
+            driver.wait_for("return !!document.querySelector('%s')" % (row % top))
+            drawn = driver.script("return document.querySelectorAll('[data-task-row]').length")
+            self.assertTrue(3 < drawn < 60, drawn)
+            # A real click, so the list takes the keyboard.
+            text = driver.script("const r = document.querySelector('%s .mor-thought-text')"
+                                 ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];" % (row % top))
+            driver.mouse_drag([text])
+            driver.wait_for("return document.querySelector('[data-task-row][data-focus]')?.dataset.task === '%s'" % top)
+            driver.keys("j" * 100)
+            focus = driver.wait_for(
+                "const row = document.querySelector('[data-task-row][data-focus]');"
+                "if (!row || row.dataset.task !== arguments[0]) return null;"
+                "const area = document.querySelector('[data-inbox-list]').getBoundingClientRect();"
+                "const box = row.getBoundingClientRect();"
+                "return box.top >= area.top - 1 && box.bottom <= area.bottom + 1 ? row.dataset.task : null;"
+                .replace("arguments[0]", "'%s'" % hundred_on), timeout=20)
+            self.assertEqual(focus, hundred_on)
+            self.assertLess(driver.script("return document.querySelectorAll('[data-task-row]').length"), 60)
+            snapshot(driver, "moraine-inbox-long.png")
+            driver.stop()
+        finally:
+            driver.close()
+
     def test_the_inbox_plays_a_voice_note_through_the_sound_system(self):
         data = self.desktop.data_dir("inbox-voice")
         make_vault(data)
