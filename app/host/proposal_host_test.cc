@@ -164,5 +164,37 @@ TEST_F(ProposalsThroughTheHost, ANotebookTellsWhereItAndItsNotesCameFrom) {
             Json({{"code", "not_found"}, {"message", "not found: note n9"}}));
 }
 
+TEST_F(ProposalsThroughTheHost, AConversionIsReadTheSameTwiceWithEveryKey) {
+  EXPECT_EQ(refused("ai_conversion_get", {{"id", "g2"}}, "capture"),
+            Json({{"code", "ai_not_here"}, {"message", "AI can only be used from the main window"}}));
+  const Json first = ok("ai_conversion_get", {{"id", "g2"}});
+  EXPECT_EQ(ok("ai_conversion_get", {{"id", "g2"}}).dump(), first.dump());
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : first.items()) keys.push_back(key);
+  std::vector<std::string> expected = {"id", "context_id", "context_title", "exploration_id", "status", "title",
+                                       "edited_title", "connection_id", "provider", "endpoint", "reach",
+                                       "requested_model", "models", "created_at", "updated_at", "stop_reason", "error",
+                                       "hierarchical", "progress", "input_tokens", "output_tokens", "sections",
+                                       "findings", "contexts", "left_out", "resumable", "updates", "proposed_by",
+                                       "proposal"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(keys, expected);
+  for (const char* empty : {"exploration_id", "edited_title", "reach", "input_tokens", "output_tokens", "proposed_by",
+                            "proposal"})
+    EXPECT_TRUE(first[empty].is_null()) << empty;
+  EXPECT_EQ(first["progress"], Json({{"done", 0}, {"planned", 1}, {"stage", nullptr}}));
+  EXPECT_EQ(first["context_title"], "Garden plans");
+
+  const Json proposal = ok("ai_conversion_get", {{"id", "g1"}});
+  EXPECT_EQ(proposal["proposed_by"], "Leafy helper");
+  EXPECT_EQ(proposal["proposal"]["unread"], true);
+  EXPECT_EQ(proposal["proposal"]["contexts"].size(), 2u);
+  ASSERT_EQ(proposal["sections"].size(), 2u);
+  EXPECT_EQ(proposal["sections"][0]["sources"], Json::array());
+  EXPECT_EQ(refused("ai_conversion_get", {{"id", "g9"}}),
+            Json({{"code", "not_found"}, {"message", "not found: conversion g9"}}));
+  EXPECT_TRUE(changes().empty());
+}
+
 }  // namespace
 }  // namespace mor::app
