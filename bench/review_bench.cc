@@ -2,7 +2,9 @@
 // 15 thoughts each, as ai_conversion_get reads it (expected p95 under 30 ms);
 // approving a draft of 40 sections into a notebook of 500 notes, against the
 // same 40 notes, their revisions and their source rows inserted bare in one
-// write (expected within 3x of the bare inserts).
+// write (expected within 3x of the bare inserts); and the proposal lists over
+// 10,000 proposals of AI apps, 200 on each of 50 contexts and one in 20 still
+// new: a context's list of 200 and the bell's notices (expected p95 under 20 ms).
 // Run: build/bin/review_bench --benchmark_format=json
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include "core/services/conversion/generation_view.h"
 #include "core/services/conversion/scope.h"
 #include "core/services/proposals/approve_generation.h"
+#include "core/services/proposals/proposal_list.h"
 #include "core/services/proposals/proposal_source.h"
 #include "core/testing/temp_dir.h"
 #include "core/vault/write_tx.h"
@@ -29,6 +32,8 @@ constexpr int kViewSections = 60;
 constexpr int kSourcesPerSection = 15;
 constexpr int kApprovedSections = 40;
 constexpr int kNotebookNotes = 500;
+constexpr int kProposals = 10'000;
+constexpr int kProposalContexts = 50;
 
 std::string quote(const std::string& text) {
   std::string out = "'";
@@ -93,7 +98,26 @@ struct ReviewRig {
     must(w, numbers(kNotebookNotes) +
                 " INSERT INTO exploration_notes(id, exploration_id, title, body, position, created_at, updated_at) "
                 "SELECT 'note' || i, 'nb', 'Note ' || i, 'Text of note ' || i, i, 1, 1 FROM n");
+    seed_proposals(w);
     must(w, "COMMIT");
+  }
+
+  static void seed_proposals(sql::Connection& w) {
+    must(w, numbers(kProposalContexts) + " INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) "
+                                         "SELECT 'pc' || i, 'Topic ' || i, 1, 1, 1 FROM n");
+    must(w, numbers(kProposals) +
+                " INSERT INTO exploration_generations(id, context_id, method, prompt_version, scope, status, "
+                "connection_id, provider, endpoint, requested_model, title, seen_at, created_at, updated_at) SELECT "
+                "'p' || i, 'pc' || (i % " + std::to_string(kProposalContexts) + "), 'mcp@1', '', " +
+                quote(field_scope()) + ", 'review', 'client', 'mcp', '', 'Helper', 'Proposal ' || i, "
+                "CASE WHEN i % 20 = 0 THEN NULL ELSE 5 END, 1000 + i, 1000 + i FROM n");
+    must(w, numbers(kProposals) +
+                " INSERT INTO exploration_generation_contexts(generation_id, context_id, role, position, created_at) "
+                "SELECT 'p' || i, 'pc' || (i % " + std::to_string(kProposalContexts) + "), 'origin', 0, 1 FROM n");
+    must(w, numbers(kProposals) +
+                " INSERT INTO exploration_note_proposals(id, generation_id, op, position, title, body, status, "
+                "created_at, updated_at) SELECT 'ps' || i, 'p' || i, 'create', 0, 'First note', "
+                "'What the helper found in the notes, in a line or two.', 'pending', 1, 1 FROM n");
   }
 
   // A fresh draft of 40 sections updating the notebook; its id.
@@ -174,6 +198,26 @@ void BM_BareInsertsOfTheSameNotes(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_BareInsertsOfTheSameNotes)->Unit(benchmark::kMillisecond);
+
+void BM_ProposalListOfAContext(benchmark::State& state) {
+  ReviewRig& r = rig();
+  mor::bench::timed(state, [&] {
+    auto listed = context_proposals(r.vault, "pc7", false);
+    if (!listed || listed->size() != kProposals / kProposalContexts) state.SkipWithError("not the 200 proposals");
+    benchmark::DoNotOptimize(listed);
+  });
+}
+BENCHMARK(BM_ProposalListOfAContext)->Unit(benchmark::kMillisecond);
+
+void BM_ProposalNotices(benchmark::State& state) {
+  ReviewRig& r = rig();
+  mor::bench::timed(state, [&] {
+    auto notices = proposal_notices(r.vault);
+    if (!notices || notices->size() != kProposalListLimit) state.SkipWithError("not 200 notices");
+    benchmark::DoNotOptimize(notices);
+  });
+}
+BENCHMARK(BM_ProposalNotices)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

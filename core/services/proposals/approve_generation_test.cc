@@ -4,6 +4,7 @@
 
 #include "core/records/note_hash.h"
 #include "core/services/conversion/generation_view.h"
+#include "core/services/notebooks/note_provenance.h"
 #include "core/services/notebooks/notebook_operations.h"
 #include "core/services/proposals/draft_test_vault.h"
 #include "core/services/proposals/proposal_arrange.h"
@@ -271,6 +272,20 @@ TEST_F(Approval, OnlyAnOpenDraftInReviewIsArranged) {
   auto decided = move();
   ASSERT_FALSE(decided);
   EXPECT_EQ(decided.error().display(), "not found: draft section " + roof);
+}
+
+TEST_F(Approval, ANoteTellsTheSourcesOfItsLatestSaveOnly) {
+  const std::string first = draft("# Shed\n## Timber {n1}\nLarch, treated [t1].\n", true);
+  EXPECT_EQ(approved(first), "nb");
+  const std::string second_thought = add_thought(EntryKind::Fact, "Oil lasts two years.");
+  const std::string second = draft("# Shed\n## Timber {n1}\nLarch, oiled [t2].\n", true);
+  EXPECT_EQ(approved(second), "nb");
+  auto provenance = note_provenance(vault_, "n1-id");
+  ASSERT_TRUE(provenance) << provenance.error().display();
+  EXPECT_EQ(provenance->generation_id, second);
+  EXPECT_TRUE(provenance->untouched);
+  ASSERT_EQ(provenance->sources.size(), 1u);
+  EXPECT_EQ(provenance->sources[0].source_id, second_thought);
 }
 
 class ProposalApproval : public testing::ProposalTestVault {};
