@@ -10,6 +10,7 @@ namespace {
 asio::awaitable<std::optional<WaitEnded>> wait_for(const RunClock& clock, std::optional<RunClock::time_point> due,
                                                    const WaitLimits& limits) {
   if (auto over = wait_over(limits)) co_return over;
+  if (due && clock.now() >= *due) co_return std::nullopt;  // already due: no timer
   auto until = std::chrono::steady_clock::time_point::max();
   if (due) until = clock.wake_at(*due);
   const bool deadline_first = limits.deadline && *limits.deadline < until;
