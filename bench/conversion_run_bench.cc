@@ -54,7 +54,9 @@ void BM_ReplyInPieces(benchmark::State& state) {
   ai::RequestSettings settings;
   ai::RunReports reports{"g1", [](const ai::RunProgress&) {}};
   for (auto _ : state) {
+    state.PauseTiming();  // the script is made outside the time
     ai::testing::ScriptedProvider provider(ai::steady_run_clock(), {ScriptedAnswer{0s, std::nullopt, items}}, true);
+    state.ResumeTiming();
     ai::AttemptServices services{keys.get(),
                                  &settings,
                                  &ai::steady_run_clock(),

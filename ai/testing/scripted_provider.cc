@@ -71,7 +71,7 @@ asio::awaitable<SendOutcome> ScriptedProvider::send(const ProviderRequest& reque
     std::lock_guard lock(mutex_);
     sent_.push_back(SentRequest{request, key ? std::optional<std::string>(key->text()) : std::nullopt,
                                 max_output_tokens, clock_.now()});
-    if (next_ < answers_.size()) answer = answers_[next_++];
+    if (next_ < answers_.size()) answer = std::move(answers_[next_++]);  // each is given once
     else answer.error = new_ai_error(AiErrorKind::ProviderError, "the script has no more replies");
   }
   const auto due = clock_.now() + answer.after;

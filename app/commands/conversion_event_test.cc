@@ -22,7 +22,7 @@ TEST_P(ConversionEvents, AreWrittenWithTheirKeysInOrder) {
 }
 
 ai::RunProgress of_request(uint64_t seq, ai::RunProgressKind kind, ChunkStage stage = ChunkStage::Map) {
-  return {"g1", "r1", stage, seq, std::move(kind)};
+  return {"g1", "r1", stage, seq, kind};
 }
 
 INSTANTIATE_TEST_SUITE_P(
