@@ -14,6 +14,9 @@
 //   BM_ResumeReusing   the first step of a conversion whose maps were all
 //                      answered before (100 or more reused in one step): target
 //                      under 500 ms of writer lock in all (counter reused: requests per step)
+//   BM_WalOfSaves      the saves of a 4 MiB reply streamed evenly over 890 s,
+//                      one every save_interval of the whole text so far:
+//                      reports the bytes they write (counters saves, wal_bytes)
 //
 // Run: build/bin/conversion_run_bench --benchmark_format=json
 #include <benchmark/benchmark.h>
@@ -32,6 +35,7 @@
 #include "ai/testing/run_async.h"
 #include "ai/testing/scripted_provider.h"
 #include "bench/bench_vault.h"
+#include "core/services/conversion/chunks.h"
 #include "core/services/conversion/plan.h"
 #include "core/services/conversion/scope.h"
 #include "core/testing/fixture_db.h"
@@ -253,6 +257,37 @@ void BM_ResumeReusing(benchmark::State& state) {
       "SELECT COUNT(*) FROM synthesis_chunks WHERE stop_reason = 'reused' AND generation_id = '" + id + "'"));
 }
 BENCHMARK(BM_ResumeReusing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WalOfSaves(benchmark::State& state) {
+  RunFixture& f = flat_fixture();
+  constexpr int64_t kSeconds = 890;
+  constexpr size_t kReply = 4 * 1024 * 1024;
+  const auto interval = ai::RequestSettings{}.save_interval.count();
+  const std::string reply(kReply, 'w');
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string id = new_conversion(f);
+    const std::string chunk = id + "-write";
+    must(f.vault.shared->writer,
+         "INSERT INTO synthesis_chunks(id, generation_id, stage, level, ordinal, attempt, input_hash, members, status, "
+         "created_at, updated_at) VALUES ('" + chunk + "', '" + id + "', 'write', 0, 0, 1, 'h', '{}', 'streaming', 1, 1)");
+    pages_written(f.vault.shared->writer);
+    state.ResumeTiming();
+    // The saves a steady reply gets: one each save_interval, each of the whole text so far.
+    int64_t saves = 0;
+    for (int64_t at = interval; at < kSeconds; at += interval, ++saves) {
+      const size_t length = kReply * static_cast<size_t>(at) / static_cast<size_t>(kSeconds);
+      if (!save_chunk_output(f.vault, chunk, std::string_view(reply).substr(0, length), std::nullopt))
+        state.SkipWithError("a save failed");
+    }
+    state.PauseTiming();
+    const int64_t page = mor::testing::query_int(f.vault.shared->writer, "PRAGMA page_size");
+    state.counters["saves"] = static_cast<double>(saves);
+    state.counters["wal_bytes"] = static_cast<double>(pages_written(f.vault.shared->writer) * page);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_WalOfSaves)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace mor::bench
