@@ -309,6 +309,16 @@ TEST_F(HierarchicalRun, AFailedMapFailsTheConversion) {
   EXPECT_EQ(kinds(reports), (std::vector<std::string>{"started", "ended failed", "finished failed"}));
 }
 
+TEST_F(RunConversionTest, ARetryStaysOnItsRowAndAttempt) {
+  thought("The north pier holds four boats.");
+  running_conversion(4000);
+  auto reports = run("g1", {ScriptedAnswer{1s, new_ai_error(AiErrorKind::Overloaded, "busy"), {}}, answer(kNotebook)});
+  EXPECT_EQ(kinds(reports), (std::vector<std::string>{"started", "retrying", "ended complete", "finished review"}));
+  EXPECT_EQ(requests(), (std::vector<std::string>{"write 0 0 complete end_turn"}));
+  EXPECT_EQ(count("SELECT attempt FROM synthesis_chunks"), 1);
+  EXPECT_EQ(provider_->sent().size(), 2U);
+}
+
 TEST_F(RunConversionTest, AStepThatFailsStopsTheConversionAsCheckFailed) {
   thought("The north pier holds four boats.");
   running_conversion(4000);
