@@ -155,34 +155,21 @@ void attend(const float* q, const float* k, const float* v, size_t first, size_t
   }
 }
 
-// Self-attention of one layer, heads side by side: each worker writes its
-// heads' columns of `context` (rows × HIDDEN_SIZE) in place.
-std::expected<void, std::string> attention(const std::vector<float>& q, const std::vector<float>& k,
-                                           const std::vector<float>& v, size_t rows, const Parallelism& parallelism,
-                                           std::vector<std::vector<float>>& weights, std::vector<float>& context) {
-  unsigned workers = attention_workers(parallelism.processors());
-  unsigned per_worker = heads_per_worker(workers);
-  if (weights.size() < workers) weights.resize(workers);
-  std::vector<std::thread> threads;
-  threads.reserve(workers);
-  std::string failure;
-  for (unsigned t = 0; t < workers; ++t) {
-    auto started = parallelism.start_thread([&, t] {
-      size_t first = size_t{t} * per_worker;
-      size_t heads = first < HEAD_COUNT ? std::min<size_t>(per_worker, HEAD_COUNT - first) : 0;
-      weights[t].resize(rows * rows);
-      attend(q.data(), k.data(), v.data(), first, heads, HEAD_SIZE, rows, kAttentionScale, weights[t].data(),
-             {context.data() + first * HEAD_SIZE, HEAD_SIZE, HIDDEN_SIZE});
-    });
-    if (!started) {
-      failure = "cannot start an attention thread: " + started.error();
-      break;
-    }
-    threads.push_back(std::move(*started));
-  }
-  for (auto& thread : threads) thread.join();
-  if (!failure.empty()) return std::unexpected(failure);
-  return {};
+// Self-attention of one layer, heads side by side: each worker's slice of
+// heads writes its columns of `context` (rows × HIDDEN_SIZE) in place.
+void attention(const std::vector<float>& q, const std::vector<float>& k, const std::vector<float>& v, size_t rows,
+               const Parallelism& parallelism, ProductWorkers& workers, std::vector<std::vector<float>>& weights,
+               std::vector<float>& context) {
+  unsigned slices = attention_workers(parallelism.processors());
+  unsigned per_worker = heads_per_worker(slices);
+  if (weights.size() < slices) weights.resize(slices);
+  workers.run(slices, [&](unsigned t) {
+    size_t first = size_t{t} * per_worker;
+    size_t heads = first < HEAD_COUNT ? std::min<size_t>(per_worker, HEAD_COUNT - first) : 0;
+    weights[t].resize(rows * rows);
+    attend(q.data(), k.data(), v.data(), first, heads, HEAD_SIZE, rows, kAttentionScale, weights[t].data(),
+           {context.data() + first * HEAD_SIZE, HEAD_SIZE, HIDDEN_SIZE});
+  });
 }
 
 // The sum of a row's HIDDEN_SIZE floats in eight lanes, the lanes then added
@@ -234,6 +221,12 @@ std::vector<float> attend_heads(std::span<const float> q, std::span<const float>
 
 std::expected<std::vector<float>, std::string> encode(const SentenceModel& model, std::span<const int32_t> ids,
                                                       const Parallelism& parallelism) {
+  ProductWorkers workers(parallelism, 0);
+  return encode(model, ids, parallelism, workers);
+}
+
+std::expected<std::vector<float>, std::string> encode(const SentenceModel& model, std::span<const int32_t> ids,
+                                                      const Parallelism& parallelism, ProductWorkers& workers) {
   const size_t rows = std::min(ids.size(), POSITION_COUNT);
   if (rows == 0) return std::unexpected("there are no tokens to encode");
   if (auto library = open_blas_library(); !library) return std::unexpected(library.error());
@@ -254,7 +247,9 @@ std::expected<std::vector<float>, std::string> encode(const SentenceModel& model
   std::vector<float> q(rows * HIDDEN_SIZE), k(q.size()), v(q.size()), context(q.size()), a(q.size());
   std::vector<float> h(rows * INTERMEDIATE_SIZE);
   std::vector<std::vector<float>> weights;
-  ProductWorkers workers(parallelism, product_threads(parallelism.processors(), rows) - 1);
+  // Attention's plan asks for the most threads: the caller is one of them.
+  if (auto started = workers.reserve(attention_workers(parallelism.processors()) - 1); !started)
+    return std::unexpected("cannot start an attention thread: " + started.error());
   auto linear = [&](const Linear& layer, std::span<const float> in, std::vector<float>& out,
                     const float* residual = nullptr, Activation activation = Activation::none) {
     product_into(layer, in, rows, out, residual, parallelism, workers, activation);
@@ -263,8 +258,7 @@ std::expected<std::vector<float>, std::string> encode(const SentenceModel& model
     linear(layer.query, x, q);
     linear(layer.key, x, k);
     linear(layer.value, x, v);
-    if (auto done = attention(q, k, v, rows, parallelism, weights, context); !done)
-      return std::unexpected(done.error());
+    attention(q, k, v, rows, parallelism, workers, weights, context);
     linear(layer.attention_output, context, a, x.data());
     layer_norm(a, layer.attention_norm);
     linear(layer.intermediate, a, h, nullptr, Activation::gelu);
