@@ -74,28 +74,40 @@ void product_columns(const Linear& layer, const float* x, size_t rows, float* ou
   }
 }
 
-// The bias, plus `residual`'s row when there is one, in every row of `out`,
-// then the accumulating product, its output columns split into one slice per
-// product thread. Adding the residual before the product spares a pass over
-// the rows after it.
-void product_into(const Linear& layer, std::span<const float> x, size_t rows, std::span<float> out,
-                  const float* residual, const Parallelism& parallelism, ProductWorkers& workers,
-                  Activation activation) {
-  for (size_t r = 0; r < rows; ++r) {
-    float* row = out.data() + r * layer.out;
-    if (residual) {
-      const float* add = residual + r * layer.out;
-      for (size_t c = 0; c < layer.out; ++c) row[c] = layer.bias[c] + add[c];
-    } else {
-      std::copy(layer.bias.begin(), layer.bias.end(), row);
+// One product of a layer's input: where it goes, and the residual added in.
+struct Product {
+  const Linear* layer;
+  float* out;
+  const float* residual = nullptr;
+};
+
+// For each product the bias, plus `residual`'s row when there is one, in
+// every row of `out`; then the accumulating products, each one's output
+// columns split into one slice per product thread, all in one round of the
+// helpers. Adding the residual before the product spares a pass over the rows
+// after it; one round for the products of the same input spares the waits
+// between them.
+void products_into(std::span<const Product> products, const float* x, size_t rows, const Parallelism& parallelism,
+                   ProductWorkers& workers, Activation activation = Activation::none) {
+  for (const Product& product : products) {
+    const Linear& layer = *product.layer;
+    for (size_t r = 0; r < rows; ++r) {
+      float* row = product.out + r * layer.out;
+      if (product.residual) {
+        const float* add = product.residual + r * layer.out;
+        for (size_t c = 0; c < layer.out; ++c) row[c] = layer.bias[c] + add[c];
+      } else {
+        std::copy(layer.bias.begin(), layer.bias.end(), row);
+      }
     }
   }
   if (rows == 0) return;
-  unsigned slices = product_threads(parallelism.processors(), rows);
-  size_t width = (layer.out + slices - 1) / slices;
-  workers.run(slices, [&](unsigned slice) {
-    product_columns(layer, x.data(), rows, out.data(), std::min(layer.out, slice * width),
-                    std::min(layer.out, (slice + 1) * width), activation);
+  const unsigned slices = product_threads(parallelism.processors(), rows);
+  workers.run(slices * static_cast<unsigned>(products.size()), [&](unsigned s) {
+    const Product& product = products[s / slices];
+    const size_t out = product.layer->out, width = (out + slices - 1) / slices, slice = s % slices;
+    product_columns(*product.layer, x, rows, product.out, std::min(out, slice * width),
+                    std::min(out, (slice + 1) * width), activation);
   });
 }
 
@@ -203,7 +215,8 @@ std::vector<float> linear(const Linear& layer, std::span<const float> x, size_t 
   unsigned slices = product_threads(parallelism.processors(), rows);
   ProductWorkers workers(parallelism, slices - 1);
   std::vector<float> out(rows * layer.out);
-  product_into(layer, x, rows, out, nullptr, parallelism, workers, activation);
+  const Product product{&layer, out.data()};
+  products_into({&product, 1}, x.data(), rows, parallelism, workers, activation);
   return out;
 }
 
@@ -250,14 +263,14 @@ std::expected<std::vector<float>, std::string> encode(const SentenceModel& model
   // Attention's plan asks for the most threads: the caller is one of them.
   if (auto started = workers.reserve(attention_workers(parallelism.processors()) - 1); !started)
     return std::unexpected("cannot start an attention thread: " + started.error());
-  auto linear = [&](const Linear& layer, std::span<const float> in, std::vector<float>& out,
+  auto linear = [&](const Linear& layer, const std::vector<float>& in, std::vector<float>& out,
                     const float* residual = nullptr, Activation activation = Activation::none) {
-    product_into(layer, in, rows, out, residual, parallelism, workers, activation);
+    const Product product{&layer, out.data(), residual};
+    products_into({&product, 1}, in.data(), rows, parallelism, workers, activation);
   };
   for (const EncoderLayer& layer : model.layers) {
-    linear(layer.query, x, q);
-    linear(layer.key, x, k);
-    linear(layer.value, x, v);
+    const Product qkv[] = {{&layer.query, q.data()}, {&layer.key, k.data()}, {&layer.value, v.data()}};
+    products_into(qkv, x.data(), rows, parallelism, workers);
     attention(q, k, v, rows, parallelism, workers, weights, context);
     linear(layer.attention_output, context, a, x.data());
     layer_norm(a, layer.attention_norm);
