@@ -97,10 +97,10 @@ void BM_BareProducts(benchmark::State& state) {
     on_threads(threads, [&](size_t t) {
       size_t first = std::min(layer.out, t * width), last = std::min(layer.out, (t + 1) * width);
       if (first >= last) return;
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<blasint>(rows),
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<blasint>(rows),
                   static_cast<blasint>(last - first), static_cast<blasint>(layer.in), 1.0f, x.data(),
-                  static_cast<blasint>(layer.in), layer.weight.data() + first * layer.in,
-                  static_cast<blasint>(layer.in), 1.0f, out.data() + first, static_cast<blasint>(layer.out));
+                  static_cast<blasint>(layer.in), layer.weight.data() + first, static_cast<blasint>(layer.out),
+                  1.0f, out.data() + first, static_cast<blasint>(layer.out));
     });
   };
   const unsigned workers = attention_workers(processors);

@@ -62,10 +62,9 @@ void product_columns(const Linear& layer, const float* x, size_t rows, float* ou
                      Activation activation) {
   if (first >= last) return;
   auto n = static_cast<blasint>(last - first);
-  blas().sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<blasint>(rows), n,
-              static_cast<blasint>(layer.in), 1.0f, x, static_cast<blasint>(layer.in),
-              layer.weight.data() + first * layer.in, static_cast<blasint>(layer.in), 1.0f, out + first,
-              static_cast<blasint>(layer.out));
+  blas().sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<blasint>(rows), n,
+              static_cast<blasint>(layer.in), 1.0f, x, static_cast<blasint>(layer.in), layer.weight.data() + first,
+              static_cast<blasint>(layer.out), 1.0f, out + first, static_cast<blasint>(layer.out));
   if (activation == Activation::gelu) {
     for (size_t r = 0; r < rows; ++r) {
       float* row = out + r * layer.out;

@@ -33,7 +33,7 @@ void layer_norm(std::span<float> rows, const LayerNorm& norm);
 
 enum class Activation { none, gelu };
 
-// rows × out floats: the bias, plus x × weightᵀ (an accumulating product);
+// rows × out floats: the bias, plus x times the weights (an accumulating product);
 // with `gelu` each value t then becomes t × 0.5 × (1 + erf(t / √2)). The
 // output columns are split over the product threads; a slice whose thread
 // cannot start is done on the caller, with the same call and the same bits.
