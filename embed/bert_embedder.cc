@@ -20,18 +20,17 @@ size_t BertEmbedder::dimension() const { return HIDDEN_SIZE; }
 
 std::expected<std::vector<float>, std::string> BertEmbedder::embed_text(std::string_view text) const {
   auto ids = tokenize(*model_, text);
+  // Counted while it runs: the encodes under way share the processors, each
+  // product planning anew for its share as others start and end.
   struct UnderWay {
     std::atomic<unsigned>& count;
-    const unsigned at_start;
-    explicit UnderWay(std::atomic<unsigned>& c) : count(c), at_start(++c) {}
+    explicit UnderWay(std::atomic<unsigned>& c) : count(c) { ++count; }
     ~UnderWay() { --count; }
     UnderWay(const UnderWay&) = delete;
     UnderWay& operator=(const UnderWay&) = delete;
   } under_way(under_way_);
   Parallelism share = parallelism_;
-  share.processors = [this, encodes = under_way.at_start] {
-    return std::max(1u, parallelism_.processors() / encodes);
-  };
+  share.processors = [this] { return std::max(1u, parallelism_.processors() / std::max(1u, under_way_.load())); };
   auto loan = workers_.borrow();
   auto vector = encode(*model_, ids, share, *loan);
   if (!vector) return vector;

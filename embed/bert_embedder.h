@@ -1,9 +1,9 @@
 // The loaded model behind the program's Embedder interface. Passages are
 // embedded as they are; a query gets QUERY_PREFIX in front. Encodes keep their
-// helper threads between calls, and an encode that starts while others are
-// under way plans for its share of the processors (the index embeds several
-// notes side by side), which may change a vector's last bits, never more than
-// the encoder's tolerance.
+// helper threads between calls, and encodes under way at once plan each
+// product for their share of the processors (the index embeds several notes
+// side by side), which may change a vector's last bits, never more than the
+// encoder's tolerance.
 #pragma once
 
 #include <atomic>
