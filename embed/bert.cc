@@ -57,6 +57,16 @@ inline float gelu_erf(float x) {
 
 inline float gelu(float t) { return t * 0.5f * (1.0f + gelu_erf(t * 0.70710678f)); }
 
+// GELU over columns [first, last) of each row of `stride` floats. Like the
+// softmax's rows it is also built for processors with 8-lane vectors and fused
+// multiply-adds, the build chosen when the program starts.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void gelu_columns(float* out, size_t rows, size_t stride, size_t first, size_t last) {
+  for (size_t r = 0; r < rows; ++r) {
+    float* row = out + r * stride;
+    for (size_t c = first; c < last; ++c) row[c] = gelu(row[c]);
+  }
+}
+
 // Columns [first, last) of the product, bias already in `out`.
 void product_columns(const Linear& layer, const float* x, size_t rows, float* out, size_t first, size_t last,
                      Activation activation) {
@@ -65,12 +75,7 @@ void product_columns(const Linear& layer, const float* x, size_t rows, float* ou
   blas().sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<blasint>(rows), n,
               static_cast<blasint>(layer.in), 1.0f, x, static_cast<blasint>(layer.in), layer.weight.data() + first,
               static_cast<blasint>(layer.out), 1.0f, out + first, static_cast<blasint>(layer.out));
-  if (activation == Activation::gelu) {
-    for (size_t r = 0; r < rows; ++r) {
-      float* row = out + r * layer.out;
-      for (size_t c = first; c < last; ++c) row[c] = gelu(row[c]);
-    }
-  }
+  if (activation == Activation::gelu) gelu_columns(out, rows, layer.out, first, last);
 }
 
 // One product of a layer's input: where it goes, and the residual added in.
@@ -110,6 +115,38 @@ void products_into(std::span<const Product> products, const float* x, size_t row
   });
 }
 
+// One row of `rows` scores to their softmax, in place.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void softmax_row(float* s, size_t rows) {
+  // The greatest score, found in 8 lanes (the max is the same in any
+  // order); a score that is not a number is passed over.
+  float lanes[8];
+  std::fill_n(lanes, 8, std::numeric_limits<float>::lowest());
+  size_t j = 0;
+  for (; j + 8 <= rows; j += 8)
+    for (size_t l = 0; l < 8; ++l) lanes[l] = s[j + l] > lanes[l] ? s[j + l] : lanes[l];
+  float most = std::numeric_limits<float>::lowest();
+  for (; j < rows; ++j) most = s[j] > most ? s[j] : most;
+  for (float lane : lanes) most = lane > most ? lane : most;
+  // e^(s − max) and its sum in eight lanes, added in a fixed order: the
+  // same bits on every run, and a loop over the row that vectorises.
+  float sums[8] = {};
+  for (j = 0; j + 8 <= rows; j += 8) {
+    for (size_t l = 0; l < 8; ++l) {
+      const float e = softmax_exp(s[j + l] - most);
+      s[j + l] = e;
+      sums[l] += e;
+    }
+  }
+  float total = 0;
+  for (; j < rows; ++j) {
+    s[j] = softmax_exp(s[j] - most);
+    total += s[j];
+  }
+  for (float sum : sums) total += sum;
+  const float inverse = 1.0f / total;
+  for (j = 0; j < rows; ++j) s[j] *= inverse;
+}
+
 // Where head h's rows × head_size outputs go, and the floats between its rows.
 struct HeadOutputs {
   float* first;
@@ -129,37 +166,7 @@ void attend(const float* q, const float* k, const float* v, size_t first, size_t
     // Scores of every query position against every key position.
     blas().sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, d, scale, q + column, static_cast<blasint>(width),
                  k + column, static_cast<blasint>(width), 0.0f, weights, n);
-    for (size_t i = 0; i < rows; ++i) {
-      float* s = weights + i * rows;
-      // The greatest score, found in 8 lanes (the max is the same in any
-      // order); a score that is not a number is passed over.
-      float lanes[8];
-      std::fill_n(lanes, 8, std::numeric_limits<float>::lowest());
-      size_t j = 0;
-      for (; j + 8 <= rows; j += 8)
-        for (size_t l = 0; l < 8; ++l) lanes[l] = s[j + l] > lanes[l] ? s[j + l] : lanes[l];
-      float most = std::numeric_limits<float>::lowest();
-      for (; j < rows; ++j) most = s[j] > most ? s[j] : most;
-      for (float lane : lanes) most = lane > most ? lane : most;
-      // e^(s − max) and its sum in eight lanes, added in a fixed order: the
-      // same bits on every run, and a loop over the row that vectorises.
-      float sums[8] = {};
-      for (j = 0; j + 8 <= rows; j += 8) {
-        for (size_t l = 0; l < 8; ++l) {
-          const float e = softmax_exp(s[j + l] - most);
-          s[j + l] = e;
-          sums[l] += e;
-        }
-      }
-      float total = 0;
-      for (; j < rows; ++j) {
-        s[j] = softmax_exp(s[j] - most);
-        total += s[j];
-      }
-      for (float sum : sums) total += sum;
-      const float inverse = 1.0f / total;
-      for (j = 0; j < rows; ++j) s[j] *= inverse;
-    }
+    for (size_t i = 0; i < rows; ++i) softmax_row(weights + i * rows, rows);
     blas().sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, d, n, 1.0f, weights, n, v + column,
                  static_cast<blasint>(width), 0.0f, outputs.first + h * outputs.head_stride,
                  static_cast<blasint>(outputs.row_stride));
