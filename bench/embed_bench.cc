@@ -1,6 +1,7 @@
 // The local search model on a synthetic model of the real sizes: passages per
-// second at 16, 128 and 512 tokens with 1 and 8 processors, beside the 72 bare
-// matrix products of one pass (same rows, same threads) and the numpy float32
+// second at 16, 128 and 512 tokens with 1 and 8 processors, beside the bare
+// matrix products of one pass (same rows, same threads: the 72 dense ones, and
+// those with attention's own) and the numpy float32
 // reference on the same ids and weights (one thread each); the latency of a
 // ten-word query; the load's time and the process's peak memory.
 // Run: build/bin/embed_bench --benchmark_format=json
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -75,42 +77,67 @@ BENCHMARK(BM_Passage)
     ->UseRealTime()
     ->MinTime(1.0);
 
-// The 72 products of one pass alone, their columns split as the encoder splits them.
+// The 72 products of one pass alone, their columns split as the encoder
+// splits them; with A = 1 also attention's own 24 a layer (scores and
+// weighted sums of each head, the heads split over the attention workers).
 void BM_BareProducts(benchmark::State& state) {
   const auto& model = *testing::shared_synthetic_model();
   const auto rows = static_cast<size_t>(state.range(0));
-  const unsigned threads = product_threads(static_cast<unsigned>(state.range(1)), rows);
+  const auto processors = static_cast<unsigned>(state.range(1));
+  const unsigned threads = product_threads(processors, rows);
   std::vector<float> x(rows * INTERMEDIATE_SIZE, 0.01f), out(rows * INTERMEDIATE_SIZE);
-  auto product = [&](const Linear& layer) {
-    size_t width = (layer.out + threads - 1) / threads;
-    auto slice = [&](size_t t) {
-      size_t first = std::min(layer.out, t * width), last = std::min(layer.out, (t + 1) * width);
-      if (first >= last) return;
-      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<blasint>(rows),
-                  static_cast<blasint>(last - first), static_cast<blasint>(layer.in), 1.0f, x.data(),
-                  static_cast<blasint>(layer.in), layer.weight.data() + first * layer.in,
-                  static_cast<blasint>(layer.in), 1.0f, out.data() + first, static_cast<blasint>(layer.out));
-    };
+  auto on_threads = [](unsigned count, const std::function<void(size_t)>& slice) {
     std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(slice, t);
+    for (size_t t = 1; t < count; ++t) helpers.emplace_back(slice, t);
     slice(0);
     for (auto& helper : helpers) helper.join();
   };
+  auto product = [&](const Linear& layer) {
+    size_t width = (layer.out + threads - 1) / threads;
+    on_threads(threads, [&](size_t t) {
+      size_t first = std::min(layer.out, t * width), last = std::min(layer.out, (t + 1) * width);
+      if (first >= last) return;
+      cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<blasint>(rows),
+                  static_cast<blasint>(last - first), static_cast<blasint>(layer.in), 1.0f, x.data(),
+                  static_cast<blasint>(layer.in), layer.weight.data() + first, static_cast<blasint>(layer.out),
+                  1.0f, out.data() + first, static_cast<blasint>(layer.out));
+    });
+  };
+  const unsigned workers = attention_workers(processors);
+  const unsigned per_worker = heads_per_worker(workers);
+  std::vector<std::vector<float>> scores(workers, std::vector<float>(rows * rows));
+  auto attention_products = [&] {
+    const auto n = static_cast<blasint>(rows), d = static_cast<blasint>(HEAD_SIZE);
+    const auto width = static_cast<blasint>(HIDDEN_SIZE);
+    on_threads(workers, [&](size_t t) {
+      for (size_t h = t * per_worker; h < std::min<size_t>(HEAD_COUNT, (t + 1) * per_worker); ++h) {
+        const float* q = x.data() + h * HEAD_SIZE;
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, d, kAttentionScale, q, width, q, width, 0.0f,
+                    scores[t].data(), n);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, d, n, 1.0f, scores[t].data(), n, q, width, 0.0f,
+                    out.data() + h * HEAD_SIZE, width);
+      }
+    });
+  };
+  const bool with_attention = state.range(2) != 0;
   openblas_set_num_threads(1);
   const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
-    for (const auto& layer : model.layers)
-      for (const Linear* linear : {&layer.query, &layer.key, &layer.value, &layer.attention_output,
-                                   &layer.intermediate, &layer.output})
+    for (const auto& layer : model.layers) {
+      for (const Linear* linear : {&layer.query, &layer.key, &layer.value})
         product(*linear);
+      if (with_attention) attention_products();
+      for (const Linear* linear : {&layer.attention_output, &layer.intermediate, &layer.output})
+        product(*linear);
+    }
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["cpu_ms_per_pass"] = (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BareProducts)
-    ->ArgsProduct({{16, 128, 512}, {1, 8}})
-    ->ArgNames({"L", "P"})
+    ->ArgsProduct({{16, 128, 512}, {1, 8}, {0, 1}})
+    ->ArgNames({"L", "P", "A"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
@@ -133,8 +160,12 @@ void BM_ReferenceFloat32(benchmark::State& state) {
 BENCHMARK(BM_ReferenceFloat32)->Arg(16)->Arg(128)->Arg(512)->ArgName("L")->UseManualTime()->Iterations(2)->Unit(
     benchmark::kMillisecond);
 
+// P = 0: planning for the machine's processors, as the program does.
 void BM_QueryOfTenWords(benchmark::State& state) {
-  BertEmbedder embedder(testing::shared_synthetic_model());
+  const auto processors = static_cast<unsigned>(state.range(0));
+  BertEmbedder embedder(testing::shared_synthetic_model(),
+                        processors == 0 ? system_parallelism() : with_processors(processors));
+  const double cpu_start = process_cpu_ms();
   std::vector<double> milliseconds;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -145,8 +176,10 @@ void BM_QueryOfTenWords(benchmark::State& state) {
   std::sort(milliseconds.begin(), milliseconds.end());
   state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
   state.counters["p95_ms"] = milliseconds[milliseconds.size() * 95 / 100];
+  state.counters["cpu_ms"] = (process_cpu_ms() - cpu_start) / static_cast<double>(milliseconds.size());
 }
-BENCHMARK(BM_QueryOfTenWords)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueryOfTenWords)->Arg(0)->Arg(1)->Arg(8)->ArgName("P")->Iterations(100)->Unit(
+    benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadModel(benchmark::State& state) {
   const auto& folder = testing::shared_synthetic_folder();

@@ -1,5 +1,5 @@
 // The Knowledge index and the model download: indexing notes from an empty
-// index with the real encoder on the synthetic model (beside bare
+// index with the real encoder on the synthetic model, 8 processors (beside bare
 // embed_passages of the same texts), the cadence floor of the passes with a
 // stand-in model, an idle pass over 10,000 notes of 20,000 chunks with the WAL
 // it writes, and fetching and verifying a weights-sized file from a loopback
@@ -75,8 +75,13 @@ std::shared_ptr<KnowledgeIndexer> indexer_over(const Vault& vault, std::shared_p
   return indexer;
 }
 
+// The real encoder on the synthetic model, planning for 8 processors.
 std::shared_ptr<const embed::Embedder> real_model() {
-  static auto model = std::make_shared<embed::BertEmbedder>(embed::testing::shared_synthetic_model());
+  static auto model = [] {
+    embed::Parallelism eight = embed::system_parallelism();
+    eight.processors = [] { return 8u; };
+    return std::make_shared<embed::BertEmbedder>(embed::testing::shared_synthetic_model(), eight);
+  }();
   return model;
 }
 
@@ -98,7 +103,8 @@ void report_progress_between_passes(KnowledgeIndexer& indexer, const Vault& vaul
   };
 }
 
-// The whole run from an empty index, passes 40 ms apart, with the real encoder.
+// The whole run from an empty index, passes 40 ms apart, with the real encoder
+// (each pass embeds up to kEmbedThreads notes at once).
 void BM_IndexFromEmpty(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();

@@ -57,46 +57,94 @@ inline float gelu_erf(float x) {
 
 inline float gelu(float t) { return t * 0.5f * (1.0f + gelu_erf(t * 0.70710678f)); }
 
+// GELU over columns [first, last) of each row of `stride` floats. Like the
+// softmax's rows it is also built for processors with 8-lane vectors and fused
+// multiply-adds, the build chosen when the program starts.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void gelu_columns(float* out, size_t rows, size_t stride, size_t first, size_t last) {
+  for (size_t r = 0; r < rows; ++r) {
+    float* row = out + r * stride;
+    for (size_t c = first; c < last; ++c) row[c] = gelu(row[c]);
+  }
+}
+
 // Columns [first, last) of the product, bias already in `out`.
 void product_columns(const Linear& layer, const float* x, size_t rows, float* out, size_t first, size_t last,
                      Activation activation) {
   if (first >= last) return;
   auto n = static_cast<blasint>(last - first);
-  blas().sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<blasint>(rows), n,
-              static_cast<blasint>(layer.in), 1.0f, x, static_cast<blasint>(layer.in),
-              layer.weight.data() + first * layer.in, static_cast<blasint>(layer.in), 1.0f, out + first,
-              static_cast<blasint>(layer.out));
-  if (activation == Activation::gelu) {
-    for (size_t r = 0; r < rows; ++r) {
-      float* row = out + r * layer.out;
-      for (size_t c = first; c < last; ++c) row[c] = gelu(row[c]);
-    }
-  }
+  blas().sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<blasint>(rows), n,
+              static_cast<blasint>(layer.in), 1.0f, x, static_cast<blasint>(layer.in), layer.weight.data() + first,
+              static_cast<blasint>(layer.out), 1.0f, out + first, static_cast<blasint>(layer.out));
+  if (activation == Activation::gelu) gelu_columns(out, rows, layer.out, first, last);
 }
 
-// The bias, plus `residual`'s row when there is one, in every row of `out`,
-// then the accumulating product, its output columns split into one slice per
-// product thread. Adding the residual before the product spares a pass over
-// the rows after it.
-void product_into(const Linear& layer, std::span<const float> x, size_t rows, std::span<float> out,
-                  const float* residual, const Parallelism& parallelism, ProductWorkers& workers,
-                  Activation activation) {
-  for (size_t r = 0; r < rows; ++r) {
-    float* row = out.data() + r * layer.out;
-    if (residual) {
-      const float* add = residual + r * layer.out;
-      for (size_t c = 0; c < layer.out; ++c) row[c] = layer.bias[c] + add[c];
-    } else {
-      std::copy(layer.bias.begin(), layer.bias.end(), row);
+// One product of a layer's input: where it goes, and the residual added in.
+struct Product {
+  const Linear* layer;
+  float* out;
+  const float* residual = nullptr;
+};
+
+// For each product the bias, plus `residual`'s row when there is one, in
+// every row of `out`; then the accumulating products, each one's output
+// columns split into one slice per product thread, all in one round of the
+// helpers. Adding the residual before the product spares a pass over the rows
+// after it; one round for the products of the same input spares the waits
+// between them.
+void products_into(std::span<const Product> products, const float* x, size_t rows, const Parallelism& parallelism,
+                   ProductWorkers& workers, Activation activation = Activation::none) {
+  for (const Product& product : products) {
+    const Linear& layer = *product.layer;
+    for (size_t r = 0; r < rows; ++r) {
+      float* row = product.out + r * layer.out;
+      if (product.residual) {
+        const float* add = product.residual + r * layer.out;
+        for (size_t c = 0; c < layer.out; ++c) row[c] = layer.bias[c] + add[c];
+      } else {
+        std::copy(layer.bias.begin(), layer.bias.end(), row);
+      }
     }
   }
   if (rows == 0) return;
-  unsigned slices = product_threads(parallelism.processors(), rows);
-  size_t width = (layer.out + slices - 1) / slices;
-  workers.run(slices, [&](unsigned slice) {
-    product_columns(layer, x.data(), rows, out.data(), std::min(layer.out, slice * width),
-                    std::min(layer.out, (slice + 1) * width), activation);
+  const unsigned slices = product_threads(parallelism.processors(), rows);
+  workers.run(slices * static_cast<unsigned>(products.size()), [&](unsigned s) {
+    const Product& product = products[s / slices];
+    const size_t out = product.layer->out, width = (out + slices - 1) / slices, slice = s % slices;
+    product_columns(*product.layer, x, rows, product.out, std::min(out, slice * width),
+                    std::min(out, (slice + 1) * width), activation);
   });
+}
+
+// One row of `rows` scores to their softmax, in place.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void softmax_row(float* s, size_t rows) {
+  // The greatest score, found in 8 lanes (the max is the same in any
+  // order); a score that is not a number is passed over.
+  float lanes[8];
+  std::fill_n(lanes, 8, std::numeric_limits<float>::lowest());
+  size_t j = 0;
+  for (; j + 8 <= rows; j += 8)
+    for (size_t l = 0; l < 8; ++l) lanes[l] = s[j + l] > lanes[l] ? s[j + l] : lanes[l];
+  float most = std::numeric_limits<float>::lowest();
+  for (; j < rows; ++j) most = s[j] > most ? s[j] : most;
+  for (float lane : lanes) most = lane > most ? lane : most;
+  // e^(s − max) and its sum in eight lanes, added in a fixed order: the
+  // same bits on every run, and a loop over the row that vectorises.
+  float sums[8] = {};
+  for (j = 0; j + 8 <= rows; j += 8) {
+    for (size_t l = 0; l < 8; ++l) {
+      const float e = softmax_exp(s[j + l] - most);
+      s[j + l] = e;
+      sums[l] += e;
+    }
+  }
+  float total = 0;
+  for (; j < rows; ++j) {
+    s[j] = softmax_exp(s[j] - most);
+    total += s[j];
+  }
+  for (float sum : sums) total += sum;
+  const float inverse = 1.0f / total;
+  for (j = 0; j < rows; ++j) s[j] *= inverse;
 }
 
 // Where head h's rows × head_size outputs go, and the floats between its rows.
@@ -118,71 +166,28 @@ void attend(const float* q, const float* k, const float* v, size_t first, size_t
     // Scores of every query position against every key position.
     blas().sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, d, scale, q + column, static_cast<blasint>(width),
                  k + column, static_cast<blasint>(width), 0.0f, weights, n);
-    for (size_t i = 0; i < rows; ++i) {
-      float* s = weights + i * rows;
-      // The greatest score, found in 8 lanes (the max is the same in any
-      // order); a score that is not a number is passed over.
-      float lanes[8];
-      std::fill_n(lanes, 8, std::numeric_limits<float>::lowest());
-      size_t j = 0;
-      for (; j + 8 <= rows; j += 8)
-        for (size_t l = 0; l < 8; ++l) lanes[l] = s[j + l] > lanes[l] ? s[j + l] : lanes[l];
-      float most = std::numeric_limits<float>::lowest();
-      for (; j < rows; ++j) most = s[j] > most ? s[j] : most;
-      for (float lane : lanes) most = lane > most ? lane : most;
-      // e^(s − max) and its sum in eight lanes, added in a fixed order: the
-      // same bits on every run, and a loop over the row that vectorises.
-      float sums[8] = {};
-      for (j = 0; j + 8 <= rows; j += 8) {
-        for (size_t l = 0; l < 8; ++l) {
-          const float e = softmax_exp(s[j + l] - most);
-          s[j + l] = e;
-          sums[l] += e;
-        }
-      }
-      float total = 0;
-      for (; j < rows; ++j) {
-        s[j] = softmax_exp(s[j] - most);
-        total += s[j];
-      }
-      for (float sum : sums) total += sum;
-      const float inverse = 1.0f / total;
-      for (j = 0; j < rows; ++j) s[j] *= inverse;
-    }
+    for (size_t i = 0; i < rows; ++i) softmax_row(weights + i * rows, rows);
     blas().sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, d, n, 1.0f, weights, n, v + column,
                  static_cast<blasint>(width), 0.0f, outputs.first + h * outputs.head_stride,
                  static_cast<blasint>(outputs.row_stride));
   }
 }
 
-// Self-attention of one layer, heads side by side: each worker writes its
-// heads' columns of `context` (rows × HIDDEN_SIZE) in place.
-std::expected<void, std::string> attention(const std::vector<float>& q, const std::vector<float>& k,
-                                           const std::vector<float>& v, size_t rows, const Parallelism& parallelism,
-                                           std::vector<std::vector<float>>& weights, std::vector<float>& context) {
-  unsigned workers = attention_workers(parallelism.processors());
-  unsigned per_worker = heads_per_worker(workers);
-  if (weights.size() < workers) weights.resize(workers);
-  std::vector<std::thread> threads;
-  threads.reserve(workers);
-  std::string failure;
-  for (unsigned t = 0; t < workers; ++t) {
-    auto started = parallelism.start_thread([&, t] {
-      size_t first = size_t{t} * per_worker;
-      size_t heads = first < HEAD_COUNT ? std::min<size_t>(per_worker, HEAD_COUNT - first) : 0;
-      weights[t].resize(rows * rows);
-      attend(q.data(), k.data(), v.data(), first, heads, HEAD_SIZE, rows, kAttentionScale, weights[t].data(),
-             {context.data() + first * HEAD_SIZE, HEAD_SIZE, HIDDEN_SIZE});
-    });
-    if (!started) {
-      failure = "cannot start an attention thread: " + started.error();
-      break;
-    }
-    threads.push_back(std::move(*started));
-  }
-  for (auto& thread : threads) thread.join();
-  if (!failure.empty()) return std::unexpected(failure);
-  return {};
+// Self-attention of one layer, heads side by side: each worker's slice of
+// heads writes its columns of `context` (rows × HIDDEN_SIZE) in place.
+void attention(const std::vector<float>& q, const std::vector<float>& k, const std::vector<float>& v, size_t rows,
+               const Parallelism& parallelism, ProductWorkers& workers, std::vector<std::vector<float>>& weights,
+               std::vector<float>& context) {
+  unsigned slices = attention_workers(parallelism.processors());
+  unsigned per_worker = heads_per_worker(slices);
+  if (weights.size() < slices) weights.resize(slices);
+  workers.run(slices, [&](unsigned t) {
+    size_t first = size_t{t} * per_worker;
+    size_t heads = first < HEAD_COUNT ? std::min<size_t>(per_worker, HEAD_COUNT - first) : 0;
+    weights[t].resize(rows * rows);
+    attend(q.data(), k.data(), v.data(), first, heads, HEAD_SIZE, rows, kAttentionScale, weights[t].data(),
+           {context.data() + first * HEAD_SIZE, HEAD_SIZE, HIDDEN_SIZE});
+  });
 }
 
 // The sum of a row's HIDDEN_SIZE floats in eight lanes, the lanes then added
@@ -216,7 +221,8 @@ std::vector<float> linear(const Linear& layer, std::span<const float> x, size_t 
   unsigned slices = product_threads(parallelism.processors(), rows);
   ProductWorkers workers(parallelism, slices - 1);
   std::vector<float> out(rows * layer.out);
-  product_into(layer, x, rows, out, nullptr, parallelism, workers, activation);
+  const Product product{&layer, out.data()};
+  products_into({&product, 1}, x.data(), rows, parallelism, workers, activation);
   return out;
 }
 
@@ -234,6 +240,12 @@ std::vector<float> attend_heads(std::span<const float> q, std::span<const float>
 
 std::expected<std::vector<float>, std::string> encode(const SentenceModel& model, std::span<const int32_t> ids,
                                                       const Parallelism& parallelism) {
+  ProductWorkers workers(parallelism, 0);
+  return encode(model, ids, parallelism, workers);
+}
+
+std::expected<std::vector<float>, std::string> encode(const SentenceModel& model, std::span<const int32_t> ids,
+                                                      const Parallelism& parallelism, ProductWorkers& workers) {
   const size_t rows = std::min(ids.size(), POSITION_COUNT);
   if (rows == 0) return std::unexpected("there are no tokens to encode");
   if (auto library = open_blas_library(); !library) return std::unexpected(library.error());
@@ -254,17 +266,18 @@ std::expected<std::vector<float>, std::string> encode(const SentenceModel& model
   std::vector<float> q(rows * HIDDEN_SIZE), k(q.size()), v(q.size()), context(q.size()), a(q.size());
   std::vector<float> h(rows * INTERMEDIATE_SIZE);
   std::vector<std::vector<float>> weights;
-  ProductWorkers workers(parallelism, product_threads(parallelism.processors(), rows) - 1);
-  auto linear = [&](const Linear& layer, std::span<const float> in, std::vector<float>& out,
+  // Attention's plan asks for the most threads: the caller is one of them.
+  if (auto started = workers.reserve(attention_workers(parallelism.processors()) - 1); !started)
+    return std::unexpected("cannot start an attention thread: " + started.error());
+  auto linear = [&](const Linear& layer, const std::vector<float>& in, std::vector<float>& out,
                     const float* residual = nullptr, Activation activation = Activation::none) {
-    product_into(layer, in, rows, out, residual, parallelism, workers, activation);
+    const Product product{&layer, out.data(), residual};
+    products_into({&product, 1}, in.data(), rows, parallelism, workers, activation);
   };
   for (const EncoderLayer& layer : model.layers) {
-    linear(layer.query, x, q);
-    linear(layer.key, x, k);
-    linear(layer.value, x, v);
-    if (auto done = attention(q, k, v, rows, parallelism, weights, context); !done)
-      return std::unexpected(done.error());
+    const Product qkv[] = {{&layer.query, q.data()}, {&layer.key, k.data()}, {&layer.value, v.data()}};
+    products_into(qkv, x.data(), rows, parallelism, workers);
+    attention(q, k, v, rows, parallelism, workers, weights, context);
     linear(layer.attention_output, context, a, x.data());
     layer_norm(a, layer.attention_norm);
     linear(layer.intermediate, a, h, nullptr, Activation::gelu);

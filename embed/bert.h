@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "embed/parallelism.h"
+#include "embed/product_workers.h"
 #include "embed/sentence_model.h"
 
 namespace mor::embed {
@@ -18,16 +19,21 @@ inline constexpr float kAttentionScale = 0.17677669f;  // 1 / sqrt(32)
 
 // The 384 floats of "[CLS]" after the last layer, from at most the first 512
 // ids. Fails only when an attention thread cannot start, or for an id the
-// embedding table lacks or an empty list (tokenize gives neither).
+// embedding table lacks or an empty list (tokenize gives neither). The helper
+// threads are started once for the pass.
 std::expected<std::vector<float>, std::string> encode(const SentenceModel& model, std::span<const int32_t> ids,
                                                       const Parallelism& parallelism = system_parallelism());
+// The same on helpers the caller keeps between passes: `workers` is given
+// the helpers the plan lacks, and is used by this encode alone while it runs.
+std::expected<std::vector<float>, std::string> encode(const SentenceModel& model, std::span<const int32_t> ids,
+                                                      const Parallelism& parallelism, ProductWorkers& workers);
 
 // Normalises each row of HIDDEN_SIZE floats in place.
 void layer_norm(std::span<float> rows, const LayerNorm& norm);
 
 enum class Activation { none, gelu };
 
-// rows × out floats: the bias, plus x × weightᵀ (an accumulating product);
+// rows × out floats: the bias, plus x times the weights (an accumulating product);
 // with `gelu` each value t then becomes t × 0.5 × (1 + erf(t / √2)). The
 // output columns are split over the product threads; a slice whose thread
 // cannot start is done on the caller, with the same call and the same bits.

@@ -10,7 +10,7 @@
 namespace mor::embed {
 
 BertEmbedder::BertEmbedder(std::shared_ptr<const SentenceModel> model, Parallelism parallelism)
-    : model_(std::move(model)), parallelism_(std::move(parallelism)) {}
+    : model_(std::move(model)), parallelism_(std::move(parallelism)), workers_(parallelism_) {}
 
 std::string BertEmbedder::model_id() const {
   return std::string(MODEL_REPO) + "@" + std::string(MODEL_REVISION.substr(0, 7));
@@ -20,7 +20,19 @@ size_t BertEmbedder::dimension() const { return HIDDEN_SIZE; }
 
 std::expected<std::vector<float>, std::string> BertEmbedder::embed_text(std::string_view text) const {
   auto ids = tokenize(*model_, text);
-  auto vector = encode(*model_, ids, parallelism_);
+  // Counted while it runs: the encodes under way share the processors, each
+  // product planning anew for its share as others start and end.
+  struct UnderWay {
+    std::atomic<unsigned>& count;
+    explicit UnderWay(std::atomic<unsigned>& c) : count(c) { ++count; }
+    ~UnderWay() { --count; }
+    UnderWay(const UnderWay&) = delete;
+    UnderWay& operator=(const UnderWay&) = delete;
+  } under_way(under_way_);
+  Parallelism share = parallelism_;
+  share.processors = [this] { return std::max(1u, parallelism_.processors() / std::max(1u, under_way_.load())); };
+  auto loan = workers_.borrow();
+  auto vector = encode(*model_, ids, share, *loan);
   if (!vector) return vector;
   double squares = 0;
   for (float value : *vector) squares += double{value} * value;

@@ -1,11 +1,17 @@
 // The loaded model behind the program's Embedder interface. Passages are
-// embedded as they are; a query gets QUERY_PREFIX in front.
+// embedded as they are; a query gets QUERY_PREFIX in front. Encodes keep their
+// helper threads between calls, and encodes under way at once plan each
+// product for their share of the processors (the index embeds several notes
+// side by side), which may change a vector's last bits, never more than the
+// encoder's tolerance.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string_view>
 
 #include "embed/embedder.h"
+#include "embed/kept_workers.h"
 #include "embed/parallelism.h"
 #include "embed/sentence_model.h"
 
@@ -33,6 +39,8 @@ class BertEmbedder : public Embedder {
 
   std::shared_ptr<const SentenceModel> model_;
   Parallelism parallelism_;
+  mutable KeptWorkers workers_;
+  mutable std::atomic<unsigned> under_way_{0};
 };
 
 // The shared, read-only handle the vault's embedder slot holds.

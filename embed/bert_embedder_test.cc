@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <thread>
+#include <mutex>
 
 #include "embed/bert.h"
 #include "embed/testing/reference_pass.h"
@@ -105,6 +109,40 @@ TEST(BertEmbedder, PassesOnTheEncodersFailure) {
   ASSERT_FALSE(vectors);
   EXPECT_EQ(vectors.error(), "cannot start an attention thread: no threads left");
   EXPECT_FALSE(embedder.embed_query_text("stone"));
+}
+
+TEST(BertEmbedder, KeepsItsHelperThreadsBetweenCallsAndSharesTheProcessorsWithEncodesUnderWay) {
+  // Four processors: an encode alone has one helper beside it; one of two under way has none.
+  std::atomic<int> started = 0;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool second_done = false;
+  Parallelism parallelism = system_parallelism();
+  parallelism.processors = [] { return 4u; };
+  parallelism.start_thread = [&](std::function<void()> work) -> std::expected<std::thread, std::string> {
+    if (++started == 1) {
+      // The first encode waits here, under way, until a second has been and gone.
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return second_done; });
+    }
+    return std::thread(std::move(work));
+  };
+  BertEmbedder embedder(shared_synthetic_model(), parallelism);
+  bool first_done = false;
+  std::thread first([&] { first_done = embedder.embed_query_text("stone").has_value(); });
+  while (started.load() == 0) std::this_thread::yield();
+  auto second = embedder.embed_passages({"stone"});
+  {
+    std::lock_guard lock(mutex);
+    second_done = true;
+  }
+  changed.notify_all();
+  first.join();
+  ASSERT_TRUE(first_done);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(started.load(), 1) << "the second encode planned for two processors: no helper";
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(embedder.embed_query_text("stone"));
+  EXPECT_EQ(started.load(), 1) << "later calls start no thread";
 }
 
 }  // namespace

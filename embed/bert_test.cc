@@ -87,13 +87,20 @@ TEST(Encoder, SpreadsAttentionOverWorkersByProcessorCount) {
   EXPECT_EQ(product_threads(16, 32), 4u);
 
   // Below 32 rows no product runs in parallel: every thread started is an
-  // attention worker, one set per layer.
+  // attention worker beside the caller, started once for all twelve layers.
+  // Helpers kept between passes are not started again.
   const auto& model = *shared_synthetic_model();
   auto ids = random_ids(2, 7);
   for (auto [processors, workers] : {std::pair{1u, 1}, {6u, 3}, {16u, 4}}) {
     std::atomic<int> started = 0;
-    ASSERT_TRUE(encode(model, ids, with_processors(processors, &started)));
-    EXPECT_EQ(started.load(), 12 * workers) << processors;
+    auto parallelism = with_processors(processors, &started);
+    ASSERT_TRUE(encode(model, ids, parallelism));
+    EXPECT_EQ(started.load(), workers - 1) << processors;
+    ProductWorkers kept(parallelism, 0);
+    ASSERT_TRUE(encode(model, ids, parallelism, kept));
+    ASSERT_TRUE(encode(model, ids, parallelism, kept));
+    EXPECT_EQ(started.load(), 2 * (workers - 1)) << processors;
+    EXPECT_EQ(kept.helpers(), static_cast<unsigned>(workers - 1)) << processors;
   }
 }
 

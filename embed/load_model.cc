@@ -22,7 +22,9 @@ std::expected<Linear, std::string> fetch_linear(const TensorTable& table, const 
   if (!weight) return std::unexpected(weight.error());
   auto bias = fetch(table, name + ".bias", {out});
   if (!bias) return std::unexpected(bias.error());
-  linear.weight = std::move(*weight);
+  linear.weight.resize(weight->size());
+  for (size_t o = 0; o < out; ++o)
+    for (size_t i = 0; i < in; ++i) linear.weight[i * out + o] = (*weight)[o * in + i];
   linear.bias = std::move(*bias);
   return linear;
 }

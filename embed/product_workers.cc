@@ -2,11 +2,21 @@
 
 namespace mor::embed {
 
-ProductWorkers::ProductWorkers(const Parallelism& parallelism, unsigned helpers) {
+ProductWorkers::ProductWorkers(const Parallelism& parallelism, unsigned helpers)
+    : start_thread_(parallelism.start_thread) {
   for (unsigned i = 0; i < helpers; ++i) {
-    auto started = parallelism.start_thread([this] { help(); });
+    auto started = start_thread_([this] { help(); });
     if (started) threads_.push_back(std::move(*started));
   }
+}
+
+std::expected<void, std::string> ProductWorkers::reserve(unsigned helpers) {
+  while (threads_.size() < helpers) {
+    auto started = start_thread_([this] { help(); });
+    if (!started) return std::unexpected(started.error());
+    threads_.push_back(std::move(*started));
+  }
+  return {};
 }
 
 ProductWorkers::~ProductWorkers() {

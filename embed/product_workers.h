@@ -1,12 +1,15 @@
-// Helper threads that one encode keeps for the slices of its dense products,
-// so that a product does not start threads of its own. Each encode has its
-// own, so concurrent encodes never wait on each other's work.
+// Helper threads that an encode keeps for the slices of its dense products
+// and its attention heads, so that neither starts threads of its own. An
+// encode uses one set at a time, never shared with a concurrent encode, so
+// concurrent encodes never wait on each other's work.
 #pragma once
 
 #include <cstdint>
 #include <condition_variable>
+#include <expected>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,6 +26,11 @@ class ProductWorkers {
   ProductWorkers(const ProductWorkers&) = delete;
   ProductWorkers& operator=(const ProductWorkers&) = delete;
 
+  // Starts threads until there are `helpers`; the first that cannot start
+  // says why, and those started before it stay.
+  std::expected<void, std::string> reserve(unsigned helpers);
+  unsigned helpers() const { return static_cast<unsigned>(threads_.size()); }
+
   // Runs work(0) … work(slices − 1), the caller taking part, and returns
   // when all are done. Which thread does a slice changes nothing in its result.
   void run(unsigned slices, const std::function<void(unsigned)>& work);
@@ -32,6 +40,7 @@ class ProductWorkers {
   // Does slices of round `round` while any are left unclaimed.
   void take_slices(uint64_t round);
 
+  std::function<std::expected<std::thread, std::string>(std::function<void()>)> start_thread_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;

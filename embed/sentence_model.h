@@ -28,7 +28,9 @@ struct Vocabulary {
 };
 
 struct Linear {
-  std::vector<float> weight;  // out rows of `in` floats
+  // `in` rows of `out` floats: the file's out × in, turned at load, so that a
+  // product reads it untransposed (quicker for few rows).
+  std::vector<float> weight;
   std::vector<float> bias;    // out floats
   size_t in = 0;
   size_t out = 0;

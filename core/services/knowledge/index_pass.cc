@@ -1,8 +1,12 @@
 #include "core/services/knowledge/index_pass.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/base/hash.h"
@@ -62,27 +66,50 @@ Result<std::vector<NoteToIndex>> read_pending_notes(sql::Connection& conn, const
   return notes;
 }
 
-// Embeds the chunks whose text changed, each note in one call.
-Status embed_changed_chunks(std::vector<NoteToIndex>& notes, const embed::Embedder& embedder) {
-  for (auto& note : notes) {
-    note.vectors.assign(note.chunks.size(), std::nullopt);
-    std::vector<size_t> ordinals;
-    std::vector<std::string> texts;
-    for (size_t i = 0; i < note.chunks.size(); ++i) {
-      auto stored = note.stored_hashes.find(static_cast<int64_t>(i));
-      if (stored != note.stored_hashes.end() && stored->second == sha256_hex(note.chunks[i].embed_text)) continue;
-      ordinals.push_back(i);
-      texts.push_back(note.chunks[i].embed_text);
-    }
-    if (texts.empty()) continue;
-    auto vectors = embedder.embed_passages(texts);
-    if (!vectors) return fail(CoreError::invalid(vectors.error()));
-    if (vectors->size() != texts.size()) return fail(CoreError::invalid(std::string(kWrongVectorSize)));
-    for (const auto& v : *vectors) {
-      if (v.size() != embedder.dimension()) return fail(CoreError::invalid(std::string(kWrongVectorSize)));
-    }
-    for (size_t k = 0; k < ordinals.size(); ++k) note.vectors[ordinals[k]] = std::move((*vectors)[k]);
+// Embeds the chunks of one note whose text changed, in one call.
+Status embed_note(NoteToIndex& note, const embed::Embedder& embedder) {
+  note.vectors.assign(note.chunks.size(), std::nullopt);
+  std::vector<size_t> ordinals;
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < note.chunks.size(); ++i) {
+    auto stored = note.stored_hashes.find(static_cast<int64_t>(i));
+    if (stored != note.stored_hashes.end() && stored->second == sha256_hex(note.chunks[i].embed_text)) continue;
+    ordinals.push_back(i);
+    texts.push_back(note.chunks[i].embed_text);
   }
+  if (texts.empty()) return {};
+  auto vectors = embedder.embed_passages(texts);
+  if (!vectors) return fail(CoreError::invalid(vectors.error()));
+  if (vectors->size() != texts.size()) return fail(CoreError::invalid(std::string(kWrongVectorSize)));
+  for (const auto& v : *vectors) {
+    if (v.size() != embedder.dimension()) return fail(CoreError::invalid(std::string(kWrongVectorSize)));
+  }
+  for (size_t k = 0; k < ordinals.size(); ++k) note.vectors[ordinals[k]] = std::move((*vectors)[k]);
+  return {};
+}
+
+// Embeds the notes side by side on up to kEmbedThreads threads, the caller
+// one of them (a thread that cannot start leaves its notes to the others);
+// the first note that fails, in the pass's order, is the pass's failure.
+Status embed_changed_chunks(std::vector<NoteToIndex>& notes, const embed::Embedder& embedder) {
+  std::vector<Status> outcomes(notes.size());
+  std::atomic<size_t> next = 0;
+  auto embed_notes = [&] {
+    for (size_t i = next++; i < notes.size(); i = next++) outcomes[i] = embed_note(notes[i], embedder);
+  };
+  const size_t threads = std::min<size_t>(notes.size(), std::clamp(std::thread::hardware_concurrency(), 1u, kEmbedThreads));
+  std::vector<std::thread> helpers;
+  helpers.reserve(threads);
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(embed_notes);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  embed_notes();
+  for (auto& helper : helpers) helper.join();
+  for (auto& outcome : outcomes) MOR_TRY(outcome);
   return {};
 }
 

@@ -1,8 +1,9 @@
 // One pass of the Knowledge index: the 16 newest notes whose first chunk has
 // no current vector of the model are read under the reader's lock, their
-// changed chunks embedded with no lock held, and their rows written in one
-// write transaction of their own with the sweep of rows whose notes left
-// Knowledge. The pass records no change and announces nothing.
+// changed chunks embedded with no lock held, several notes at once, and their
+// rows written in the notes' order in one write transaction of their own with
+// the sweep of rows whose notes left Knowledge. The pass records no change
+// and announces nothing.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,8 @@
 namespace mor {
 
 inline constexpr int64_t kNotesPerPass = 16;
+// The most notes a pass embeds at once.
+inline constexpr unsigned kEmbedThreads = 8;
 inline constexpr std::string_view kChunkerVersion = "1";
 inline constexpr std::string_view kIndexActorIdentity = "knowledge-index";
 inline constexpr std::string_view kWrongVectorSize = "the search model returned vectors of the wrong size";

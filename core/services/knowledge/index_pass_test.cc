@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "core/services/knowledge/index_test.h"
 #include "core/services/knowledge/rebuild_index.h"
@@ -154,6 +159,53 @@ TEST_F(IndexPassTest, ARebuildEmptiesTheIndexAndOnlyTheUserMayAsk) {
   EXPECT_EQ(batches_.size(), batches) << "a rebuild announces nothing";
   EXPECT_EQ(pass(model_).notes, 1u);
   EXPECT_EQ(model_.embedded_texts(), 2u) << "nothing is reused after a rebuild";
+}
+
+
+// A stand-in model whose first call waits (a few seconds at most) until
+// another is under way beside it, and which counts the most calls at once.
+class SideBySideEmbedder : public RecordingEmbedder {
+ public:
+  std::expected<std::vector<std::vector<float>>, std::string> embed_passages(
+      const std::vector<std::string>& texts) const override {
+    {
+      std::unique_lock lock(mutex_);
+      most_ = std::max(most_, ++under_way_);
+      changed_.notify_all();
+      changed_.wait_for(lock, std::chrono::seconds(5), [&] { return under_way_ >= 2 || met_; });
+      met_ = true;  // met, or waited long enough: no later call waits
+    }
+    auto out = RecordingEmbedder::embed_passages(texts);
+    std::lock_guard lock(mutex_);
+    --under_way_;
+    return out;
+  }
+  int most() const {
+    std::lock_guard lock(mutex_);
+    return most_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  mutable int under_way_ = 0;
+  mutable int most_ = 0;
+  mutable bool met_ = false;
+};
+
+TEST_F(IndexPassTest, APassEmbedsSeveralNotesAtOnceAndWritesThemAll) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: the notes go one by one";
+  std::vector<std::string> ids;
+  ids.reserve(16);
+  for (int i = 0; i < 16; ++i) ids.push_back(note("Note " + std::to_string(i), paragraphs(1 + i % 2, 'p'), kNow + i));
+  SideBySideEmbedder model;
+  auto r = run_index_pass(vault_, model);
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(r->notes, 16u);
+  EXPECT_GE(model.most(), 2);
+  EXPECT_LE(model.most(), static_cast<int>(kEmbedThreads));
+  EXPECT_EQ(model.take_calls().size(), 16u) << "one call a note";
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(rows("note_id = '" + ids[i] + "'"), 1 + i % 2) << i;
 }
 
 
