@@ -14,7 +14,7 @@ import { addNewNotebookEntries, NewNotebookItems, notebookPickerDialogs } from "
 import { readerDialogs } from "../views/reader";
 import { settingsDialogs } from "../views/settings";
 import { streamViewDialogs } from "../views/streamView";
-import { HeaderNotebooks, provideHeaderAttachments } from "./headerParts";
+import { HeaderNotebooks, HeaderProposals, provideHeaderAttachments } from "./headerParts";
 
 registerPanelType(contextPanelType);
 registerPanelType(notebookPanelType);
@@ -37,6 +37,7 @@ registerHeaderMenuItems("ai", ContextAiMenuItem);
 registerHeaderMenuItems("notebooks", NewNotebookItems);
 registerHeaderIndicator(ContextAiLoader);
 registerHeaderIndicator(HeaderNotebooks);
+registerHeaderIndicator(HeaderProposals);
 addNewNotebookEntries();
 
 installWhileDockMounted(installFileDropTarget);
