@@ -11,6 +11,7 @@ import { folderDialogs } from "../views/folderDialogs";
 import { inboxDialogs } from "../views/inbox";
 import { notebookPanelType } from "../views/notebookPanel";
 import { addNewNotebookEntries, NewNotebookItems, notebookPickerDialogs } from "../views/notebookPickers";
+import { proposalPanelType } from "../views/proposals";
 import { readerDialogs } from "../views/reader";
 import { settingsDialogs } from "../views/settings";
 import { streamViewDialogs } from "../views/streamView";
@@ -18,6 +19,7 @@ import { HeaderNotebooks, HeaderProposals, provideHeaderAttachments } from "./he
 
 registerPanelType(contextPanelType);
 registerPanelType(notebookPanelType);
+registerPanelType(proposalPanelType);
 
 for (const dialogs of [
   settingsDialogs,

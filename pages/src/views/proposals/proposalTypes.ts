@@ -1,14 +1,13 @@
 // The records the proposal commands answer, as the pages read them.
 
-export type ContextState = "deleted" | "archived";
-
 /** One context a proposal draws on. */
 export interface ProposalContext {
   context_id: string;
   /** "" when the context row is gone. */
   title: string;
   role: "origin" | "contributing" | string;
-  state: ContextState | null;
+  /** "deleted", "archived", or null for a live context. */
+  state: string | null;
 }
 
 /** One proposal in a list: the bell's notices and a context's proposals. */
