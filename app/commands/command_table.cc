@@ -41,6 +41,7 @@ CommandTable build_command_table() {
   register_settings_commands(table);
   register_notebook_commands(table);
   register_proposal_commands(table);
+  register_conversion_review_commands(table);
   register_work_commands(table);
   register_entry_commands(table);
   register_link_commands(table);

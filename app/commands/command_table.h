@@ -59,5 +59,6 @@ void register_ai_model_commands(CommandTable& table);
 void register_conversion_commands(CommandTable& table);
 void register_mcp_commands(CommandTable& table);
 void register_proposal_commands(CommandTable& table);
+void register_conversion_review_commands(CommandTable& table);
 
 }  // namespace mor::app
