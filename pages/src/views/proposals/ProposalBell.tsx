@@ -39,7 +39,7 @@ function NoticeEntry({ item }: { item: ProposalListItem }) {
     <MenuItem className="h-auto items-start py-1.5" onSelect={() => openProposal(item)}>
       <span className="flex min-w-0 flex-col" data-proposal-notice={item.id}>
         <span className="truncate font-medium">{item.title}</span>
-        <span className="truncate text-[11.5px] text-muted-foreground">{noticeLine(item)}</span>
+        <span className="whitespace-normal text-[11.5px] text-muted-foreground">{noticeLine(item)}</span>
         {item.preview !== "" && <span className="line-clamp-2 text-[11.5px] text-muted-foreground">{item.preview}</span>}
       </span>
     </MenuItem>
@@ -64,7 +64,7 @@ export function ProposalBell() {
     <Menu
       align="start"
       aria-label="New proposals from AI apps"
-      className="w-80"
+      className="w-96"
       trigger={<BellButton count={notices.length} />}
     >
       {notices.length === 0 ? (
