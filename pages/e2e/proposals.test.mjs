@@ -1,8 +1,8 @@
 // Proposals from an AI app in Chromium against a real command host: the app is registered through
 // the host's own commands and proposes through mor-mcp with the MCP SDK's client, as an AI app
 // does. The proposal shows in the bell, in the sidebar's counts and in the header of every context
-// it draws on; its panel marks it seen, arranges it, shows what the app wrote as inert text and
-// deletes one from its confirmation.
+// it draws on; its panel marks it seen, arranges it, shows what the app wrote as inert text, saves
+// it as a notebook that opens, and deletes another one from its confirmation.
 import assert from "node:assert/strict";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
@@ -156,6 +156,27 @@ test("a proposal is arranged, and deleted from its confirmation, which closes it
   await panel.waitFor({ state: "detached" });
   const listed = await ask("proposal_list", { context_id: harbour, include_archived: true });
   assert.equal(listed.find((p) => p.id === id).status, "discarded");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("saving a proposal makes a notebook that opens from the panel", async () => {
+  await ready();
+  const id = await propose({ title: "Mooring plan", notes: [{ title: "Buoys", text: "Check the buoys.", sources: [tideThought] }] });
+  const { page, problems, context } = await openMain();
+  await bell(page).click();
+  await page.locator(`[data-proposal-notice="${id}"]`).click();
+  const panel = panelOf(page, id);
+  await panel.getByRole("button", { name: "Save as notebook" }).click();
+  await toastWith(page, "Saved as a notebook. It is under the Notebooks of its contexts");
+  await panel.getByText("Saved as a notebook", { exact: true }).waitFor();
+  const saved = (await ask("proposal_list", { context_id: tides, include_archived: true })).find((p) => p.id === id);
+  assert.equal(saved.status, "applied");
+  assert.ok(saved.notebook_id);
+  await panel.getByRole("button", { name: "Open the notebook" }).click();
+  await page.locator(`[data-panel-type="exploration"] [data-notebook-view="${saved.notebook_id}"]`).waitFor();
+  const notebook = await ask("exploration_get", { id: saved.notebook_id });
+  assert.deepEqual(notebook.notes.map((n) => [n.title, n.body]), [["Buoys", "Check the buoys."]]);
   assert.deepEqual(problems, []);
   await context.close();
 });

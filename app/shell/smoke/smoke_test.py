@@ -943,6 +943,45 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_the_demo_proposal_opens_from_the_bell_and_is_saved_as_a_notebook(self):
+        data = self.desktop.data_dir("proposal")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE, ["--tutorial"])
+            driver.wait_for("return !!document.querySelector("
+                            "'[data-proposal-bell][aria-label=\"1 new proposal from AI apps\"]')", timeout=45)
+            # The bell's menu opens on a press, as Radix menus do.
+            driver.script("document.querySelector('[data-proposal-bell]').dispatchEvent(new PointerEvent("
+                          "'pointerdown', {bubbles: true, button: 0, pointerType: 'mouse'})); return true;")
+            title = driver.wait_for("const n = document.querySelector('[data-proposal-notice]');"
+                                    "return n && n.querySelector('span').textContent;")
+            driver.script("document.querySelector('[data-proposal-notice]').closest('[role=menuitem]').click();"
+                          "return true;")
+            shown = driver.wait_for(
+                "const p = document.querySelector('[data-proposal-panel]');"
+                "const tab = [...document.querySelectorAll('[data-panel-tab] .mor-tab-title')]"
+                "  .map((t) => t.textContent).find((t) => t.startsWith('Proposal'));"
+                "return p && tab && p.querySelectorAll('[data-proposal-section]').length > 0 && "
+                "  {tab, heading: p.querySelector('h2').textContent,"
+                "   sections: p.querySelectorAll('[data-proposal-section]').length};", timeout=45)
+            self.assertEqual(shown["heading"], title)
+            self.assertTrue(shown["tab"].startswith("Proposal: "), shown["tab"])
+            # Opened, it is seen: the bell drops it after its next refresh.
+            driver.wait_for("return !!document.querySelector('[data-proposal-bell][aria-label=\"Proposals from AI apps\"]')")
+            snapshot(driver, "moraine-proposal-panel.png")
+            driver.script("[...document.querySelectorAll('[data-proposal-panel] button')]"
+                          ".find((b) => b.textContent === 'Save as notebook').click(); return true;")
+            driver.wait_for("return [...document.querySelectorAll('[data-toast]')].some((t) => "
+                            "t.textContent.startsWith('Saved as a notebook. It is under the Notebooks of its contexts'))")
+            driver.script("[...document.querySelectorAll('[data-proposal-panel] button')]"
+                          ".find((b) => b.textContent === 'Open the notebook').click(); return true;")
+            driver.wait_for("return !!document.querySelector('[data-panel-type=exploration] [data-notebook-view]')",
+                            timeout=45)
+            snapshot(driver, "moraine-proposal-saved.png")
+            driver.stop()
+        finally:
+            driver.close()
+
     def test_the_main_window_opens_on_its_frame(self):
         data = self.desktop.data_dir("frame")
         driver = Driver(self.desktop.env(data))
