@@ -11,6 +11,7 @@ import { folderDialogs } from "../views/folderDialogs";
 import { inboxDialogs } from "../views/inbox";
 import { notebookPanelType } from "../views/notebookPanel";
 import { addNewNotebookEntries, NewNotebookItems, notebookPickerDialogs } from "../views/notebookPickers";
+import { BuildPromptMenuItem, promptBuilderDialogs } from "../views/promptBuilder";
 import { readerDialogs } from "../views/reader";
 import { settingsDialogs } from "../views/settings";
 import { streamViewDialogs } from "../views/streamView";
@@ -29,10 +30,12 @@ for (const dialogs of [
   readerDialogs,
   archiveDialogs,
   inboxDialogs,
+  promptBuilderDialogs,
 ])
   registerLazyDialogs(dialogs);
 
 provideHeaderAttachments();
+registerHeaderMenuItems("ai", BuildPromptMenuItem);
 registerHeaderMenuItems("ai", ContextAiMenuItem);
 registerHeaderMenuItems("notebooks", NewNotebookItems);
 registerHeaderIndicator(ContextAiLoader);
