@@ -6,6 +6,7 @@ import { registerPanelType } from "../frame/workspace/panelRegistry";
 import { archiveDialogs } from "../views/archive";
 import { installFileDropTarget, installScreenshotPaste } from "../views/attachments";
 import { ContextAiLoader, ContextAiMenuItem, contextAiDialogs } from "../views/contextAi";
+import { conversionDialogs, ConvertMenuItem } from "../views/conversion";
 import { contextPanelDialogs, contextPanelType, registerHeaderIndicator, registerHeaderMenuItems } from "../views/contextPanel";
 import { folderDialogs } from "../views/folderDialogs";
 import { inboxDialogs } from "../views/inbox";
@@ -31,10 +32,12 @@ for (const dialogs of [
   archiveDialogs,
   inboxDialogs,
   promptBuilderDialogs,
+  conversionDialogs,
 ])
   registerLazyDialogs(dialogs);
 
 provideHeaderAttachments();
+registerHeaderMenuItems("ai", ConvertMenuItem);
 registerHeaderMenuItems("ai", BuildPromptMenuItem);
 registerHeaderMenuItems("ai", ContextAiMenuItem);
 registerHeaderMenuItems("notebooks", NewNotebookItems);
