@@ -56,6 +56,7 @@ CommandTable build_command_table() {
   register_ai_policy_commands(table);
   register_ai_model_commands(table);
   register_conversion_commands(table);
+  register_draft_commands(table);
   register_mcp_commands(table);
   return table;
 }
