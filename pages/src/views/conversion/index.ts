@@ -10,6 +10,7 @@ export { ConvertMenuItem } from "./ConvertMenuItem";
 export { DraftSectionCard, type DraftSectionCardProps, type SectionArrangement, type SectionMove } from "./DraftSectionCard";
 export { DraftReview, type DraftReviewProps } from "./DraftReview";
 export { kDraftEditedEvent, sendDraftEdit, type ReplaceView } from "./draftCommands";
+export { conversionStatusText as conversionStatusLabel } from "./conversionTexts";
 export { shortTokens } from "./draftTexts";
 export type { DraftEdit, DraftSection, GenerationView } from "./generationView";
 export { lineDiff, type DiffLine } from "./lineDiff";
