@@ -180,3 +180,18 @@ test("saving a proposal makes a notebook that opens from the panel", async () =>
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("the Knowledge home lists a waiting proposal with its status, and opens it in its panel", async () => {
+  await ready();
+  const id = await propose({ title: "Dredging", notes: [{ title: "Silt", text: "Dredge the silt in spring.", sources: [stoneThought] }] });
+  const { page, problems, context } = await openMain();
+  await page.locator('[data-view-button="knowledge"]').click();
+  const row = page.locator(`[data-knowledge-conversion="${id}"]`);
+  await row.waitFor();
+  assert.equal(await row.textContent(), "Dredgingproposed by GullwingDraft ready for review");
+  await row.click();
+  await panelOf(page, id).locator("[data-proposal-section]").waitFor();
+  await page.locator(`[data-context-header="${harbour}"]`).waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
