@@ -960,12 +960,12 @@ class Smoke(unittest.TestCase):
             shown = driver.wait_for(
                 "const p = document.querySelector('[data-proposal-panel]');"
                 "const tab = [...document.querySelectorAll('[data-panel-tab] .mor-tab-title')]"
-                "  .map((t) => t.textContent).find((t) => t.startsWith('Proposal'));"
+                "  .map((t) => t.textContent).find((t) => t.startsWith('Proposal: '));"
                 "return p && tab && p.querySelectorAll('[data-proposal-section]').length > 0 && "
                 "  {tab, heading: p.querySelector('h2').textContent,"
                 "   sections: p.querySelectorAll('[data-proposal-section]').length};", timeout=45)
             self.assertEqual(shown["heading"], title)
-            self.assertTrue(shown["tab"].startswith("Proposal: "), shown["tab"])
+            self.assertTrue(("Proposal: " + title).startswith(shown["tab"].rstrip("\u2026")), shown["tab"])
             # Opened, it is seen: the bell drops it after its next refresh.
             driver.wait_for("return !!document.querySelector('[data-proposal-bell][aria-label=\"Proposals from AI apps\"]')")
             snapshot(driver, "moraine-proposal-panel.png")
