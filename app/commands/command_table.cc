@@ -55,6 +55,8 @@ CommandTable build_command_table() {
   register_ai_settings_commands(table);
   register_ai_policy_commands(table);
   register_ai_model_commands(table);
+  register_conversion_commands(table);
+  register_draft_commands(table);
   register_mcp_commands(table);
   return table;
 }

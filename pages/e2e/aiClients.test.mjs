@@ -8,20 +8,10 @@ import { execFileSync } from "node:child_process";
 import { existsSync, realpathSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
-import { artifactPath, harnessForFile, paths } from "./harness.mjs";
-import { startTestKeyring } from "./testKeyring.mjs";
+import { artifactPath, paths } from "./harness.mjs";
+import { harnessWithKeyring } from "./testKeyring.mjs";
 
-let keyring;
-const shared = harnessForFile({
-  before,
-  after,
-  assert,
-  hostEnv: async () => {
-    keyring = await startTestKeyring();
-    return keyring.env;
-  },
-});
-after(() => keyring?.stop());
+const shared = harnessWithKeyring({ before, after, assert });
 const ask = (cmd, args) => shared.ask(cmd, args);
 
 /** Turns a context's AI on in the host's vault, as the context's switch does. */

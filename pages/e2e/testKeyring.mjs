@@ -5,6 +5,7 @@ import { spawn } from "node:child_process";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { harnessForFile } from "./harness.mjs";
 
 const wrapper = join(resolve(dirname(fileURLToPath(import.meta.url)), "../.."), "ai/testing/with_test_keyring.sh");
 
@@ -28,4 +29,20 @@ export async function startTestKeyring() {
       await ended;
     },
   };
+}
+
+/** `harnessForFile` whose command host keeps its tokens in a private keyring, stopped after the file. */
+export function harnessWithKeyring({ before, after, assert }) {
+  let keyring;
+  const shared = harnessForFile({
+    before,
+    after,
+    assert,
+    hostEnv: async () => {
+      keyring = await startTestKeyring();
+      return keyring.env;
+    },
+  });
+  after(() => keyring?.stop());
+  return shared;
 }

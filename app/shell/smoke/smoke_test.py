@@ -943,6 +943,45 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_the_demo_proposal_opens_from_the_bell_and_is_saved_as_a_notebook(self):
+        data = self.desktop.data_dir("proposal")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE, ["--tutorial"])
+            driver.wait_for("return !!document.querySelector("
+                            "'[data-proposal-bell][aria-label=\"1 new proposal from AI apps\"]')", timeout=45)
+            # The bell's menu opens on a press, as Radix menus do.
+            driver.script("document.querySelector('[data-proposal-bell]').dispatchEvent(new PointerEvent("
+                          "'pointerdown', {bubbles: true, button: 0, pointerType: 'mouse'})); return true;")
+            title = driver.wait_for("const n = document.querySelector('[data-proposal-notice]');"
+                                    "return n && n.querySelector('span').textContent;")
+            driver.script("document.querySelector('[data-proposal-notice]').closest('[role=menuitem]').click();"
+                          "return true;")
+            shown = driver.wait_for(
+                "const p = document.querySelector('[data-proposal-panel]');"
+                "const tab = [...document.querySelectorAll('[data-panel-tab] .mor-tab-title')]"
+                "  .map((t) => t.textContent).find((t) => t.startsWith('Proposal: '));"
+                "return p && tab && p.querySelectorAll('[data-proposal-section]').length > 0 && "
+                "  {tab, heading: p.querySelector('h2').textContent,"
+                "   sections: p.querySelectorAll('[data-proposal-section]').length};", timeout=45)
+            self.assertEqual(shown["heading"], title)
+            self.assertTrue(("Proposal: " + title).startswith(shown["tab"].rstrip("\u2026")), shown["tab"])
+            # Opened, it is seen: the bell drops it after its next refresh.
+            driver.wait_for("return !!document.querySelector('[data-proposal-bell][aria-label=\"Proposals from AI apps\"]')")
+            snapshot(driver, "moraine-proposal-panel.png")
+            driver.script("[...document.querySelectorAll('[data-proposal-panel] button')]"
+                          ".find((b) => b.textContent === 'Save as notebook').click(); return true;")
+            driver.wait_for("return [...document.querySelectorAll('[data-toast]')].some((t) => "
+                            "t.textContent.startsWith('Saved as a notebook. It is under the Notebooks of its contexts'))")
+            driver.script("[...document.querySelectorAll('[data-proposal-panel] button')]"
+                          ".find((b) => b.textContent === 'Open the notebook').click(); return true;")
+            driver.wait_for("return !!document.querySelector('[data-panel-type=exploration] [data-notebook-view]')",
+                            timeout=45)
+            snapshot(driver, "moraine-proposal-saved.png")
+            driver.stop()
+        finally:
+            driver.close()
+
     def test_the_main_window_opens_on_its_frame(self):
         data = self.desktop.data_dir("frame")
         driver = Driver(self.desktop.env(data))
@@ -1197,6 +1236,56 @@ class Smoke(unittest.TestCase):
                 driver.stop()
             finally:
                 driver.close()
+
+    def test_a_prompt_built_from_picked_thoughts_is_copied_to_the_clipboard(self):
+        data = self.desktop.data_dir("build-prompt")
+        make_vault(data)
+        context = host_replies(data, [("context_create", {"input": {"title": "Glaze trials"}})])[0]
+        calls = [("context_switch", {"to": context["id"]})]
+        for text, kind in [("Which cone for the celadon?", "question"), ("Sieve the slip twice", "thought")]:
+            calls.append(("entry_add", {"input": {"context_id": context["id"], "kind": kind, "body": text,
+                                                  "parent_id": None}}))
+        host_replies(data, calls)
+        focus = ("const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]);"
+                 " if (!el) return false; el.focus(); return true;")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE)
+            driver.wait_for("return document.querySelectorAll('[data-stream-list] [data-entry]').length === 2")
+            driver.script("document.querySelector('[data-context-header] button[aria-label=\"Context actions\"]').focus();"
+                          " return true;")
+            driver.keys(("Enter",))
+            self.assertTrue(driver.wait_for("return !!document.querySelector('[role=menuitem]')"))
+            self.assertTrue(driver.script(focus, "[role=menuitem]", "Build prompt\u2026"))
+            driver.keys(("Enter",))
+            self.assertTrue(driver.wait_for("return !!document.querySelector('[data-prompt-bar]')"))
+            self.assertTrue(driver.script(focus, "[data-prompt-bar] button", "Select all visible"))
+            driver.keys(("Enter",))
+            self.assertTrue(driver.wait_for(
+                "return document.querySelector('[data-prompt-count]').textContent === '2 selected'"))
+            snapshot(driver, "moraine-prompt-bar.png")
+            self.assertTrue(driver.script(focus, "[data-prompt-bar] button", "Generate prompt"))
+            driver.keys(("Enter",))
+            self.assertTrue(driver.wait_for("return !!document.querySelector('[data-prompt-action]')"))
+            snapshot(driver, "moraine-prompt-choose.png")
+            self.assertTrue(driver.script(focus, "[data-dialog] button", "Default"))
+            driver.keys(("Enter",))
+            self.assertTrue(driver.wait_for("return !!document.querySelector('[data-prompt-text]')"))
+            shown = driver.script("return document.querySelector('[data-prompt-text]').value")
+            self.assertTrue(shown.endswith("Thoughts:\n\n- Question: Which cone for the celadon?\n- Sieve the slip twice\n"),
+                            shown)
+            driver.script("document.querySelector('[data-prompt-copy]').focus(); return true;")
+            driver.keys(("Enter",))
+            copied = driver.wait_for("return [...document.querySelectorAll('[data-toast]')]"
+                                     ".some((t) => t.textContent === 'Prompt copied')")
+            snapshot(driver, "moraine-prompt-copied.png")
+            self.assertTrue(copied, "the page did not say the prompt was copied")
+            pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env={"DISPLAY": self.desktop.display},
+                                    capture_output=True, text=True, timeout=10).stdout
+            self.assertEqual(pasted, shown)
+            driver.stop()
+        finally:
+            driver.close()
 
     def test_a_stream_with_highlights_in_light_and_dark(self):
         data = self.desktop.data_dir("stream")

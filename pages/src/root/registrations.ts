@@ -6,18 +6,22 @@ import { registerPanelType } from "../frame/workspace/panelRegistry";
 import { archiveDialogs } from "../views/archive";
 import { installFileDropTarget, installScreenshotPaste } from "../views/attachments";
 import { ContextAiLoader, ContextAiMenuItem, contextAiDialogs } from "../views/contextAi";
+import { conversionDialogs, ConvertMenuItem } from "../views/conversion";
 import { contextPanelDialogs, contextPanelType, registerHeaderIndicator, registerHeaderMenuItems } from "../views/contextPanel";
 import { folderDialogs } from "../views/folderDialogs";
 import { inboxDialogs } from "../views/inbox";
 import { notebookPanelType } from "../views/notebookPanel";
 import { addNewNotebookEntries, NewNotebookItems, notebookPickerDialogs } from "../views/notebookPickers";
+import { BuildPromptMenuItem, promptBuilderDialogs } from "../views/promptBuilder";
+import { proposalPanelType } from "../views/proposals";
 import { readerDialogs } from "../views/reader";
 import { settingsDialogs } from "../views/settings";
 import { streamViewDialogs } from "../views/streamView";
-import { HeaderNotebooks, provideHeaderAttachments } from "./headerParts";
+import { HeaderNotebooks, HeaderProposals, provideHeaderAttachments } from "./headerParts";
 
 registerPanelType(contextPanelType);
 registerPanelType(notebookPanelType);
+registerPanelType(proposalPanelType);
 
 for (const dialogs of [
   settingsDialogs,
@@ -29,14 +33,19 @@ for (const dialogs of [
   readerDialogs,
   archiveDialogs,
   inboxDialogs,
+  promptBuilderDialogs,
+  conversionDialogs,
 ])
   registerLazyDialogs(dialogs);
 
 provideHeaderAttachments();
+registerHeaderMenuItems("ai", ConvertMenuItem);
+registerHeaderMenuItems("ai", BuildPromptMenuItem);
 registerHeaderMenuItems("ai", ContextAiMenuItem);
 registerHeaderMenuItems("notebooks", NewNotebookItems);
 registerHeaderIndicator(ContextAiLoader);
 registerHeaderIndicator(HeaderNotebooks);
+registerHeaderIndicator(HeaderProposals);
 addNewNotebookEntries();
 
 installWhileDockMounted(installFileDropTarget);

@@ -45,7 +45,7 @@ export interface DialogFieldsByType {
   "view-checkpoint": { id: Id };
   convert: { contextId?: Id | null; conversionId?: Id | null; notebookId?: Id | null };
   settings: { section?: string | null };
-  "build-prompt": { thoughts: unknown[] };
+  "build-prompt": { thoughts: string };
   "open-beside": Record<never, never>;
 }
 

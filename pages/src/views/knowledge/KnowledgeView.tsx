@@ -4,7 +4,7 @@ import { Input } from "../../frame/controls/Input";
 import { KnowledgeHome } from "./KnowledgeHome";
 import { KnowledgeNotice } from "./KnowledgeNotice";
 import { KnowledgeResults } from "./KnowledgeResults";
-import { takeStoredQuery, useKnowledgeNotebooks, useKnowledgeSearch, useKnowledgeState } from "./useKnowledgeData";
+import { takeStoredQuery, useKnowledgeConversions, useKnowledgeNotebooks, useKnowledgeSearch, useKnowledgeState } from "./useKnowledgeData";
 
 function SearchIcon() {
   return (
@@ -19,6 +19,7 @@ export function KnowledgeView() {
   const [text, setText] = useState(takeStoredQuery);
   const { state, reload } = useKnowledgeState();
   const notebooks = useKnowledgeNotebooks();
+  const conversions = useKnowledgeConversions();
   const reply = useKnowledgeSearch(text, state);
   const blank = text.trim() === "";
   return (
@@ -47,7 +48,7 @@ export function KnowledgeView() {
           </label>
           <KnowledgeNotice state={state} reload={reload} />
         </div>
-        {blank ? <KnowledgeHome notebooks={notebooks} /> : <KnowledgeResults text={text} reply={reply} />}
+        {blank ? <KnowledgeHome notebooks={notebooks} conversions={conversions} /> : <KnowledgeResults text={text} reply={reply} />}
       </div>
     </div>
   );

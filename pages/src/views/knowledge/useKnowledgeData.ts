@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { CommandClient } from "../../frame/commands/commandClient";
 import { useDataStore } from "../../frame/store/dataStore";
 import type { NotebookListItem } from "../notebookPickers";
+import type { ConversionListItem } from "./conversionRows";
 import { kFailedSearchReply, knowledgePolling, type KnowledgeSearchReply, type KnowledgeState } from "./knowledgeRules";
 
 export const kSearchDelayMs = 120;
@@ -65,6 +66,18 @@ export function useKnowledgeState(): { state: KnowledgeState | null; reload: () 
     return () => clearInterval(timer);
   }, [polling, reload]);
   return { state, reload };
+}
+
+/** The conversions running, waiting for review, stopped or failed. */
+export function useKnowledgeConversions(): ConversionListItem[] {
+  const stamp = useDataStore((s) => s.stamps.knowledge);
+  const [list, setList] = useState<ConversionListItem[]>([]);
+  useStampedLoad(
+    stamp,
+    () => CommandClient.conversion.list(false),
+    (reply) => Array.isArray(reply) && setList(reply as ConversionListItem[]),
+  );
+  return list;
 }
 
 export function useKnowledgeNotebooks(): NotebookListItem[] {

@@ -1,2 +1,4 @@
 // The notebook panel type.
 export { notebookPanelType } from "./notebookPanelType";
+export { openSource, SourceLinks, sourceLabel, sourcesSummary, type SourceView } from "./NoteSources";
+export { isLiveSourceContext, sourceContextLabel, type SourceContextRow } from "./FedByBar";

@@ -12,6 +12,7 @@ import { AiClientsSettings } from "./aiClients/AiClientsSettings";
 import { AppearanceSection } from "./AppearanceSection";
 import { GlobalShortcutsSection } from "./GlobalShortcutsSection";
 import { KeyboardShortcutsSection } from "./KeyboardShortcutsSection";
+import { PromptSettingsSection } from "./PromptSettingsSection";
 import { RecentlyDeletedSection } from "./RecentlyDeletedSection";
 import { FontSizeSection, ZoomSection } from "./ScaleSections";
 import { createSettingsData } from "./settingsData";
@@ -21,7 +22,7 @@ import { YourDataSection } from "./YourDataSection";
 
 export type SettingsDialogProps = DialogFields<"settings">;
 
-export function SettingsDialog(_props: SettingsDialogProps) {
+export function SettingsDialog({ section }: SettingsDialogProps) {
   const { store, actions } = useMemo(() => createSettingsData(CommandClient, toast), []);
   const view = useStore(store, (s) => s.view);
   const vault = useStore(store, (s) => s.vault);
@@ -49,6 +50,7 @@ export function SettingsDialog(_props: SettingsDialogProps) {
         <ZoomSection />
         <FontSizeSection />
         <KeyboardShortcutsSection />
+        <PromptSettingsSection shown={section === "build-prompt"} />
         <AiConnectionsSection />
         <AiClientsSettings />
         <YourDataSection view={view} vault={vault} actions={actions} />

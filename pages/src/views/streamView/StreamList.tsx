@@ -16,6 +16,7 @@ import { measurePlace, nearBottom, restorePlace, toBottom } from "./scrollPlace"
 import { kScrollLatestEvent } from "../../frame/stream/streamEvents";
 import { buildStreamItems, dayLabel, groupItems, kNoItemFilter, type StreamCheckpoint, type StreamItem, type StreamRef } from "./streamItems";
 import { ThoughtRow } from "./ThoughtRow";
+import { PromptBar, useSelectingIn, visibleThoughtIds } from "../promptBuilder";
 import { asThought } from "../../frame/stream/thoughtTypes";
 import { filterSignature, serverFilter, treeFilterOptions, viewFilterFromServer, type ViewFilter } from "../../frame/stream/viewFilter";
 
@@ -284,51 +285,64 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
     return () => window.removeEventListener(kScrollLatestEvent, onLatest);
   }, [contextId, panelId]);
 
+  // While this context's thoughts are picked for a prompt, its bar works on what the list shows.
+  const selecting = useSelectingIn(contextId);
+  const visible = useMemo(() => {
+    if (!selecting) return [];
+    const tops = items.flatMap((it) => (it.type === "thought" ? [it.entry] : []));
+    return visibleThoughtIds(tops, tree, filtered ? () => true : (id) => openBranches.isOpen(id));
+    // The branches' version stands for the open set.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [selecting, items, tree, filtered, branchesVersion]);
+
   const empty = items.length === 0 && !win.older && !win.newer;
   const button = win.newer ? kJumpLatest : newCount > 0 ? newText(newCount) : null;
   return (
-    <div className="relative min-h-0 flex-1">
-      <div ref={box} className="@container/stream h-full overflow-y-auto px-3" onScroll={onScroll} data-stream-list={contextId}>
-        <ReaderModeContext.Provider value={readerOn}>
-        <div ref={topMarker} data-load-marker="older" />
-        {data.loadingOlder && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingOlder}</p>}
-        {empty && <EmptyStream filtered={filtered} />}
-        {drawn.map((it, i) => {
-          const g = groups[i];
-          return (
-            <Fragment key={it.key}>
-              {g.newDay && (
-                <div className="mor-day-header sticky top-0 bg-background py-1 text-center text-[11px] font-medium text-muted-foreground">
-                  {dayLabel(it.created_at)}
-                </div>
-              )}
-              <div data-item-key={it.key} data-item-cursor={it.cursor} className={g.gap ? "mt-3" : undefined}>
-                {g.separator && <hr className="mb-2 border-border/60" />}
-                {it.type === "thought" ? (
-                  <ThoughtRow entry={asThought(it.entry)} tree={tree} contextId={contextId} depth={0} start={g.start} />
-                ) : it.type === "file" ? (
-                  <FileRow file={it.ref} />
-                ) : (
-                  <CheckpointRow checkpoint={it.checkpoint} />
+    <>
+      <div className="relative min-h-0 flex-1">
+        <div ref={box} className="@container/stream h-full overflow-y-auto px-3" onScroll={onScroll} data-stream-list={contextId}>
+          <ReaderModeContext.Provider value={readerOn}>
+          <div ref={topMarker} data-load-marker="older" />
+          {data.loadingOlder && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingOlder}</p>}
+          {empty && <EmptyStream filtered={filtered} />}
+          {drawn.map((it, i) => {
+            const g = groups[i];
+            return (
+              <Fragment key={it.key}>
+                {g.newDay && (
+                  <div className="mor-day-header sticky top-0 bg-background py-1 text-center text-[11px] font-medium text-muted-foreground">
+                    {dayLabel(it.created_at)}
+                  </div>
                 )}
-              </div>
-            </Fragment>
-          );
-        })}
-        {data.loadingNewer && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingNewer}</p>}
-        <div ref={bottomMarker} data-load-marker="newer" className="h-2" />
-        </ReaderModeContext.Provider>
+                <div data-item-key={it.key} data-item-cursor={it.cursor} className={g.gap ? "mt-3" : undefined}>
+                  {g.separator && <hr className="mb-2 border-border/60" />}
+                  {it.type === "thought" ? (
+                    <ThoughtRow entry={asThought(it.entry)} tree={tree} contextId={contextId} depth={0} start={g.start} />
+                  ) : it.type === "file" ? (
+                    <FileRow file={it.ref} />
+                  ) : (
+                    <CheckpointRow checkpoint={it.checkpoint} />
+                  )}
+                </div>
+              </Fragment>
+            );
+          })}
+          {data.loadingNewer && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingNewer}</p>}
+          <div ref={bottomMarker} data-load-marker="newer" className="h-2" />
+          </ReaderModeContext.Provider>
+        </div>
+        {button && (
+          <button
+            type="button"
+            className="absolute bottom-3 left-1/2 -translate-x-1/2 rounded-full border border-border bg-surface px-3 py-1 text-xs shadow-md"
+            onClick={jumpLatest}
+            data-jump-latest=""
+          >
+            {button}
+          </button>
+        )}
       </div>
-      {button && (
-        <button
-          type="button"
-          className="absolute bottom-3 left-1/2 -translate-x-1/2 rounded-full border border-border bg-surface px-3 py-1 text-xs shadow-md"
-          onClick={jumpLatest}
-          data-jump-latest=""
-        >
-          {button}
-        </button>
-      )}
-    </div>
+      {selecting && <PromptBar visible={visible} />}
+    </>
   );
 }

@@ -16,6 +16,7 @@ import { AnswerRow } from "./AnswerRow";
 import { editDrafts } from "../../frame/stream/editDrafts";
 import { linkChips } from "./linkChips";
 import { NotebookButton, NotebooksChip } from "../notebookPickers";
+import { PromptSelectToggle, useSelectingIn } from "../promptBuilder";
 import { ProgressStepToggle } from "./StepToggle";
 import { thoughtActions } from "./thoughtActions";
 import { ThoughtEditor } from "./ThoughtEditor";
@@ -170,6 +171,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
   const along = tree.movedAlong(e.id);
   const moved = e.moved_to !== null;
   const [branchOpen, setBranchOpen] = useBranchOpen(e.id, tree.filtered);
+  const selecting = useSelectingIn(contextId);
   const [answering, setAnswering] = useState(false);
   const [addingBelow, setAddingBelow] = useState(false);
   const addressed = (e.kind === "thought" || e.kind === "observation") && e.considered;
@@ -253,7 +255,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
         <div className="col-start-1 row-start-1 flex justify-center pt-1">
           <Marker entry={e} along={along} />
         </div>
-        <div className={"col-start-2 row-start-1 min-w-0 " + style} data-row-text="">
+        <div className={"col-start-2 row-start-1 min-w-0 " + style + (selecting ? " pr-24" : "")} data-row-text="">
           {editing ? (
             <ThoughtEditor id={e.id} body={e.body} />
           ) : (
@@ -302,35 +304,41 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
           )}
         </div>
         <div className="pointer-events-none absolute right-0 top-0 z-[1] flex">
-          <div className={kActionsClass}>
-            {moved ? (
-              <Button size="sm" variant="ghost" onClick={() => void thoughtActions.restoreMoved(e.id)}>
-                Restore here
-              </Button>
-            ) : (
-              actionsArmed && (
-                <>
-                  {tree.nested && (
-                    <Button variant="ghost" size="icon" aria-label="Add thought below" title="Add thought below" onClick={openBelow}>
-                      ↳
-                    </Button>
-                  )}
-                  <KindToggles entry={e} />
-                  <NotebookButton thought={e} />
-                </>
-              )
-            )}
-            <ThoughtMenu
-              entry={e}
-              contextId={contextId}
-              below={below}
-              answers={answers.length}
-              nested={tree.nested}
-              onAnswer={() => setAnswering(true)}
-              onAddBelow={openBelow}
-            />
-            {!start && <RowTime at={e.created_at} className={"px-1 opacity-0 " + kShown} />}
-          </div>
+          {selecting ? (
+            <div className="pointer-events-auto rounded-md bg-surface">
+              <PromptSelectToggle id={e.id} />
+            </div>
+          ) : (
+            <div className={kActionsClass}>
+              {moved ? (
+                <Button size="sm" variant="ghost" onClick={() => void thoughtActions.restoreMoved(e.id)}>
+                  Restore here
+                </Button>
+              ) : (
+                actionsArmed && (
+                  <>
+                    {tree.nested && (
+                      <Button variant="ghost" size="icon" aria-label="Add thought below" title="Add thought below" onClick={openBelow}>
+                        ↳
+                      </Button>
+                    )}
+                    <KindToggles entry={e} />
+                    <NotebookButton thought={e} />
+                  </>
+                )
+              )}
+              <ThoughtMenu
+                entry={e}
+                contextId={contextId}
+                below={below}
+                answers={answers.length}
+                nested={tree.nested}
+                onAnswer={() => setAnswering(true)}
+                onAddBelow={openBelow}
+              />
+              {!start && <RowTime at={e.created_at} className={"px-1 opacity-0 " + kShown} />}
+            </div>
+          )}
           {start && <TimeRoom at={e.created_at} />}
         </div>
       </div>
