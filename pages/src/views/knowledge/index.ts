@@ -1,2 +1,3 @@
 // The Knowledge view.
 export { KnowledgeView } from "./KnowledgeView";
+export { kKnowledgeSearchedEvent, kKnowledgeSourceEvent } from "./useKnowledgeData";
