@@ -12,8 +12,9 @@ import { inboxDialogs } from "../views/inbox";
 import { notebookPanelType } from "../views/notebookPanel";
 import { addNewNotebookEntries, NewNotebookItems, notebookPickerDialogs } from "../views/notebookPickers";
 import { readerDialogs } from "../views/reader";
-import { settingsDialogs } from "../views/settings";
+import { registerReadFromFirstChapter, settingsDialogs } from "../views/settings";
 import { streamViewDialogs } from "../views/streamView";
+import { readFromFirstChapter } from "../views/tutorial";
 import { HeaderNotebooks, provideHeaderAttachments } from "./headerParts";
 
 registerPanelType(contextPanelType);
@@ -38,6 +39,7 @@ registerHeaderMenuItems("notebooks", NewNotebookItems);
 registerHeaderIndicator(ContextAiLoader);
 registerHeaderIndicator(HeaderNotebooks);
 addNewNotebookEntries();
+registerReadFromFirstChapter(readFromFirstChapter);
 
 installWhileDockMounted(installFileDropTarget);
 installWhileDockMounted(installScreenshotPaste);

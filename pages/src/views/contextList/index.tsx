@@ -5,7 +5,6 @@ import { ContextTree } from "./ContextTree";
 
 export { StartView } from "./StartView";
 export { contextPreview } from "./treeModel";
-export { kContextDroppedEvent } from "./dragController";
 
 export function ContextList() {
   return (

@@ -1,3 +1,2 @@
 // The Knowledge view.
 export { KnowledgeView } from "./KnowledgeView";
-export { kKnowledgeSearchedEvent, kKnowledgeSourceEvent } from "./useKnowledgeData";

@@ -28,3 +28,4 @@ export { dispatchRegisteredShortcut } from "./registeredShortcuts";
 export { createWrapStore, kWrapKey, useWrap, wrapStore, type WrapState, type WrapStore } from "./wrapStore";
 export { type SettingsView, type TrashItem, type VaultFacts } from "./settingsTypes";
 export { createTutorialActions, kTutorialOfferKey, type TutorialActions } from "./tutorialActions";
+export { registerReadFromFirstChapter } from "./tutorialGuideLink";

@@ -1,20 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
-import { createStore } from "zustand/vanilla";
 import type { ChangeEvent } from "../../frame/changes/changeTypes";
-import type { PanelStreamState } from "../../frame/sessions/panelStreams";
-import type { StreamSessionState, StreamSession } from "../../frame/sessions/streamSessions";
-import { createDataStore } from "../../frame/store/dataStore";
-import { createUiStore } from "../../frame/ui/uiStore";
-import type { ReadingMark } from "../../frame/workspace/readingMarks";
+import type { StreamSession } from "../../frame/sessions/streamSessions";
 import type { PanelInstance } from "../../frame/workspace/workspace";
-import { createWorkspaceStore } from "../../frame/workspace/workspaceStore";
 import type { TutorialEvent } from "./storyTypes";
-import { startTutorialWatcher, type PromptBuilderSource, type WatcherSources } from "./watcher";
-
-type Listener = (events: ChangeEvent[], overflow: boolean) => void;
+import { fakeSources } from "./fakeSources";
+import { startTutorialWatcher, type PromptBuilderSource } from "./watcher";
 
 function rig(listNotebooks: () => Promise<unknown> = async () => []) {
-  const listeners: Listener[] = [];
   let promptListener = () => {};
   const prompt = { selected: 0, actions: ["a1"] };
   const promptSource: PromptBuilderSource = {
@@ -22,19 +14,7 @@ function rig(listNotebooks: () => Promise<unknown> = async () => []) {
     selected: () => prompt.selected,
     actionIds: () => prompt.actions,
   };
-  const sources: WatcherSources = {
-    ui: createUiStore(),
-    data: createDataStore({} as never),
-    workspace: createWorkspaceStore(),
-    readingMarks: createStore<{ marks: Record<string, ReadingMark> }>(() => ({ marks: {} })),
-    branches: createStore(() => ({ version: 0 })),
-    mainStream: createStore<StreamSessionState>(() => ({ session: null })),
-    panelStreams: createStore<PanelStreamState>(() => ({ streams: {} })),
-    prompt: promptSource,
-    onChanges: (l) => (listeners.push(l), () => listeners.splice(listeners.indexOf(l), 1)),
-    listNotebooks,
-    events: new EventTarget(),
-  };
+  const { sources, listeners, changes } = fakeSources(listNotebooks, promptSource);
   sources.data.setState({
     contexts: [
       { id: "d", title: "Build a desktop app" },
@@ -43,7 +23,6 @@ function rig(listNotebooks: () => Promise<unknown> = async () => []) {
   });
   const seen: TutorialEvent[] = [];
   const stop = startTutorialWatcher(sources, (e) => seen.push(e));
-  const changes = (events: ChangeEvent[]) => listeners.forEach((l) => l(events, false));
   const kinds = () => seen.map((e) => e.kind);
   return { sources, seen, stop, changes, kinds, prompt, promptChanged: () => promptListener(), listeners };
 }

@@ -12,11 +12,12 @@ import type { ReadingMark } from "../../frame/workspace/readingMarks";
 import { eventsFromChanges } from "./eventsFromChanges";
 import { watchKnowledge } from "./knowledgeWatch";
 import type { NowSnapshot, TutorialEvent } from "./storyTypes";
-import { kContextDroppedEvent } from "../contextList";
-import { kKnowledgeSearchedEvent, kKnowledgeSourceEvent } from "../knowledge";
-
-/** Sent by the draft review after a section was edited. */
-export const kDraftEdited = "mor:draft-edited";
+import {
+  kContextDroppedEvent,
+  kDraftEditedEvent,
+  kKnowledgeSearchedEvent,
+  kKnowledgeSourceEvent,
+} from "../../frame/ui/pageEvents";
 
 /** What the prompt builder shows the tour: how many thoughts are selected, and the Build prompt actions. */
 export interface PromptBuilderSource {
@@ -147,7 +148,7 @@ export function startTutorialWatcher(sources: WatcherSources, feed: (event: Tuto
     [kContextDroppedEvent, () => ({ kind: "context-dropped", id: lastContextPanel ?? sources.workspace.getState().activeId })],
     [kKnowledgeSearchedEvent, () => ({ kind: "searched" })],
     [kKnowledgeSourceEvent, () => ({ kind: "source-followed" })],
-    [kDraftEdited, () => ({ kind: "proposal-changed" })],
+    [kDraftEditedEvent, () => ({ kind: "proposal-changed" })],
   ];
   for (const [name, make] of windowEvents) {
     const listener = () => emit(make());
