@@ -41,6 +41,7 @@ CommandTable build_command_table() {
   register_settings_commands(table);
   register_notebook_commands(table);
   register_proposal_commands(table);
+  register_conversion_review_commands(table);
   register_work_commands(table);
   register_entry_commands(table);
   register_link_commands(table);
@@ -54,6 +55,7 @@ CommandTable build_command_table() {
   register_ai_settings_commands(table);
   register_ai_policy_commands(table);
   register_ai_model_commands(table);
+  register_conversion_commands(table);
   register_mcp_commands(table);
   return table;
 }

@@ -56,7 +56,9 @@ void register_search_commands(CommandTable& table);
 void register_ai_settings_commands(CommandTable& table);
 void register_ai_policy_commands(CommandTable& table);
 void register_ai_model_commands(CommandTable& table);
+void register_conversion_commands(CommandTable& table);
 void register_mcp_commands(CommandTable& table);
 void register_proposal_commands(CommandTable& table);
+void register_conversion_review_commands(CommandTable& table);
 
 }  // namespace mor::app

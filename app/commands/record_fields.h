@@ -73,6 +73,15 @@ class RecordFields {
     return std::optional<T>(std::move(value));
   }
 
+  // As `optional`, but only an absent field is not given: a null is the wrong type.
+  template <class T>
+  std::expected<std::optional<T>, std::string> optional_not_null(std::string_view field) const {
+    auto it = object_->find(field);
+    if (it == object_->end()) return std::optional<T>{};
+    MOR_ASSIGN(T value, decode<T>(field, *it));
+    return std::optional<T>(std::move(value));
+  }
+
  private:
   explicit RecordFields(const Json& object) : object_(&object) {}
   explicit RecordFields(std::shared_ptr<const Json> owned) : owned_(std::move(owned)), object_(owned_.get()) {}

@@ -127,10 +127,23 @@ TEST(HostArgs, TheDataFolderIsRequired) {
   using Args = std::vector<const char*>;
   auto ok = parse_host_args(Args{"--data-dir", "/tmp/x"});
   ASSERT_TRUE(ok);
-  EXPECT_EQ(*ok, "/tmp/x");
+  EXPECT_EQ(ok->data_dir, "/tmp/x");
+  EXPECT_FALSE(ok->tutorial);
   for (const Args& bad : {Args{}, Args{"--data-dir"}, Args{"--data-dir", ""}, Args{"--data-dir", "/tmp/\xff"},
-                          Args{"--data-dir=/tmp/x"}, Args{"--data-dir", "/a", "extra"}, Args{"--Data-dir", "/a"}})
-    EXPECT_FALSE(parse_host_args(bad));
+                          Args{"--data-dir=/tmp/x"}, Args{"--data-dir", "/a", "extra"}, Args{"--Data-dir", "/a"},
+                          Args{"--tutorial"}, Args{"--data-dir", "/a", "--tutorial", "--tutorial"},
+                          Args{"--data-dir", "/a", "--data-dir", "/b"}, Args{"--data-dir", "/a", "--tutorial-reset"}})
+    EXPECT_FALSE(parse_host_args(bad)) << bad.size();
+}
+
+TEST(HostArgs, TheTutorialSwitchGoesEitherSideOfTheFolder) {
+  using Args = std::vector<const char*>;
+  for (const Args& args : {Args{"--data-dir", "/tmp/x", "--tutorial"}, Args{"--tutorial", "--data-dir", "/tmp/x"}}) {
+    auto ok = parse_host_args(args);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->data_dir, "/tmp/x");
+    EXPECT_TRUE(ok->tutorial);
+  }
 }
 
 }  // namespace

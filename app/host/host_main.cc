@@ -1,5 +1,7 @@
 // moraine-host: the program's commands without windows, for tests. It runs
-// the same setup as `moraine` with MOR_DATA_DIR set to the given folder, then
+// the same setup as `moraine` with MOR_DATA_DIR set to the given folder (with
+// `--tutorial`, as `moraine --tutorial` does: the tutorial's folder under it,
+// its demo vault seeded when new), then
 // answers JSON-line calls on standard input (see host_request.h) until the
 // input ends, finishes the calls under way, stops the Knowledge index thread,
 // closes the vault and exits 0.
@@ -30,6 +32,7 @@
 #include "app/setup/ai_base_override.h"
 #include "app/setup/setup_core.h"
 #include "app/setup/work_timer_lifecycle.h"
+#include "app/tutorial/tutorial_folders.h"
 #include "core/vault/read_indexes.h"
 #include "knowledge/run_knowledge_index.h"
 
@@ -51,8 +54,20 @@ std::optional<int> state_delay_ms() {
   return ms;
 }
 
-int run_host(const std::filesystem::path& given_dir) {
-  const std::filesystem::path data_dir = resolve_data_folder(given_dir);
+// In tutorial mode the tutorial's folder under the data folder, made and marked;
+// a folder that is not clearly the tutorial's stops setup as it stops `moraine`.
+StartInfo host_start(const std::filesystem::path& data_dir, bool tutorial) {
+  StartInfo start;
+  if (!tutorial) return start;
+  if (auto folder = prepare_tutorial_folder(data_dir); !folder)
+    start.tutorial_error = folder.error();
+  else
+    start.tutorial_base = data_dir;
+  return start;
+}
+
+int run_host(const HostArgs& args) {
+  const std::filesystem::path data_dir = resolve_data_folder(args.data_dir);
   auto out = std::make_shared<HostOutput>(std::cout);
   auto states = std::make_shared<ManagedStates>();
   EnvLookup env = [dir = data_dir.string()](const char* name) -> std::optional<std::string> {
@@ -79,7 +94,7 @@ int run_host(const std::filesystem::path& given_dir) {
     out->write_line(event_line("mor://conversion", "main", payload));
   };
   SetupOutcome outcome = run_setup_core(
-      {{}, env, changed_event_sink(out), states, start_work_timer, workers.get_executor(), conversion_events});
+      {host_start(data_dir, args.tutorial), env, changed_event_sink(out), states, start_work_timer, workers.get_executor(), conversion_events});
   if (auto* stop = std::get_if<FatalStop>(&outcome)) {
     std::cerr << fatal_error_line(*stop) << "\nYour data folder:\n" << stop->folder << std::endl;
     return 1;
@@ -150,10 +165,10 @@ int main(int argc, char** argv) {
   // lock, from whichever thread reads or logs: replies came out twice or glued.
   std::cin.tie(nullptr);
   std::cerr.tie(nullptr);
-  auto data_dir = mor::app::parse_host_args(std::span<const char* const>(argv + 1, argv + argc));
-  if (!data_dir) {
-    std::cerr << data_dir.error() << std::endl;
+  auto args = mor::app::parse_host_args(std::span<const char* const>(argv + 1, argv + argc));
+  if (!args) {
+    std::cerr << args.error() << std::endl;
     return 2;
   }
-  return mor::app::run_host(*data_dir);
+  return mor::app::run_host(*args);
 }

@@ -681,7 +681,7 @@ TEST_F(Host, TheDataFolderIsResolvedOnceSoEverythingLiesTogether) {
 TEST(HostCommandLine, WithoutADataFolderNothingRuns) {
   HostRun r = run_host({}, "", {});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.err, "usage: moraine-host --data-dir DIR\n");
+  EXPECT_EQ(r.err, "usage: moraine-host --data-dir DIR [--tutorial]\n");
 }
 
 }  // namespace

@@ -164,5 +164,75 @@ TEST_F(ProposalsThroughTheHost, ANotebookTellsWhereItAndItsNotesCameFrom) {
             Json({{"code", "not_found"}, {"message", "not found: note n9"}}));
 }
 
+TEST_F(ProposalsThroughTheHost, AConversionIsReadTheSameTwiceWithEveryKey) {
+  EXPECT_EQ(refused("ai_conversion_get", {{"id", "g2"}}, "capture"),
+            Json({{"code", "ai_not_here"}, {"message", "AI can only be used from the main window"}}));
+  const Json first = ok("ai_conversion_get", {{"id", "g2"}});
+  EXPECT_EQ(ok("ai_conversion_get", {{"id", "g2"}}).dump(), first.dump());
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : first.items()) keys.push_back(key);
+  std::vector<std::string> expected = {"id", "context_id", "context_title", "exploration_id", "status", "title",
+                                       "edited_title", "connection_id", "provider", "endpoint", "reach",
+                                       "requested_model", "models", "created_at", "updated_at", "stop_reason", "error",
+                                       "hierarchical", "progress", "input_tokens", "output_tokens", "sections",
+                                       "findings", "contexts", "left_out", "resumable", "updates", "proposed_by",
+                                       "proposal"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(keys, expected);
+  for (const char* empty : {"exploration_id", "edited_title", "reach", "input_tokens", "output_tokens", "proposed_by",
+                            "proposal"})
+    EXPECT_TRUE(first[empty].is_null()) << empty;
+  EXPECT_EQ(first["progress"], Json({{"done", 0}, {"planned", 1}, {"stage", nullptr}}));
+  EXPECT_EQ(first["context_title"], "Garden plans");
+
+  const Json proposal = ok("ai_conversion_get", {{"id", "g1"}});
+  EXPECT_EQ(proposal["proposed_by"], "Leafy helper");
+  EXPECT_EQ(proposal["proposal"]["unread"], true);
+  EXPECT_EQ(proposal["proposal"]["contexts"].size(), 2u);
+  ASSERT_EQ(proposal["sections"].size(), 2u);
+  EXPECT_EQ(proposal["sections"][0]["sources"], Json::array());
+  EXPECT_EQ(refused("ai_conversion_get", {{"id", "g9"}}),
+            Json({{"code", "not_found"}, {"message", "not found: conversion g9"}}));
+  EXPECT_TRUE(changes().empty());
+}
+
+TEST_F(ProposalsThroughTheHost, OpeningSettingAsideAndArrangingAProposalAnswerWithItsView) {
+  const Json not_here = {{"code", "proposal_not_here"},
+                         {"message", "proposals can only be managed from the main window"}};
+  for (const auto& [cmd, args] : std::vector<std::pair<std::string, Json>>{
+           {"proposal_mark_seen", {{"id", "g1"}}},
+           {"proposal_archive", {{"id", "g1"}, {"archived", true}}},
+           {"proposal_move", {{"section_id", "s2"}, {"parent", "s1"}, {"index", 0}}}})
+    EXPECT_EQ(refused(cmd, args, "capture"), not_here) << cmd;
+  EXPECT_EQ(refused("proposal_mark_seen", {{"id", "g2"}})["message"],
+            "invalid input: this is not a proposal from an AI app");
+
+  const Json seen = ok("proposal_mark_seen", {{"id", "g1"}});
+  EXPECT_EQ(seen["proposal"]["unread"], false);
+  EXPECT_EQ(changes(), std::vector<std::string>{"generation updated g1"});
+  EXPECT_EQ(ok("proposal_mark_seen", {{"id", "g1"}}), seen);
+  EXPECT_TRUE(changes().empty());
+
+  EXPECT_EQ(ok("proposal_archive", {{"id", "g1"}, {"archived", true}})["proposal"]["archived"], true);
+  EXPECT_EQ(ok("proposal_archive", {{"id", "g1"}, {"archived", true}})["proposal"]["archived"], true);
+  EXPECT_EQ(changes(), std::vector<std::string>{"generation updated g1"});
+  EXPECT_EQ(refused("proposal_move", {{"section_id", "s2"}, {"parent", "s1"}, {"index", 0}})["message"],
+            "invalid input: this proposal is archived: bring it back first");
+  EXPECT_TRUE(refused("proposal_archive", {{"id", "g1"}}).is_string());  // the bare argument refusal
+  ok("proposal_archive", {{"id", "g1"}, {"archived", false}});
+  changes();
+
+  const Json moved = ok("proposal_move", {{"section_id", "s2"}, {"parent", "s1"}, {"index", 5}});
+  ASSERT_EQ(moved["sections"].size(), 2u);
+  EXPECT_EQ(moved["sections"][1]["id"], "s2");
+  EXPECT_EQ(moved["sections"][1]["parent_id"], "s1");
+  EXPECT_EQ(moved["sections"][1]["depth"], 1);
+  EXPECT_EQ(moved["sections"][1]["placed"], true);
+  EXPECT_EQ(changes(), std::vector<std::string>{"generation updated g1"});
+  EXPECT_EQ(refused("proposal_move", {{"section_id", "s1"}, {"parent", "s2"}, {"index", 0}})["message"],
+            "invalid input: a note cannot be moved into itself or beneath itself");
+  EXPECT_EQ(ok("proposal_move", {{"section_id", "s2"}, {"parent", nullptr}, {"index", -1}})["sections"][0]["id"], "s2");
+}
+
 }  // namespace
 }  // namespace mor::app

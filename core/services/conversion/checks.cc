@@ -46,7 +46,7 @@ std::optional<ContextAnswer> context_answer_from_word(std::string_view word) {
   return enum_from_word<ContextAnswer>(kAnswerWords, word);
 }
 
-std::string json_context_questions(const std::vector<ContextQuestion>& questions) {
+OrderedJson context_questions_json(const std::vector<ContextQuestion>& questions) {
   OrderedJson list = OrderedJson::array();
   for (const ContextQuestion& q : questions) {
     OrderedJson notebooks = OrderedJson::array();
@@ -64,7 +64,11 @@ std::string json_context_questions(const std::vector<ContextQuestion>& questions
     entry["chosen"] = q.chosen;
     list.push_back(std::move(entry));
   }
-  return dump_compact(list);
+  return list;
+}
+
+std::string json_context_questions(const std::vector<ContextQuestion>& questions) {
+  return dump_compact(context_questions_json(questions));
 }
 
 CoreError ai_unavailable_error(std::string_view text) { return CoreError::ai_unavailable(std::string(text)); }

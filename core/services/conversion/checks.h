@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/records/destination.h"
 #include "core/services/conversion/generation.h"
 #include "core/vault/vault.h"
@@ -67,6 +68,7 @@ struct ContextQuestion {
 };
 
 // The questions as a JSON array, keys in the record's order.
+OrderedJson context_questions_json(const std::vector<ContextQuestion>& questions);
 std::string json_context_questions(const std::vector<ContextQuestion>& questions);
 
 // Invalid unless connection, provider, endpoint and effective reach are the conversion's.

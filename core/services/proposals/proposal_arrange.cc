@@ -52,4 +52,12 @@ Result<std::string> arrange_proposal_section(WriteTx& tx, std::string_view secti
   return generation_id;
 }
 
+Result<GenerationView> arrange_proposal(const Vault& vault, std::string_view section_id,
+                                        const std::optional<std::string>& parent, int64_t index) {
+  return write_tx(vault, [&](WriteTx& tx) -> Result<GenerationView> {
+    MOR_ASSIGN(std::string generation_id, arrange_proposal_section(tx, section_id, parent, index));
+    return reload_generation(tx.conn, generation_id);
+  });
+}
+
 }  // namespace mor

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/services/conversion/generation_view.h"
 #include "core/vault/write_tx.h"
 
 namespace mor {
@@ -25,5 +26,9 @@ Status touch_generation(WriteTx& tx, std::string_view generation_id);
 // its new siblings (a negative index is 0); the draft's generation id.
 Result<std::string> arrange_proposal_section(WriteTx& tx, std::string_view section_id,
                                              const std::optional<std::string>& parent, int64_t index);
+
+// The move as one write of its own, answered with the draft as it then is.
+Result<GenerationView> arrange_proposal(const Vault& vault, std::string_view section_id,
+                                        const std::optional<std::string>& parent, int64_t index);
 
 }  // namespace mor

@@ -7,6 +7,7 @@ import { acceleratorLabel, defaultGlobalShortcuts, keyLabel } from "../frame/ui/
 import { uiStore, useUiStore, type View } from "../frame/ui/uiStore";
 import { useWorkspaceStore } from "../frame/workspace/workspaceStore";
 import { setView, toggleContextList, withErrorToast } from "../frame/app/actions";
+import { ProposalBell } from "../views/proposals";
 import { BrandMark } from "./BrandMark";
 import { inboxBadge } from "./inboxBadge";
 import {
@@ -106,6 +107,7 @@ export function NavigationRail() {
         >
           <PlusIcon size={18} />
         </button>
+        <ProposalBell />
         <button
           type="button"
           data-sidebar-toggle=""

@@ -11,14 +11,16 @@ import { folderDialogs } from "../views/folderDialogs";
 import { inboxDialogs } from "../views/inbox";
 import { notebookPanelType } from "../views/notebookPanel";
 import { addNewNotebookEntries, NewNotebookItems, notebookPickerDialogs } from "../views/notebookPickers";
+import { proposalPanelType } from "../views/proposals";
 import { readerDialogs } from "../views/reader";
 import { registerReadFromFirstChapter, settingsDialogs } from "../views/settings";
 import { streamViewDialogs } from "../views/streamView";
 import { readFromFirstChapter } from "../views/tutorial";
-import { HeaderNotebooks, provideHeaderAttachments } from "./headerParts";
+import { HeaderNotebooks, HeaderProposals, provideHeaderAttachments } from "./headerParts";
 
 registerPanelType(contextPanelType);
 registerPanelType(notebookPanelType);
+registerPanelType(proposalPanelType);
 
 for (const dialogs of [
   settingsDialogs,
@@ -38,6 +40,7 @@ registerHeaderMenuItems("ai", ContextAiMenuItem);
 registerHeaderMenuItems("notebooks", NewNotebookItems);
 registerHeaderIndicator(ContextAiLoader);
 registerHeaderIndicator(HeaderNotebooks);
+registerHeaderIndicator(HeaderProposals);
 addNewNotebookEntries();
 registerReadFromFirstChapter(readFromFirstChapter);
 

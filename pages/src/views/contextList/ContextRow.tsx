@@ -14,6 +14,7 @@ import { uiStore } from "../../frame/ui/uiStore";
 import { openContextBeside } from "../../frame/workspace/workspaceController";
 import { dragHandlers } from "./dragController";
 import { DotsIcon } from "../../frame/shared/listIcons";
+import { ProposalCountBadge } from "../proposals";
 import { contextPreview } from "./treeModel";
 
 export interface ContextRowProps {
@@ -103,6 +104,7 @@ export const ContextRow = memo(function ContextRow({ context, selected, dragged,
         <span className="flex items-center gap-1.5">
           <span className="min-w-0 flex-1 truncate text-[13px] font-medium">{title}</span>
           {finish && <span className="shrink-0 text-[10.5px] text-muted-foreground">{finish.label}</span>}
+          <ProposalCountBadge contextId={context.id} />
           {questions > 0 && (
             <span className="shrink-0 text-[10.5px] text-warn" title="Open questions">
               ?{questions}

@@ -1,7 +1,7 @@
 // Where the selected note's text came from, when a draft was approved into it.
 import { memo, useState } from "react";
 import { CommandClient } from "../../frame/commands/commandClient";
-import { openNotebook } from "../notebookPickers";
+import { openNotebook, revealLinkedThought } from "../notebookPickers";
 import { showContextPanel } from "../../frame/notebooks/openNotebook";
 import { toast } from "../../frame/ui/toast";
 import { ChevronIcon } from "./notebookIcons";
@@ -62,7 +62,7 @@ export function sourceLabel(source: SourceView): string {
   return `${word}${where}: ${source.label}${changed}`;
 }
 
-function openSource(source: SourceView): void {
+export function openSource(source: SourceView): void {
   if (!source.available) {
     toast.info("That is no longer there (deleted). Restore it from Recently deleted, in Settings, to see it.");
     return;
@@ -76,7 +76,27 @@ function openSource(source: SourceView): void {
     return;
   }
   if (source.context_id === null) return;
+  if (source.source_type === "entry") {
+    const place = { id: source.source_id, context_id: source.context_id, context_title: source.context_title ?? "" };
+    void revealLinkedThought({ ...place, context_archived: false, context_deleted: false, deleted: false });
+    return;
+  }
   showContextPanel(source.context_id);
+}
+
+/** One link per source, each opening where that source now is. */
+export function SourceLinks({ sources, className }: { sources: readonly SourceView[]; className?: string }) {
+  return (
+    <ul className={className}>
+      {sources.map((source) => (
+        <li key={`${source.source_type}:${source.source_id}`}>
+          <button type="button" className="truncate text-left hover:text-foreground" onClick={() => openSource(source)}>
+            {sourceLabel(source)}
+          </button>
+        </li>
+      ))}
+    </ul>
+  );
 }
 
 export const NoteSources = memo(function NoteSources({ noteId, rev }: { noteId: string; rev: number }) {
@@ -95,15 +115,7 @@ export const NoteSources = memo(function NoteSources({ noteId, rev }: { noteId: 
         {provenance?.untouched === false && " · changed since it was written"}
       </button>
       {open && (
-        <ul className="mt-1 max-h-40 overflow-y-auto">
-          {sources.map((source) => (
-            <li key={`${source.source_type}:${source.source_id}`}>
-              <button type="button" className="truncate text-left hover:text-foreground" onClick={() => openSource(source)}>
-                {sourceLabel(source)}
-              </button>
-            </li>
-          ))}
-        </ul>
+        <SourceLinks sources={sources} className="mt-1 max-h-40 overflow-y-auto" />
       )}
     </div>
   );

@@ -1,2 +1,3 @@
 // The notebook panel type.
 export { notebookPanelType } from "./notebookPanelType";
+export { openSource, SourceLinks, sourceLabel, sourcesSummary, type SourceView } from "./NoteSources";
