@@ -25,12 +25,13 @@ export class CommandHost {
   }
 
   /**
-   * Starts `binary --data-dir dataDir`, with `env` added to this process's, through `wrapper`
-   * (a program that runs the rest of its arguments) when given; rejects when it cannot be started.
+   * Starts `binary --data-dir dataDir` and `args`, with `env` added to this process's, through
+   * `wrapper` (a program that runs the rest of its arguments) when given; rejects when it cannot
+   * be started.
    */
-  static async start({ binary, dataDir, env, wrapper }) {
+  static async start({ binary, dataDir, env, wrapper, args = [] }) {
     const command = wrapper ? [wrapper, binary] : [binary];
-    const child = spawn(command[0], [...command.slice(1), "--data-dir", dataDir], {
+    const child = spawn(command[0], [...command.slice(1), "--data-dir", dataDir, ...args], {
       stdio: ["pipe", "pipe", "pipe"],
       env: env ? { ...process.env, ...env } : process.env,
     });

@@ -159,9 +159,10 @@ function privateTempRoot() {
  * `answerFileDialog(paths)` sets what the file dialog chooses and `dropFiles`
  * drops files on the main window; both paths are granted for attaching.
  * `hostEnv(dataDir)`, when given, names what the host's environment adds; `hostWrapper`, a
- * program the host is started through (such as the test keyring's).
+ * program the host is started through (such as the test keyring's); `hostArgs`, switches the
+ * host is started with (such as --tutorial).
  */
-export async function startHarness({ hostEnv, hostWrapper } = {}) {
+export async function startHarness({ hostEnv, hostWrapper, hostArgs } = {}) {
   const missing = missingPrerequisites();
   if (missing.length) throw new Error(`the browser tests cannot run: ${missing.join("; ")}`);
 
@@ -169,7 +170,7 @@ export async function startHarness({ hostEnv, hostWrapper } = {}) {
   const dataDir = await mkdtemp(join(privateTempRoot(), "pages-e2e-"));
   const server = await serveDist({ dist: paths.dist, releasePolicy });
   const env = hostEnv ? await hostEnv(dataDir) : undefined;
-  let host = await CommandHost.start({ binary: paths.host, dataDir, env, wrapper: hostWrapper });
+  let host = await CommandHost.start({ binary: paths.host, dataDir, env, wrapper: hostWrapper, args: hostArgs });
   const browser = await chromium.launch({
     executablePath: findChromium(),
     headless: true,
@@ -191,7 +192,7 @@ export async function startHarness({ hostEnv, hostWrapper } = {}) {
   /** Kills the host as a crash would and starts another on the same data folder; the pages call the new one. */
   async function crashAndRestartHost() {
     await host.kill();
-    host = await CommandHost.start({ binary: paths.host, dataDir, env, wrapper: hostWrapper });
+    host = await CommandHost.start({ binary: paths.host, dataDir, env, wrapper: hostWrapper, args: hostArgs });
     host.onEvent(deliver);
     return host;
   }
@@ -275,10 +276,10 @@ export function artifactPath(name) {
  * One harness for a whole test file: started before its tests, closed after them (the host
  * must exit with 0). `ask(cmd, args)` is the host's answer to a call of the test's own.
  */
-export function harnessForFile({ before, after, assert, hostEnv, hostWrapper }) {
+export function harnessForFile({ before, after, assert, hostEnv, hostWrapper, hostArgs }) {
   const shared = { harness: undefined };
   before(async () => {
-    shared.harness = await startHarness({ hostEnv, hostWrapper });
+    shared.harness = await startHarness({ hostEnv, hostWrapper, hostArgs });
   });
   after(async () => {
     const exit = await shared.harness?.close();

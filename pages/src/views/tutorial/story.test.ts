@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { advanceProgress, initialProgress, isStepComplete, placeOf, stepKey, storySteps } from "./progress";
+import { defaultShortcuts } from "../settings";
 import { tutorialStory as story } from "./story";
 import type { NowSnapshot, TutorialEvent } from "./storyTypes";
 
@@ -43,8 +44,7 @@ describe("the story's shape", () => {
     }
   });
 
-  it("uses only shortcut ids and global shortcuts that exist", async () => {
-    const { defaultShortcuts } = await import("../settings");
+  it("uses only shortcut ids and global shortcuts that exist", () => {
     const texts = JSON.stringify(story);
     for (const [, kind, id] of texts.matchAll(/\{(k|global|app):([^}]*)\}/g)) {
       if (kind === "k") expect(Object.keys(defaultShortcuts)).toContain(id);
