@@ -1,7 +1,8 @@
 // The tutorial's guide in Chromium against a command host started in tutorial mode on the
 // seeded demo vault: the first step, a real switch ticking its task, folding, the chapter
-// menu, the resize handle, Settings' way back to the first chapter, the context list giving
-// way, and a notebook entering Knowledge through the change feed.
+// menu, a context dragged onto the dock, the resize handle, Settings' way back to the first
+// chapter, the context list giving way, and a notebook entering Knowledge through the change
+// feed.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { artifactPath, harnessForFile } from "./harness.mjs";
@@ -56,6 +57,33 @@ test("folding keeps the step, reads the chapter on the strip and keeps the keybo
   await task(page, "folded").and(page.locator("[data-done]")).waitFor();
   await button(page, "Skip step").click();
   assert.equal(await focused(), before);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("step 8 remembers the panel a dragged context opened in, and ticks the move away from it", async () => {
+  const { page, problems, context } = await openGuide();
+  await guide(page).getByRole("button", { name: /^Chapter \d+ of 11: / }).click();
+  await page.getByRole("menuitemradio", { name: /Switch between tasks/ }).click();
+  await button(page, "Fold the guide away").click();
+  await page.waitForFunction(() => window.__morDock?.groups.length === 1);
+  const dock = await page.locator("[data-workspace]").boundingBox();
+  const right = { x: dock.x + dock.width - 30, y: dock.y + dock.height / 2 };
+  const source = await page.locator("[data-context-row] > button", { hasText: "Learn machine learning" }).boundingBox();
+  await page.mouse.move(source.x + source.width / 2, source.y + source.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(right.x, right.y, { steps: 10 });
+  await page.locator('[data-dock-drop="right"]').waitFor();
+  await page.mouse.up();
+  await page.waitForFunction(() => window.__morDock.groups.length === 2);
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem("mor.tutorial.progress")).done["switch.panels"]?.includes("dropped"));
+  const progress = await stored(page);
+  const dropped = progress.memo["switch.panels"].dropped;
+  assert.equal(typeof dropped, "string");
+  assert.deepEqual(progress.done["switch.panels"], ["folded", "dropped"]);
+  // The dropped panel is the active one; the panel keys move away from it.
+  await page.keyboard.press("Control+ArrowLeft");
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem("mor.tutorial.progress")).done["switch.panels"]?.includes("moved"));
   assert.deepEqual(problems, []);
   await context.close();
 });
