@@ -10,6 +10,7 @@
 // the Inbox of 500 tasks to depth 3, a reload after one change and the drop of a drag frame;
 // the capture bar's switch rows for each keystroke over 1,000 to 4,000 contexts;
 // the proposal panel of 40 sections drawn, and the bell's refresh when nothing changed.
+// the tutorial's events from a batch of 500 changes and the guide's first render.
 // Builds a small entry (pages_bench_entry.ts) with Vite into a temporary folder, serves
 // it the way the browser tests serve the pages (release policy), prints one JSON object.
 // Run by hand: node bench/pages_bench.mjs   (needs chromium on PATH or MOR_CHROMIUM)
@@ -34,7 +35,7 @@ const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
 // The stream list is measured under the pages' own style sheet, which the utility framework builds.
 const { default: tailwindcss } = await import(fromPackages("@tailwindcss/vite"));
 
-const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2, inboxFirstMs: 200, inboxPlainRatio: 4, inboxReloadMs: 50, inboxDropFrameMs: 4, switchKeystrokeMs: 5, proposalPanelMs: 100, noticesRefreshMs: 16 };
+const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2, inboxFirstMs: 200, inboxPlainRatio: 4, inboxReloadMs: 50, inboxDropFrameMs: 4, switchKeystrokeMs: 5, proposalPanelMs: 100, noticesRefreshMs: 16, tutorialEventsMs: 1, guideFirstRenderMs: 50 };
 
 async function buildEntry(dir) {
   copyFileSync(join(here, "pages_bench_entry.ts"), join(dir, "entry.ts"));
@@ -47,6 +48,7 @@ async function buildEntry(dir) {
   copyFileSync(join(here, "inbox_view_bench.ts"), join(dir, "inbox_view_bench.ts"));
   copyFileSync(join(here, "switch_rows_bench.ts"), join(dir, "switch_rows_bench.ts"));
   copyFileSync(join(here, "proposals_bench.ts"), join(dir, "proposals_bench.ts"));
+  copyFileSync(join(here, "tutorial_guide_bench.ts"), join(dir, "tutorial_guide_bench.ts"));
   writeFileSync(
     join(dir, "index.html"),
     '<!doctype html><html><head><meta charset="utf-8"><title>bench</title>' +
@@ -211,6 +213,11 @@ async function main() {
             lists_kept: results.proposals.refresh.kept,
             target: kTargets.noticesRefreshMs,
           },
+          tutorial_ms: {
+            events_from_500_changes: round(results.tutorial.events500Ms),
+            guide_first_render: round(results.tutorial.firstRenderMs),
+            targets: { events: kTargets.tutorialEventsMs, first_render: kTargets.guideFirstRenderMs },
+          },
           met: {
             proposal_panel_first_render: results.proposals.panel.ms < kTargets.proposalPanelMs && results.proposals.panel.sections === 40,
             notices_refresh_unchanged: results.proposals.refresh.ms < kTargets.noticesRefreshMs && results.proposals.refresh.kept,
@@ -255,6 +262,8 @@ async function main() {
             inbox_drop_frame: results.inbox.dropFrameMs < kTargets.inboxDropFrameMs,
             // The cost per task does not grow with the list: the first render of 500 against 250.
             inbox_rows_linear: results.inbox.first500 / 500 <= (kTargets.rowFlatness * results.inbox.first250) / 250,
+            tutorial_events: results.tutorial.events500Ms < kTargets.tutorialEventsMs,
+            guide_first_render: results.tutorial.firstRenderMs < kTargets.guideFirstRenderMs,
           },
         },
         null,

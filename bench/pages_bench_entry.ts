@@ -19,6 +19,7 @@ import { streamViewBench } from "./stream_view_bench";
 import { contextHeaderBench } from "./context_header_bench";
 import { switchRowsBench } from "./switch_rows_bench";
 import { proposalsBench } from "./proposals_bench";
+import { tutorialGuideBench } from "./tutorial_guide_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/frame/stream/types";
 
 interface Timing {
@@ -165,6 +166,7 @@ declare global {
       inbox: await inboxViewBench(),
       switchRows: switchRowsBench(),
       proposals: await proposalsBench(),
+      tutorial: tutorialGuideBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };

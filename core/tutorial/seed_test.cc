@@ -136,6 +136,28 @@ TEST_F(TutorialVault, TheStoryIsArrangedAsTheTourExpects) {
             8);
 }
 
+// The guided tour sends the user to these items by their words.
+TEST_F(TutorialVault, EverythingTheTourQuotesIsThere) {
+  ASSERT_TRUE(prepare());
+  const char* quoted[] = {
+      "SELECT count(*) FROM contexts WHERE title IN "
+      "('Build a desktop app', 'Learn machine learning', 'Plan a weekend trip')",
+      "SELECT count(*) FROM contexts c JOIN folders f ON f.id = c.folder_id "
+      "WHERE c.title = 'Build a desktop app' AND f.name = 'Development'",
+      "SELECT count(*) FROM entries e WHERE body = 'Build the add-book form' "
+      "AND EXISTS (SELECT 1 FROM entries c WHERE c.parent_id = e.id)",
+      "SELECT count(*) FROM entries WHERE body = 'Should books be grouped by shelf or by tag?' AND state = 'open'",
+      "SELECT count(*) FROM exploration_generations WHERE title = 'Release checklist for the app' AND status = 'review'",
+      "SELECT count(*) FROM ai_clients WHERE name = 'Example assistant'",
+      "SELECT count(*) FROM explorations WHERE title = 'Overfitting, in my own words' AND destination = 'knowledge'",
+      "SELECT count(*) FROM explorations WHERE title = 'Coast weekend' AND destination IS NULL",
+      "SELECT count(*) FROM exploration_notes n JOIN explorations x ON x.id = n.exploration_id "
+      "WHERE x.destination = 'knowledge' AND n.body LIKE '%memorising%'",
+  };
+  for (const char* sql : quoted) EXPECT_GE(count(sql), 1) << sql;
+  EXPECT_EQ(count(quoted[0]), 3);
+}
+
 TEST_F(TutorialVault, SeedingAnotherVaultGivesTheSameStoryAtItsOwnTimes) {
   ASSERT_TRUE(prepare());
   testing::TempDir other_dir;

@@ -159,7 +159,8 @@ function privateTempRoot() {
  * `answerFileDialog(paths)` sets what the file dialog chooses and `dropFiles`
  * drops files on the main window; both paths are granted for attaching.
  * `hostEnv(dataDir)`, when given, names what the host's environment adds; `hostWrapper`, a
- * program the host is started through (such as the test keyring's).
+ * program the host is started through (such as the test keyring's); `hostArgs`, switches the
+ * host is started with (such as --tutorial).
  */
 export async function startHarness({ hostEnv, hostWrapper, hostArgs } = {}) {
   const missing = missingPrerequisites();

@@ -982,6 +982,41 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_the_tutorial_guide_follows_a_real_action_and_keeps_its_step_when_folded(self):
+        data = self.desktop.data_dir("tutorial-guide")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE, ["--tutorial"])
+            driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+            heading = "const h = document.querySelector('[data-tutorial-guide] h2'); return h ? h.textContent : null;"
+            driver.wait_for("return !!document.querySelector('[data-tutorial-guide]')", timeout=45)
+            self.assertEqual(driver.script(heading), "A working memory outside your head")
+            press = ("const b = [...document.querySelectorAll('[data-tutorial-guide] button, aside button')]"
+                     ".find((b) => b.textContent === arguments[0] || b.getAttribute('aria-label') === arguments[0]);"
+                     "if (!b) return false; b.click(); return true;")
+            self.assertTrue(driver.script(press, "Next"))
+            driver.wait_for("return document.querySelector('[data-tutorial-guide] h2')?.textContent === 'Look around'")
+            # A real switch of context, through the program, ticks the step's first task.
+            row = ("const b = [...document.querySelectorAll('[data-context-row] > button')]"
+                   ".find((b) => b.textContent.includes('Learn machine learning'));"
+                   "if (!b) return false; b.click(); return true;")
+            driver.wait_for(row)
+            driver.wait_for("return !!document.querySelector('[data-task=\"look\"][data-done]')")
+            self.assertIsNone(driver.script("return document.querySelector('[data-task=\"app\"][data-done]')"))
+            self.assertTrue(driver.script(press, "Fold the guide away"))
+            driver.wait_for("return [...document.querySelectorAll('aside[aria-label=\"Tutorial\"] button')]"
+                            ".some((b) => b.textContent.includes('Tutorial \u00b7 demo data \u00b7 2/11'))")
+            self.assertTrue(driver.script(press, "Show the tutorial guide"))
+            driver.wait_for("return document.querySelector('[data-tutorial-guide] h2')?.textContent === 'Look around'")
+            self.assertTrue(driver.script("return !!document.querySelector('[data-task=\"look\"][data-done]')"))
+            stored = json.loads(driver.script("return localStorage.getItem('mor.tutorial.progress')"))
+            self.assertEqual((stored["chapter"], stored["step"], stored["collapsed"]), ("workspace", "contexts", False))
+            self.assertEqual(stored["done"]["workspace.contexts"], ["look"])
+            snapshot(driver, "moraine-tutorial-guide.png")
+            driver.stop()
+        finally:
+            driver.close()
+
     def test_the_main_window_opens_on_its_frame(self):
         data = self.desktop.data_dir("frame")
         driver = Driver(self.desktop.env(data))

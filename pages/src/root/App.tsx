@@ -15,6 +15,7 @@ import { NavigationRail } from "./NavigationRail";
 import { TitleBar } from "./TitleBar";
 import { Toasts } from "./Toasts";
 import { TooltipLayer } from "../frame/tooltips/TooltipLayer";
+import { TutorialGuideHost } from "../views/tutorial";
 // The Inbox loads its code when first opened.
 import { InboxView } from "./views";
 
@@ -37,6 +38,7 @@ export function App() {
           {view === "knowledge" && <KnowledgeView />}
           {view === "archive" && <ArchiveView />}
         </main>
+        <TutorialGuideHost />
       </div>
       <DialogHost />
       <HighlighterToolbar />

@@ -15,8 +15,9 @@ import { addNewNotebookEntries, NewNotebookItems, notebookPickerDialogs } from "
 import { BuildPromptMenuItem, promptBuilderDialogs } from "../views/promptBuilder";
 import { proposalPanelType } from "../views/proposals";
 import { readerDialogs } from "../views/reader";
-import { settingsDialogs } from "../views/settings";
+import { registerReadFromFirstChapter, settingsDialogs } from "../views/settings";
 import { streamViewDialogs } from "../views/streamView";
+import { readFromFirstChapter } from "../views/tutorial";
 import { HeaderNotebooks, HeaderProposals, provideHeaderAttachments } from "./headerParts";
 
 registerPanelType(contextPanelType);
@@ -47,6 +48,7 @@ registerHeaderIndicator(ContextAiLoader);
 registerHeaderIndicator(HeaderNotebooks);
 registerHeaderIndicator(HeaderProposals);
 addNewNotebookEntries();
+registerReadFromFirstChapter(readFromFirstChapter);
 
 installWhileDockMounted(installFileDropTarget);
 installWhileDockMounted(installScreenshotPaste);

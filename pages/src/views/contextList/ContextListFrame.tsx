@@ -1,9 +1,12 @@
 // The context list's column beside the dock, and the handle that sets its width.
-import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
+import type { ReactNode } from "react";
+import { WidthHandle } from "../../frame/controls/WidthHandle";
 import { classNames } from "../../frame/shared/classNames";
+import { useWindowWidth } from "../../frame/ui/useWindowWidth";
 import { kSidebarDefaultWidth, kSidebarMaxWidth, kSidebarMinWidth } from "../../frame/workspace/workspace";
 import { setSidebar } from "../../frame/workspace/workspaceController";
 import { panelRegistry } from "../../frame/workspace/panelRegistry";
+import { useGuideWidth } from "../../frame/workspace/guideWidthStore";
 import { useWorkspaceStore } from "../../frame/workspace/workspaceStore";
 
 const kRailWidth = 76;
@@ -34,51 +37,18 @@ export function resizerKeyWidth(key: string, shown: number): number | null {
   }
 }
 
-function useWindowWidth(): number {
-  const [width, setWidth] = useState(() => window.innerWidth);
-  useEffect(() => {
-    const read = () => setWidth(window.innerWidth);
-    window.addEventListener("resize", read);
-    return () => window.removeEventListener("resize", read);
-  }, []);
-  return width;
-}
-
 export function ContextListResizer({ width }: { width: number }) {
-  const start = useRef<{ x: number; width: number } | null>(null);
-  const end = () => {
-    start.current = null;
-    document.body.style.cursor = "";
-  };
   return (
-    <div
-      role="separator"
-      aria-orientation="vertical"
-      aria-label="Width of the context list"
-      aria-valuemin={kSidebarMinWidth}
-      aria-valuemax={kSidebarMaxWidth}
-      aria-valuenow={width}
-      tabIndex={0}
-      title="Drag to resize · double-click for the usual width"
+    <WidthHandle
+      label="Width of the context list"
       className="mor-sidebar-handle"
-      onPointerDown={(event: PointerEvent<HTMLDivElement>) => {
-        if (event.button !== 0) return;
-        event.currentTarget.setPointerCapture(event.pointerId);
-        start.current = { x: event.clientX, width };
-        document.body.style.cursor = "col-resize";
-      }}
-      onPointerMove={(event) => {
-        if (start.current) setSidebar({ width: start.current.width + event.clientX - start.current.x });
-      }}
-      onPointerUp={end}
-      onLostPointerCapture={end}
-      onDoubleClick={() => setSidebar({ width: kSidebarDefaultWidth })}
-      onKeyDown={(event: KeyboardEvent<HTMLDivElement>) => {
-        const next = resizerKeyWidth(event.key, width);
-        if (next === null) return;
-        event.preventDefault();
-        setSidebar({ width: next });
-      }}
+      width={width}
+      min={kSidebarMinWidth}
+      max={kSidebarMaxWidth}
+      usual={kSidebarDefaultWidth}
+      grows="right"
+      keyWidth={resizerKeyWidth}
+      setWidth={(next) => setSidebar({ width: next })}
     />
   );
 }
@@ -86,8 +56,8 @@ export function ContextListResizer({ width }: { width: number }) {
 export function ContextListFrame({ children }: { children: ReactNode }) {
   const { visible, width: saved } = useWorkspaceStore((s) => s.ws.sidebar);
   const windowWidth = useWindowWidth();
-  // No guide strip is drawn yet, so it takes no room.
-  const width = shownListWidth(saved, windowWidth, 0, panelRegistry.get("context")?.minWidth ?? kDefaultPanelMinWidth);
+  const guideWidth = useGuideWidth();
+  const width = shownListWidth(saved, windowWidth, guideWidth, panelRegistry.get("context")?.minWidth ?? kDefaultPanelMinWidth);
   return (
     <aside
       aria-label="Contexts"

@@ -5,6 +5,7 @@ import { switchContext, withErrorToast } from "../../frame/app/actions";
 import { relativeTime } from "../../frame/shared/format";
 import { useDataStore } from "../../frame/store/dataStore";
 import { defaultGlobalShortcuts } from "../../frame/ui/platform";
+import { TutorialOffer } from "../tutorial";
 import { isUnfinished } from "./treeModel";
 
 const kPickUpCount = 4;
@@ -30,6 +31,7 @@ export function StartView() {
           {" "}
           Start your first context
         </Button>
+        <TutorialOffer />
       </div>
     );
   }

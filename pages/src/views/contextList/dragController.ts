@@ -7,9 +7,9 @@ import type { DragSubject, DropTarget } from "../../frame/controls/dragTypes";
 import { moveToFolder } from "../../frame/app/actions";
 import { uiStore, type UiStore } from "../../frame/ui/uiStore";
 import { dockDropTarget, dropContextOnDock } from "../../frame/workspace/workspaceController";
+import { kContextDroppedEvent } from "../../frame/ui/pageEvents";
 import { edgeScrollStep, hitDropTarget, kDragThresholdPx, sameDropTarget } from "../../frame/controls/dragGeometry";
 
-export const kContextDroppedEvent = "mor:context-dropped";
 const kThresholdSquared = kDragThresholdPx * kDragThresholdPx;
 const kOpenFolderMs = 500;
 

@@ -1,10 +1,11 @@
 // The draft decisions the review sends; each reply is the conversion as it now stands.
 import { CommandClient } from "../../frame/commands/commandClient";
+import { kDraftEditedEvent } from "../../frame/ui/pageEvents";
 import { errorText, toast } from "../../frame/ui/toast";
 import type { DraftEdit, GenerationView } from "./generationView";
 
-/** Dispatched on the window after every section edit that the program took. */
-export const kDraftEditedEvent = "mor:draft-edited";
+// Dispatched on the window after every section edit that the program took.
+export { kDraftEditedEvent };
 
 export type ReplaceView = (view: GenerationView) => void;
 

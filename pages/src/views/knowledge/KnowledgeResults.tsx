@@ -8,7 +8,7 @@ import { useDataStore } from "../../frame/store/dataStore";
 import { keyLabel } from "../../frame/ui/platform";
 import { citedLabel, hitTitle, matchWord, nothingFoundHeading, type KnowledgeHit, type KnowledgeSearchReply } from "./knowledgeRules";
 import { plainExcerpt } from "./excerptText";
-import { kKnowledgeSourceEvent } from "./useKnowledgeData";
+import { kKnowledgeSourceEvent } from "../../frame/ui/pageEvents";
 
 function HitSources({ hit }: { hit: KnowledgeHit }) {
   const contexts = useDataStore((s) => s.contexts);

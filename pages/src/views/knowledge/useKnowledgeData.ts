@@ -5,13 +5,12 @@ import { CommandClient } from "../../frame/commands/commandClient";
 import { useDataStore } from "../../frame/store/dataStore";
 import type { NotebookListItem } from "../notebookPickers";
 import type { ConversionListItem } from "./conversionRows";
+import { kKnowledgeSearchedEvent } from "../../frame/ui/pageEvents";
 import { kFailedSearchReply, knowledgePolling, type KnowledgeSearchReply, type KnowledgeState } from "./knowledgeRules";
 
 export const kSearchDelayMs = 120;
 export const kStatePollMs = 1500;
 export const kSearchLimit = 12;
-export const kKnowledgeSearchedEvent = "mor:knowledge-searched";
-export const kKnowledgeSourceEvent = "mor:knowledge-source";
 export const kKnowledgeQueryKey = "mor.knowledgeQuery";
 
 /** The text left for the view in session storage, taken once. */

@@ -18,6 +18,7 @@ import { FontSizeSection, ZoomSection } from "./ScaleSections";
 import { createSettingsData } from "./settingsData";
 import { StartupSection } from "./StartupSection";
 import { TutorialSettings } from "./TutorialSettings";
+import { readFromFirstChapterOf } from "./tutorialGuideLink";
 import { YourDataSection } from "./YourDataSection";
 
 export type SettingsDialogProps = DialogFields<"settings">;
@@ -46,7 +47,7 @@ export function SettingsDialog({ section }: SettingsDialogProps) {
         <GlobalShortcutsSection view={view} onSet={(which, text) => void actions.setGlobalShortcut(which, text)} />
         <StartupSection view={view} onSet={(enabled) => void actions.setAutostart(enabled)} />
         <AppearanceSection />
-        <TutorialSettings close={close} />
+        <TutorialSettings close={close} readFromFirstChapter={readFromFirstChapterOf()} />
         <ZoomSection />
         <FontSizeSection />
         <KeyboardShortcutsSection />

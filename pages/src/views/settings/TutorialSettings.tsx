@@ -4,7 +4,6 @@ import { useStore } from "zustand";
 import { environmentStore, type EnvironmentStore } from "../../frame/app/environmentStore";
 import { CommandClient } from "../../frame/commands/commandClient";
 import { Button } from "../../frame/controls/Button";
-import { isMac } from "../../frame/ui/platform";
 import { toast } from "../../frame/ui/toast";
 import { SettingsSection } from "./SettingsSection";
 import { createTutorialActions, type TutorialActions } from "./tutorialActions";
@@ -103,7 +102,7 @@ export function TutorialSettings({ close, readFromFirstChapter, environment = en
           </div>
         </>
       ) : (
-        <p className={text}>{isMac ? "The tutorial needs macOS 14 or later." : "The tutorial is not available on this system."}</p>
+        <p className={text}>The tutorial is not available on this system.</p>
       )}
       {asking && <StartOverQuestion onKeep={() => setAsking(false)} onStartOver={startOver} />}
     </SettingsSection>

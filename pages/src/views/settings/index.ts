@@ -29,3 +29,4 @@ export { createWrapStore, kWrapKey, useWrap, wrapStore, type WrapState, type Wra
 export { type SettingsView, type TrashItem, type VaultFacts } from "./settingsTypes";
 export { createTutorialActions, kTutorialOfferKey, type TutorialActions } from "./tutorialActions";
 export { describeReach } from "./aiSettingsModel";
+export { registerReadFromFirstChapter } from "./tutorialGuideLink";
