@@ -132,6 +132,12 @@ def snapshot(driver, name, timeout=45):
         print("no screenshot: %s" % e, file=sys.stderr)
 
 
+def painted(driver):
+    """Waits until the page has drawn two more frames, so that a screenshot shows what the script just saw."""
+    driver.async_script("const done = arguments[arguments.length - 1];"
+                        " requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+
+
 class Smoke(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -1224,10 +1230,12 @@ class Smoke(unittest.TestCase):
             driver.keys(("Enter",))
             self.assertTrue(driver.wait_for(
                 "return document.querySelector('[data-prompt-count]').textContent === '2 selected'"))
+            painted(driver)
             snapshot(driver, "moraine-prompt-bar.png")
             self.assertTrue(driver.script(focus, "[data-prompt-bar] button", "Generate prompt"))
             driver.keys(("Enter",))
             self.assertTrue(driver.wait_for("return !!document.querySelector('[data-prompt-action]')"))
+            painted(driver)
             snapshot(driver, "moraine-prompt-choose.png")
             self.assertTrue(driver.script(focus, "[data-dialog] button", "Default"))
             driver.keys(("Enter",))
@@ -1239,6 +1247,7 @@ class Smoke(unittest.TestCase):
             driver.keys(("Enter",))
             copied = driver.wait_for("return [...document.querySelectorAll('[data-toast]')]"
                                      ".some((t) => t.textContent === 'Prompt copied')")
+            painted(driver)
             snapshot(driver, "moraine-prompt-copied.png")
             self.assertTrue(copied, "the page did not say the prompt was copied")
             pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env={"DISPLAY": self.desktop.display},
@@ -1247,6 +1256,47 @@ class Smoke(unittest.TestCase):
             driver.stop()
         finally:
             driver.close()
+
+    def test_the_conversion_dialog_asks_before_sending_and_then_shows_what_is_sent(self):
+        data = self.desktop.data_dir("convert")
+        make_vault(data)
+        context = host_replies(data, [
+            ("ai_connection_save", {"input": {"kind": "lm_studio", "name": "Workbench", "address": "http://127.0.0.1:9/v1",
+                                              "model": "model-a", "context_tokens": 4096}}),
+            ("context_create", {"input": {"title": "Cable car"}}),
+        ])[1]
+        host_replies(data, [("context_switch", {"to": context["id"]}),
+                            ("entry_add", {"input": {"context_id": context["id"], "kind": "thought",
+                                                     "body": "Order a second anchor", "parent_id": None}})])
+        focus = ("const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]);"
+                 " if (!el) return false; el.focus(); return true;")
+        # The connections' keys are looked up in a Secret Service of the test's own.
+        with TestKeyring() as keyring:
+            driver = Driver(self.desktop.env(data, DBUS_SESSION_BUS_ADDRESS=keyring.address))
+            try:
+                driver.start(MORAINE)
+                driver.wait_for("return document.querySelectorAll('[data-stream-list] [data-entry]').length === 1")
+                driver.script("document.querySelector('[data-context-header] button[aria-label=\"Context actions\"]').focus();"
+                              " return true;")
+                driver.keys(("Enter",))
+                self.assertTrue(driver.wait_for("return !!document.querySelector('[role=menuitem]')"))
+                self.assertTrue(driver.script(focus, "[role=menuitem]", "Convert to notebook\u2026"))
+                driver.keys(("Enter",))
+                self.assertTrue(driver.wait_for("return !!document.querySelector('[data-convert-permission]')"))
+                text = driver.script("return document.querySelector('[data-convert-permission]').textContent")
+                self.assertIn("Turning AI on also lets the AI apps you registered", text)
+                painted(driver)
+                snapshot(driver, "moraine-convert-permission.png")
+                driver.script("document.querySelector('[data-convert-allow]').focus(); return true;")
+                driver.keys(("Enter",))
+                self.assertTrue(driver.wait_for("return !!document.querySelector('[data-convert-sent]')"))
+                sent = driver.script("return document.querySelector('[data-convert-sent]').textContent")
+                self.assertIn("1 thought, 0 answers, 0 notebook notes, 0 links", sent)
+                painted(driver)
+                snapshot(driver, "moraine-convert-setup.png")
+                driver.stop()
+            finally:
+                driver.close()
 
     def test_a_stream_with_highlights_in_light_and_dark(self):
         data = self.desktop.data_dir("stream")
