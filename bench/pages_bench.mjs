@@ -8,7 +8,8 @@
 // 300-root window (reader_bench.ts); a keystroke in a 50,000-character note, a
 // 1,000-note notebook drawn and its tree's rows;
 // the Inbox of 500 tasks to depth 3, a reload after one change and the drop of a drag frame;
-// the capture bar's switch rows for each keystroke over 1,000 to 4,000 contexts.
+// the capture bar's switch rows for each keystroke over 1,000 to 4,000 contexts; the first
+// render of a draft review of 60 sections and the line difference of 500 lines against 500.
 // Builds a small entry (pages_bench_entry.ts) with Vite into a temporary folder, serves
 // it the way the browser tests serve the pages (release policy), prints one JSON object.
 // Run by hand: node bench/pages_bench.mjs   (needs chromium on PATH or MOR_CHROMIUM)
@@ -33,7 +34,7 @@ const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
 // The stream list is measured under the pages' own style sheet, which the utility framework builds.
 const { default: tailwindcss } = await import(fromPackages("@tailwindcss/vite"));
 
-const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2, inboxFirstMs: 200, inboxPlainRatio: 4, inboxReloadMs: 50, inboxDropFrameMs: 4, switchKeystrokeMs: 5 };
+const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2, inboxFirstMs: 200, inboxPlainRatio: 4, inboxReloadMs: 50, inboxDropFrameMs: 4, switchKeystrokeMs: 5, draftReviewFirstMs: 150, lineDiff500Ms: 30 };
 
 async function buildEntry(dir) {
   copyFileSync(join(here, "pages_bench_entry.ts"), join(dir, "entry.ts"));
@@ -45,6 +46,7 @@ async function buildEntry(dir) {
   copyFileSync(join(here, "notebook_view_bench.ts"), join(dir, "notebook_view_bench.ts"));
   copyFileSync(join(here, "inbox_view_bench.ts"), join(dir, "inbox_view_bench.ts"));
   copyFileSync(join(here, "switch_rows_bench.ts"), join(dir, "switch_rows_bench.ts"));
+  copyFileSync(join(here, "draft_review_bench.ts"), join(dir, "draft_review_bench.ts"));
   writeFileSync(
     join(dir, "index.html"),
     '<!doctype html><html><head><meta charset="utf-8"><title>bench</title>' +
@@ -194,7 +196,11 @@ async function main() {
             contexts_4000: round(results.switchRows.contexts4000),
             target_2000: kTargets.switchKeystrokeMs,
           },
+          draft_review_60_sections_first_render_ms: { value: round(results.draftReview.firstRender60), target: kTargets.draftReviewFirstMs },
+          line_diff_500_lines_ms: { value: round(results.draftReview.diff500), target: kTargets.lineDiff500Ms },
           met: {
+            draft_review_first_render: results.draftReview.firstRender60 < kTargets.draftReviewFirstMs,
+            line_diff_500: results.draftReview.diff500 < kTargets.lineDiff500Ms,
             filter_bar_fitting_pass: results.filterBar.median < kTargets.filterFitMs,
             reader_arrow: results.reader.arrowMs < kTargets.readerArrowMs && results.reader.focusedAfter !== null,
             reader_order_rebuild: results.reader.orderRebuildMs < kTargets.readerOrderMs,

@@ -18,6 +18,7 @@ import { inboxViewBench } from "./inbox_view_bench";
 import { streamViewBench } from "./stream_view_bench";
 import { contextHeaderBench } from "./context_header_bench";
 import { switchRowsBench } from "./switch_rows_bench";
+import { draftReviewBench } from "./draft_review_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/frame/stream/types";
 
 interface Timing {
@@ -163,6 +164,7 @@ declare global {
       notebook: notebookViewBench(),
       inbox: await inboxViewBench(),
       switchRows: switchRowsBench(),
+      draftReview: await draftReviewBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };
