@@ -38,6 +38,7 @@ std::shared_ptr<Gateway> start_gateway(GatewayParts parts) {
   gateway->progress = std::move(parts.progress);
   gateway->address_override = std::move(parts.address_override);
   gateway->steps = std::move(parts.steps);
+  gateway->clock = parts.clock;
   std::weak_ptr<Gateway> weak = gateway;
   add_change_listener(*gateway->vault.shared, [weak](const ChangeBatch& batch) { recheck_runs_on_change(weak, batch); });
   return gateway;

@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "ai/cancel/cancel_channel.h"
+#include "ai/conversion/run_clock.h"
+#include "ai/conversion/run_progress.h"
 #include "ai/destinations/destination.h"
 #include "ai/destinations/resolve_destination.h"
 #include "ai/gateway/request_settings.h"
@@ -82,8 +84,8 @@ struct ConversionSteps {
   Run run;
 };
 
-// The payload of one mor://conversion event, for the main window.
-using ConversionProgress = std::function<void(std::string_view payload_json)>;
+// Every run's reports go here; the application makes them events for the main window.
+using ConversionProgress = RunProgressCallback;
 
 struct RunEntry {
   Destination destination;
@@ -100,6 +102,7 @@ struct Gateway {
   ConversionProgress progress;
   AddressOverride address_override;
   ConversionSteps steps;
+  const RunClock* clock = nullptr;  // the steady clock when none
 
   std::mutex registry_mutex;
   std::map<std::string, RunEntry, std::less<>> runs;  // guarded by registry_mutex
@@ -116,6 +119,7 @@ struct GatewayParts {
   ConversionProgress progress;
   AddressOverride address_override;
   ConversionSteps steps;
+  const RunClock* clock = nullptr;
 };
 
 // The gateway, with its change listener on the vault (recheck_runs_on_change).

@@ -13,6 +13,7 @@ NextItem as_next(StreamItem item) {
 }  // namespace
 
 asio::awaitable<NextItem> ReplyStream::next(WaitLimits limits) {
+  if (source_) co_return co_await source_->next(std::move(limits));
   for (;;) {
     if (auto over = wait_over(limits)) co_return *over;
     if (auto item = driver_.take()) co_return as_next(std::move(*item));

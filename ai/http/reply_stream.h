@@ -10,6 +10,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include <memory>
 #include <variant>
 
 #include "ai/cancel/wait_limits.h"
@@ -22,10 +23,20 @@ namespace mor::ai {
 // A wait that its limits ended took no item: the next one finds it.
 using NextItem = std::variant<StreamEvent, AiError, ReplyEnd, WaitEnded>;
 
+// A reply that does not come over the network: the in-process providers of
+// the tests give their scripted items through it, under the same limits.
+class ReplySource {
+ public:
+  virtual ~ReplySource() = default;
+  virtual asio::awaitable<NextItem> next(WaitLimits limits) = 0;
+};
+
 class ReplyStream {
  public:
   ReplyStream(HttpExchange exchange, Destination destination, StreamDriver driver)
       : exchange_(std::move(exchange)), destination_(std::move(destination)), driver_(std::move(driver)) {}
+  ReplyStream(std::unique_ptr<ReplySource> source, Destination destination)
+      : destination_(std::move(destination)), driver_("", nullptr), source_(std::move(source)) {}
 
   // One call at a time; the stream must outlive it and must not move meanwhile.
   asio::awaitable<NextItem> next(WaitLimits limits);
@@ -36,6 +47,7 @@ class ReplyStream {
   HttpExchange exchange_;
   Destination destination_;
   StreamDriver driver_;
+  std::unique_ptr<ReplySource> source_;
 };
 
 }  // namespace mor::ai

@@ -16,7 +16,7 @@ std::expected<void, CommandError> switch_active_context(const CommandContext& ca
   auto saved = set_active_context(state.settings_lock, state.settings, state.settings_path, id);
   if (!saved) return std::unexpected(shell_error(saved.error()));
   if (auto shell = call.shell()) {
-    shell->emit_to_pages("mor://active-changed", dump_compact(Json(id)));
+    shell->emit_to_pages("mor://active-changed", dump_compact(Json(id)), std::nullopt);
     if (!state.quitting) shell->show_main_window();
   }
   return {};

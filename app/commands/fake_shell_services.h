@@ -46,8 +46,9 @@ class FakeShellServices : public ShellServices {
   bool tray_shown() const override { return tray_shown_; }
   void set_tray_shown(bool shown) { tray_shown_ = shown; }
   void begin_quit() override { record("quit"); }
-  void emit_to_pages(const std::string& event, const std::string& payload_json) override {
-    record(event + " " + payload_json);
+  void emit_to_pages(const std::string& event, const std::string& payload_json,
+                     std::optional<std::string> target) override {
+    record(target ? event + " " + *target + " " + payload_json : event + " " + payload_json);
   }
   std::expected<void, std::string> reveal_file(const std::filesystem::path& file) override {
     record("reveal " + file.string());

@@ -38,9 +38,11 @@ class ShellServices {
   virtual bool tray_shown() const = 0;
   // Starts the quit sequence (at most one at a time); returns at once.
   virtual void begin_quit() = 0;
-  // Sends an event to every page (both windows); `payload_json` is its JSON
-  // text. Callable from any thread; a failure to deliver is dropped.
-  virtual void emit_to_pages(const std::string& event, const std::string& payload_json) = 0;
+  // Sends an event to the pages of the window labelled `target`, or to every
+  // page (both windows) when none; `payload_json` is its JSON text. Callable
+  // from any thread; a failure to deliver is dropped.
+  virtual void emit_to_pages(const std::string& event, const std::string& payload_json,
+                             std::optional<std::string> target) = 0;
   // Shows `file` selected in the desktop's file manager; the reason when it cannot.
   virtual std::expected<void, std::string> reveal_file(const std::filesystem::path& file) = 0;
   // Opens a link, or a file, with the desktop's default program; the reason when it cannot.

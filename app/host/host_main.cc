@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "ai/gateway/gateway_runs.h"
+#include "app/commands/conversion_event.h"
 #include "app/commands/dispatcher.h"
 #include "app/commands/shortcut_registration.h"
 #include "app/host/host_args.h"
@@ -75,11 +76,14 @@ int run_host(const std::filesystem::path& given_dir) {
   asio::thread_pool mcp_handlers(kMcpHandlerThreads);
   // The conversion runs share the page commands' workers, as in `moraine`.
   asio::thread_pool workers(kWorkerThreads);
-  ai::ConversionProgress conversion_events = [out](std::string_view payload) {
-    out->write_line(event_line("mor://conversion", "main", payload));
-  };
-  SetupOutcome outcome = run_setup_core(
-      {{}, env, changed_event_sink(out), states, start_work_timer, workers.get_executor(), conversion_events});
+  // Made before the gateway, which sends the conversions' reports through it.
+  auto shell = make_host_shell_services(data_dir, std::cerr, [out](std::string_view line) { out->write_line(line); });
+  if (!shell) {
+    std::cerr << "error while building Moraine: " << shell.error() << std::endl;
+    return 1;
+  }
+  SetupOutcome outcome = run_setup_core({{}, env, changed_event_sink(out), states, start_work_timer,
+                                         workers.get_executor(), conversion_progress_to(*shell)});
   if (auto* stop = std::get_if<FatalStop>(&outcome)) {
     std::cerr << fatal_error_line(*stop) << "\nYour data folder:\n" << stop->folder << std::endl;
     return 1;
@@ -95,11 +99,6 @@ int run_host(const std::filesystem::path& given_dir) {
   if (!delay) {
     std::cerr << "MOR_HOST_STATE_DELAY_MS must be a number of milliseconds" << std::endl;
     return 2;
-  }
-  auto shell = make_host_shell_services(data_dir, std::cerr, [out](std::string_view line) { out->write_line(line); });
-  if (!shell) {
-    std::cerr << "error while building Moraine: " << shell.error() << std::endl;
-    return 1;
   }
   // As the program does once its shell is up.
   register_startup_shortcuts(*ready.state, (*shell)->shortcuts());

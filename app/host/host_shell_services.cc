@@ -58,8 +58,13 @@ void HostShellServices::show_main_window() { refuse("showing the main window"); 
 
 void HostShellServices::begin_quit() { refuse("quitting (end the host's input instead)"); }
 
-void HostShellServices::emit_to_pages(const std::string& event, const std::string& payload_json) {
+void HostShellServices::emit_to_pages(const std::string& event, const std::string& payload_json,
+                                      std::optional<std::string> target) {
   if (!events_) return;
+  if (target) {
+    events_(event_line(event, *target, payload_json));
+    return;
+  }
   for (const char* window : {"main", "capture"}) events_(event_line(event, window, payload_json));
 }
 

@@ -65,7 +65,8 @@ class HostShellServices : public ShellServices {
   void show_main_window() override;
   bool tray_shown() const override { return true; }
   void begin_quit() override;
-  void emit_to_pages(const std::string& event, const std::string& payload_json) override;
+  void emit_to_pages(const std::string& event, const std::string& payload_json,
+                     std::optional<std::string> target) override;
   std::expected<void, std::string> reveal_file(const std::filesystem::path& file) override;
   std::expected<void, std::string> open_link(const std::string& url) override;
   std::expected<void, std::string> open_path(const std::filesystem::path& file) override;

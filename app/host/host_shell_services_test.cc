@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/fs/file_io.h"
+#include "app/host/host_output.h"
 #include "app/platform/shortcut.h"
 #include "core/testing/temp_dir.h"
 
@@ -52,6 +53,19 @@ TEST(HostShellServices, LaunchAtLoginIsTheRealEntryInsideTheDataFolder) {
   EXPECT_FALSE(fs::exists(entry));
   EXPECT_EQ(autostart.is_enabled(), false);
   EXPECT_EQ(log.str(), "");
+}
+
+TEST(HostShellServices, AnEventGoesToItsWindowOrToBoth) {
+  testing::TempDir dir;
+  std::ostringstream log;
+  std::vector<std::string> lines;
+  auto services = make_host_shell_services(dir.path(), log, [&](std::string_view line) { lines.emplace_back(line); });
+  ASSERT_TRUE(services) << services.error();
+  (*services)->emit_to_pages("mor://conversion", "{}", "main");
+  (*services)->emit_to_pages("mor://changed", "{}", std::nullopt);
+  EXPECT_EQ(lines, (std::vector<std::string>{event_line("mor://conversion", "main", "{}"),
+                                             event_line("mor://changed", "main", "{}"),
+                                             event_line("mor://changed", "capture", "{}")}));
 }
 
 TEST(HostShellServices, WindowOperationsAreRefusedInTheLog) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "ai/conversion/run_conversion.h"
 #include "ai/gateway/provider_clients.h"
 #include "app/settings/device_settings_file.h"
 #include "app/settings/active_context_check.h"
@@ -136,7 +137,7 @@ SetupOutcome run_setup_core(const SetupInput& input) {
   auto local_api = std::make_shared<const LocalApiSetup>(make_local_api_setup(*folders, key_store));
   if (input.states) input.states->manage_local_api(local_api);
   auto gateway = ai::start_gateway({input.runtime, ai::make_provider_clients(*ai_base), *vault, key_store,
-                                    input.conversion_progress, *ai_base, {}});
+                                    input.conversion_progress, *ai_base, ai::conversion_steps()});
   if (input.states) input.states->manage_gateway(gateway);
   auto knowledge = start_index(*vault, *folders, data_dir.has_value(), input.env);
   if (input.states) input.states->manage_knowledge(knowledge);

@@ -28,8 +28,9 @@ class DesktopServices : public ShellServices {
   // Said by the tray at each change of its host; none is known until then.
   void set_tray_shown(bool shown) { tray_shown_.store(shown); }
   void begin_quit() override { quit_.begin_quit(); }
-  void emit_to_pages(const std::string& event, const std::string& payload_json) override {
-    shell_.emit(event, payload_json);
+  void emit_to_pages(const std::string& event, const std::string& payload_json,
+                     std::optional<std::string> target) override {
+    shell_.emit(event, payload_json, std::move(target));
   }
   std::expected<void, std::string> reveal_file(const std::filesystem::path& file) override;
   std::expected<void, std::string> open_link(const std::string& url) override;

@@ -14,6 +14,7 @@
 #include <span>
 #include <thread>
 
+#include "app/commands/conversion_event.h"
 #include "app/commands/dispatcher.h"
 #include "app/settings/app_folders.h"
 #include "app/local_api/start_local_api.h"
@@ -168,9 +169,7 @@ int run_app(std::span<const char* const> args) {
   ChangeCallback emit_changed = [&shell](const ChangeBatch& batch) {
     shell.emit("mor://changed", write_change_batch(batch));
   };
-  ai::ConversionProgress emit_conversion = [&shell](std::string_view payload) {
-    shell.emit("mor://conversion", std::string(payload), "main");
-  };
+  ai::ConversionProgress emit_conversion = conversion_progress_to(services);
   int exit_code = 0;
   std::unique_ptr<Tray> tray;
   auto finish_start = [&](SetupOutcome& outcome) {
