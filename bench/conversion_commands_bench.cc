@@ -1,7 +1,9 @@
 // The conversion dialog's commands on the shared fixture
 // (bench/conversion_fixture.h): the preview (the plan in one read transaction
-// and its reply), p50 and p95; and the conversion list over 1,000
-// conversions of a vault of their own.
+// and its reply), p50 and p95; the start's write, which holds the writer
+// lock from BEGIN IMMEDIATE to COMMIT (the plan again, the scope, the rows and
+// the read-back); and the conversion list over 1,000 conversions of a vault
+// of their own.
 #include <benchmark/benchmark.h>
 
 #include "app/commands/conversion_preview_json.h"
@@ -9,6 +11,7 @@
 #include "bench/conversion_fixture.h"
 #include "core/services/conversion/conversion_list.h"
 #include "core/services/conversion/preview.h"
+#include "core/services/conversion/start_conversion.h"
 #include "core/vault/read_tx.h"
 
 namespace mor::bench {
@@ -42,6 +45,19 @@ void BM_ConversionPreview(benchmark::State& state) {
   state.counters["reply_bytes"] = static_cast<double>(reply_bytes);
 }
 BENCHMARK(BM_ConversionPreview)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Every start adds a conversion of the whole fixture; the vault grows by its
+// scope each time. The WAL is checkpointed in the background, as the program does.
+void BM_ConversionStartWrite(benchmark::State& state) {
+  ConversionFixture& f = conversion_fixture();
+  const ConnectionLimits limits = fixture_limits();
+  auto background = upkeep(f.vault, true);
+  timed(state, [&] {
+    auto started = start_conversion(f.vault, limits);
+    if (!started) state.SkipWithError(started.error().display().c_str());
+  });
+}
+BENCHMARK(BM_ConversionStartWrite)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 struct ListFixture {
   testing::TempDir dir;

@@ -9,8 +9,9 @@
 // 1,000-note notebook drawn and its tree's rows;
 // the Inbox of 500 tasks to depth 3, a reload after one change and the drop of a drag frame;
 // the capture bar's switch rows for each keystroke over 1,000 to 4,000 contexts;
-// the proposal panel of 40 sections drawn, and the bell's refresh when nothing changed.
-// the tutorial's events from a batch of 500 changes and the guide's first render.
+// the proposal panel of 40 sections drawn, and the bell's refresh when nothing changed;
+// the tutorial's events from a batch of 500 changes and the guide's first render; the first
+// render of a draft review of 60 sections and the line difference of 500 lines against 500.
 // Builds a small entry (pages_bench_entry.ts) with Vite into a temporary folder, serves
 // it the way the browser tests serve the pages (release policy), prints one JSON object.
 // Run by hand: node bench/pages_bench.mjs   (needs chromium on PATH or MOR_CHROMIUM)
@@ -35,7 +36,7 @@ const { default: react } = await import(fromPackages("@vitejs/plugin-react"));
 // The stream list is measured under the pages' own style sheet, which the utility framework builds.
 const { default: tailwindcss } = await import(fromPackages("@tailwindcss/vite"));
 
-const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2, inboxFirstMs: 200, inboxPlainRatio: 4, inboxReloadMs: 50, inboxDropFrameMs: 4, switchKeystrokeMs: 5, proposalPanelMs: 100, noticesRefreshMs: 16, tutorialEventsMs: 1, guideFirstRenderMs: 50 };
+const kTargets = { treeMs: 5, burstMainThreadMs: 50, listFirstMs: 100, listBareRatio: 2, summaryMs: 8, dragFrameMs: 2, archiveMs: 150, streamFirstMs: 150, streamPlainRatio: 4, olderPageFrameMs: 50, rowFlatness: 1.2, filterFitMs: 2, headerMs: 16, keystrokeMs: 1, readerArrowMs: 16, readerOrderMs: 5, readerTypeFrameMs: 50, readerOrderLinear: 1.5, keystrokeRatio: 1.5, notebookDrawnMs: 100, noteRowsMs: 5, noteRowsFlatness: 1.2, inboxFirstMs: 200, inboxPlainRatio: 4, inboxReloadMs: 50, inboxDropFrameMs: 4, switchKeystrokeMs: 5, proposalPanelMs: 100, noticesRefreshMs: 16, tutorialEventsMs: 1, guideFirstRenderMs: 50, draftReviewFirstMs: 150, lineDiff500Ms: 30 };
 
 async function buildEntry(dir) {
   copyFileSync(join(here, "pages_bench_entry.ts"), join(dir, "entry.ts"));
@@ -49,6 +50,7 @@ async function buildEntry(dir) {
   copyFileSync(join(here, "switch_rows_bench.ts"), join(dir, "switch_rows_bench.ts"));
   copyFileSync(join(here, "proposals_bench.ts"), join(dir, "proposals_bench.ts"));
   copyFileSync(join(here, "tutorial_guide_bench.ts"), join(dir, "tutorial_guide_bench.ts"));
+  copyFileSync(join(here, "draft_review_bench.ts"), join(dir, "draft_review_bench.ts"));
   writeFileSync(
     join(dir, "index.html"),
     '<!doctype html><html><head><meta charset="utf-8"><title>bench</title>' +
@@ -218,9 +220,13 @@ async function main() {
             guide_first_render: round(results.tutorial.firstRenderMs),
             targets: { events: kTargets.tutorialEventsMs, first_render: kTargets.guideFirstRenderMs },
           },
+          draft_review_60_sections_first_render_ms: { value: round(results.draftReview.firstRender60), target: kTargets.draftReviewFirstMs },
+          line_diff_500_lines_ms: { value: round(results.draftReview.diff500), target: kTargets.lineDiff500Ms },
           met: {
             proposal_panel_first_render: results.proposals.panel.ms < kTargets.proposalPanelMs && results.proposals.panel.sections === 40,
             notices_refresh_unchanged: results.proposals.refresh.ms < kTargets.noticesRefreshMs && results.proposals.refresh.kept,
+            draft_review_first_render: results.draftReview.firstRender60 < kTargets.draftReviewFirstMs,
+            line_diff_500: results.draftReview.diff500 < kTargets.lineDiff500Ms,
             filter_bar_fitting_pass: results.filterBar.median < kTargets.filterFitMs,
             reader_arrow: results.reader.arrowMs < kTargets.readerArrowMs && results.reader.focusedAfter !== null,
             reader_order_rebuild: results.reader.orderRebuildMs < kTargets.readerOrderMs,

@@ -20,6 +20,7 @@ import { contextHeaderBench } from "./context_header_bench";
 import { switchRowsBench } from "./switch_rows_bench";
 import { proposalsBench } from "./proposals_bench";
 import { tutorialGuideBench } from "./tutorial_guide_bench";
+import { draftReviewBench } from "./draft_review_bench";
 import type { Entry, LinkView, StreamPageReply } from "@pages/frame/stream/types";
 
 interface Timing {
@@ -167,6 +168,7 @@ declare global {
       switchRows: switchRowsBench(),
       proposals: await proposalsBench(),
       tutorial: tutorialGuideBench(),
+      draftReview: await draftReviewBench(),
     };
   } catch (e) {
     window.__benchResults = { error: String(e) };

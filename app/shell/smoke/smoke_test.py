@@ -102,6 +102,24 @@ def web_server():
     return server, asked
 
 
+def fake_provider():
+    """The scriptable stand-in AI provider on 127.0.0.1 (ai/testing/fake_provider.py); gives it and its address."""
+    script = os.path.join(os.path.dirname(__file__), "..", "..", "..", "ai", "testing", "fake_provider.py")
+    proc = subprocess.Popen(["python3", script], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    port = json.loads(proc.stdout.readline())["port"]
+    return proc, "http://127.0.0.1:%d" % port
+
+
+def provider_call(proc, command):
+    proc.stdin.write(json.dumps(command) + "\n")
+    proc.stdin.flush()
+    return json.loads(proc.stdout.readline())
+
+
+def sse_piece(content):
+    return "data: " + json.dumps({"model": "model-a", "choices": [{"index": 0, "delta": {"content": content}}]}) + "\n\n"
+
+
 # Writes a small PNG picture to the path it is given.
 TINY_PNG_SCRIPT = """
 import struct, sys, zlib
@@ -130,6 +148,12 @@ def snapshot(driver, name, timeout=45):
         driver.screenshot(os.path.join(ARTIFACTS, name), timeout=timeout)
     except OSError as e:
         print("no screenshot: %s" % e, file=sys.stderr)
+
+
+def painted(driver):
+    """Waits until the page has drawn two more frames, so that a screenshot shows what the script just saw."""
+    driver.async_script("const done = arguments[arguments.length - 1];"
+                        " requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
 
 
 class Smoke(unittest.TestCase):
@@ -1298,21 +1322,25 @@ class Smoke(unittest.TestCase):
             driver.keys(("Enter",))
             self.assertTrue(driver.wait_for(
                 "return document.querySelector('[data-prompt-count]').textContent === '2 selected'"))
+            painted(driver)
             snapshot(driver, "moraine-prompt-bar.png")
             self.assertTrue(driver.script(focus, "[data-prompt-bar] button", "Generate prompt"))
             driver.keys(("Enter",))
             self.assertTrue(driver.wait_for("return !!document.querySelector('[data-prompt-action]')"))
+            painted(driver)
             snapshot(driver, "moraine-prompt-choose.png")
             self.assertTrue(driver.script(focus, "[data-dialog] button", "Default"))
             driver.keys(("Enter",))
             self.assertTrue(driver.wait_for("return !!document.querySelector('[data-prompt-text]')"))
             shown = driver.script("return document.querySelector('[data-prompt-text]').value")
-            self.assertTrue(shown.endswith("Thoughts:\n\n- Question: Which cone for the celadon?\n- Sieve the slip twice\n"),
-                            shown)
+            # Both were added in the same instant, so either may come first.
+            listed = shown.split("Thoughts:\n\n", 1)[1].splitlines()
+            self.assertEqual(sorted(listed), ["- Question: Which cone for the celadon?", "- Sieve the slip twice"], shown)
             driver.script("document.querySelector('[data-prompt-copy]').focus(); return true;")
             driver.keys(("Enter",))
             copied = driver.wait_for("return [...document.querySelectorAll('[data-toast]')]"
                                      ".some((t) => t.textContent === 'Prompt copied')")
+            painted(driver)
             snapshot(driver, "moraine-prompt-copied.png")
             self.assertTrue(copied, "the page did not say the prompt was copied")
             pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env={"DISPLAY": self.desktop.display},
@@ -1321,6 +1349,118 @@ class Smoke(unittest.TestCase):
             driver.stop()
         finally:
             driver.close()
+
+    def test_the_conversion_dialog_asks_before_sending_and_then_shows_what_is_sent(self):
+        data = self.desktop.data_dir("convert")
+        make_vault(data)
+        context = host_replies(data, [
+            ("ai_connection_save", {"input": {"kind": "lm_studio", "name": "Workbench", "address": "http://127.0.0.1:9/v1",
+                                              "model": "model-a", "context_tokens": 4096}}),
+            ("context_create", {"input": {"title": "Cable car"}}),
+        ])[1]
+        host_replies(data, [("context_switch", {"to": context["id"]}),
+                            ("entry_add", {"input": {"context_id": context["id"], "kind": "thought",
+                                                     "body": "Order a second anchor", "parent_id": None}})])
+        focus = ("const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]);"
+                 " if (!el) return false; el.focus(); return true;")
+        # The connections' keys are looked up in a Secret Service of the test's own.
+        with TestKeyring() as keyring:
+            driver = Driver(self.desktop.env(data, DBUS_SESSION_BUS_ADDRESS=keyring.address))
+            try:
+                driver.start(MORAINE)
+                driver.wait_for("return document.querySelectorAll('[data-stream-list] [data-entry]').length === 1")
+                driver.script("document.querySelector('[data-context-header] button[aria-label=\"Context actions\"]').focus();"
+                              " return true;")
+                driver.keys(("Enter",))
+                self.assertTrue(driver.wait_for("return !!document.querySelector('[role=menuitem]')"))
+                self.assertTrue(driver.script(focus, "[role=menuitem]", "Convert to notebook\u2026"))
+                driver.keys(("Enter",))
+                self.assertTrue(driver.wait_for("return !!document.querySelector('[data-convert-permission]')"))
+                text = driver.script("return document.querySelector('[data-convert-permission]').textContent")
+                self.assertIn("Turning AI on also lets the AI apps you registered", text)
+                painted(driver)
+                snapshot(driver, "moraine-convert-permission.png")
+                driver.script("document.querySelector('[data-convert-allow]').focus(); return true;")
+                driver.keys(("Enter",))
+                self.assertTrue(driver.wait_for("return !!document.querySelector('[data-convert-sent]')"))
+                sent = driver.script("return document.querySelector('[data-convert-sent]').textContent")
+                self.assertIn("1 thought, 0 answers, 0 notebook notes, 0 links", sent)
+                painted(driver)
+                snapshot(driver, "moraine-convert-setup.png")
+                driver.stop()
+            finally:
+                driver.close()
+
+    def test_a_conversion_runs_stops_resumes_and_its_draft_fetches_no_image(self):
+        data = self.desktop.data_dir("convert-run")
+        make_vault(data)
+        provider, base = fake_provider()
+        server, asked = web_server()
+        try:
+            image = "http://127.0.0.1:%d/chart.png" % server.server_address[1]
+            notebook = "# Harbour notes\n## Tides\nSpring tides reach the wall [t1].\n\n![tide chart](%s)\n" % image
+            slow = {"status": 200, "headers": [["Content-Type", "text/event-stream"]], "framing": "chunked",
+                    "pieces": [sse_piece("word%d " % i) for i in range(200)], "pause_ms": 250, "after": "stall"}
+            whole = {"status": 200, "headers": [["Content-Type", "text/event-stream"]], "framing": "chunked",
+                     "pieces": [sse_piece(w) for w in re.split(r"(?<= )", notebook)] + [
+                         'data: {"choices":[{"index":0,"delta":{},"finish_reason":"stop"}]}\n\n', "data: [DONE]\n\n"]}
+            provider_call(provider, {"op": "script", "path": "/v1/chat/completions", "replies": [slow, whole]})
+            connection = host_replies(data, [("ai_connection_save", {"input": {
+                "kind": "lm_studio", "name": "Workbench", "address": base + "/v1", "model": "model-a",
+                "context_tokens": 4096}})])[0]["connections"][-1]["id"]
+            context = host_replies(data, [("context_create", {"input": {"title": "Harbour log"}})])[0]
+            host_replies(data, [("context_switch", {"to": context["id"]}),
+                                ("entry_add", {"input": {"context_id": context["id"], "kind": "thought",
+                                                         "body": "Spring tides reach the wall", "parent_id": None}}),
+                                ("ai_set_enabled", {"context_id": context["id"], "enabled": True}),
+                                ("ai_destination_allow", {"context_id": context["id"], "connection_id": connection,
+                                                          "confirm_local_network": False})])
+            focus = ("const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]);"
+                     " if (!el) return false; el.focus(); return true;")
+            press = "const el = document.querySelector(arguments[0]); if (!el || el.disabled) return false; el.focus(); return true;"
+            with TestKeyring() as keyring:
+                driver = Driver(self.desktop.env(data, DBUS_SESSION_BUS_ADDRESS=keyring.address))
+                try:
+                    driver.start(MORAINE)
+                    driver.wait_for("return document.querySelectorAll('[data-stream-list] [data-entry]').length === 1")
+                    driver.script("document.querySelector('[data-context-header] button[aria-label=\"Context actions\"]')"
+                                  ".focus(); return true;")
+                    driver.keys(("Enter",))
+                    self.assertTrue(driver.wait_for("return !!document.querySelector('[role=menuitem]')"))
+                    self.assertTrue(driver.script(focus, "[role=menuitem]", "Convert to notebook\u2026"))
+                    driver.keys(("Enter",))
+                    self.assertTrue(driver.wait_for("const el = document.querySelector('[data-convert-start]');"
+                                                    " return !!el && !el.disabled"))
+                    self.assertTrue(driver.script(press, "[data-convert-start]"))
+                    driver.keys(("Enter",))
+                    self.assertTrue(driver.wait_for("return !!document.querySelector('[data-convert-chars]')"),
+                                    "the running view counts what arrives")
+                    painted(driver)
+                    snapshot(driver, "moraine-convert-running.png")
+                    self.assertTrue(driver.script(press, "[data-convert-stop]"))
+                    driver.keys(("Enter",))
+                    self.assertTrue(driver.wait_for("const el = document.querySelector('[data-convert-resume]');"
+                                                    " return !!el && !el.disabled"))
+                    self.assertTrue(driver.script(press, "[data-convert-resume]"))
+                    driver.keys(("Enter",))
+                    reviewed = driver.wait_for("return !!document.querySelector('[data-draft-review] [data-draft-section]')",
+                                               timeout=45)
+                    self.assertTrue(reviewed, driver.script("return document.querySelector('[data-dialog]').textContent"))
+                    self.assertTrue(driver.wait_for("return [...document.querySelectorAll('[data-draft-review] a')]"
+                                                    ".some((a) => a.textContent === 'Image: tide chart')"))
+                    self.assertEqual(driver.script("return document.querySelectorAll('[data-draft-review] img').length"), 0)
+                    painted(driver)
+                    snapshot(driver, "moraine-convert-review.png")
+                    time.sleep(1)
+                    self.assertEqual(asked, [])
+                    driver.stop()
+                finally:
+                    driver.close()
+        finally:
+            server.shutdown()
+            server.server_close()
+            provider_call(provider, {"op": "quit"})
+            provider.communicate(timeout=10)
 
     def test_a_stream_with_highlights_in_light_and_dark(self):
         data = self.desktop.data_dir("stream")

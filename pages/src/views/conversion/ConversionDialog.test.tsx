@@ -190,3 +190,36 @@ describe("a conversion that exists", () => {
     expect(toasts()).toEqual([]);
   });
 });
+
+describe("updating a notebook", () => {
+  it("updates from the usable sources, names the others, and a new context to update from clears the chosen branches", async () => {
+    const k1 = connection("k1");
+    withConnections([k1]);
+    answers.context_list = () => [
+      { id: "c1", title: "Kiln schedule", last_active_at: 1 },
+      { id: "c2", title: "Clay stock", last_active_at: 1 },
+      { id: "c3", title: "Glazes", last_active_at: 1 },
+    ];
+    answers.exploration_source_contexts = () => [
+      { context_id: "c1", title: "Kiln schedule", archived: false, deleted: false, changed_since: 1 },
+      { context_id: "c2", title: "Clay stock", archived: false, deleted: false, changed_since: 0 },
+      { context_id: "c8", title: "Old shed", archived: true, deleted: false, changed_since: null },
+      { context_id: "c9", title: "", archived: false, deleted: true, changed_since: null },
+    ];
+    answers.ai_setting = (args) => setting(args.context_id as string, true, [k1]);
+    const branch = { id: "b1", context_id: "c1", label: "Firing plan", kind: "thought", beneath: 2, created_at: 1 };
+    answers.ai_conversion_preview = () => preview({ branches: [branch] });
+    open({ type: "convert", notebookId: "n1" });
+    await screen.findByText("Also feeds it, not used now: Old shed (archived), a context that no longer exists. Restore a context to use it again.");
+    expect(screen.getByRole("heading", { name: "Update notebook" })).toBeTruthy();
+    await waitFor(() => expect(sent("ai_conversion_preview")).toHaveLength(1));
+    expect(sent("ai_conversion_preview")[0].options).toMatchObject({ context_id: "c1", notebook_id: "n1", extra_contexts: ["c2"], branches: [] });
+    fireEvent.click(await screen.findByRole("button", { name: /^Material:/ }));
+    fireEvent.click(screen.getByRole("checkbox", { name: /Firing plan/ }));
+    await waitFor(() => expect(sent("ai_conversion_preview").at(-1)?.options).toMatchObject({ branches: ["b1"] }));
+    fireEvent.change(screen.getByDisplayValue("Kiln schedule"), { target: { value: "c2" } });
+    await waitFor(() => expect(sent("ai_conversion_preview").at(-1)?.options).toMatchObject({ context_id: "c2", extra_contexts: [], branches: [] }));
+    await screen.findByRole("button", { name: "Propose changes" });
+  });
+});
+

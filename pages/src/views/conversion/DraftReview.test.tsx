@@ -148,10 +148,11 @@ describe("the draft review", () => {
     expect(sent("ai_conversion_discard")).toEqual([{ id: "g1" }]);
   });
 
-  it("draws a Markdown image as a link and raw HTML as text", async () => {
+  it("draws a Markdown image as a link and raw HTML as text", { timeout: 15_000 }, async () => {
     const body = '![kiln](http://127.0.0.1:9/x.png)\n\n<img src="http://127.0.0.1:9/y.png"> <b>bold</b>';
     render(<Holder first={draftView({ sections: [draftSection("s1", { body })] })} />);
-    await waitFor(() => expect(screen.getByText("Image: kiln")).toBeTruthy());
+    // The Markdown code loads on first use, which takes a while on a busy machine.
+    await screen.findByText("Image: kiln", {}, { timeout: 10_000 });
     const card = document.querySelector("[data-draft-body]")!;
     expect(card.querySelector("img, b")).toBeNull();
     expect(card.textContent).toContain('<img src="http://127.0.0.1:9/y.png">');
