@@ -148,3 +148,28 @@ test("a notebook put into Knowledge ticks the last exercise's task through the c
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("the prompt chapter's tasks tick from the prompt builder: two thoughts picked, then the prompt generated", async () => {
+  const { page, problems, context } = await openGuide();
+  await guide(page).getByRole("button", { name: /^Chapter \d+ of 11: / }).click();
+  await page.getByRole("menuitemradio", { name: /Prompts and AI/ }).click();
+  assert.equal(await heading(page).textContent(), "Turn thoughts into a prompt");
+  await button(page, "Fold the guide away").click();
+  await page.locator("[data-context-row] > button", { hasText: "Build a desktop app" }).click();
+  const header = page.locator("[data-context-header]").first();
+  await header.getByRole("button", { name: "Context actions" }).click();
+  await page.getByRole("menuitem", { name: "Build prompt…" }).click();
+  const bar = page.getByRole("toolbar", { name: "Build prompt" });
+  await bar.getByText("0 selected").waitFor();
+  const toggles = page.locator("[data-stream-list]").first().getByRole("checkbox", { name: "Include in prompt" });
+  await toggles.nth(0).click();
+  await toggles.nth(1).click();
+  await bar.getByText("2 selected").waitFor();
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem("mor.tutorial.progress")).done["prompts.build"]?.includes("selected"));
+  await bar.getByRole("button", { name: "Generate prompt" }).click();
+  await page.getByRole("dialog", { name: "Build prompt" }).waitFor();
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem("mor.tutorial.progress")).done["prompts.build"]?.includes("generated"));
+  assert.deepEqual((await stored(page)).done["prompts.build"], ["selected", "generated"]);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

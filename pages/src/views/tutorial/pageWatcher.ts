@@ -8,7 +8,22 @@ import { dataStore } from "../../frame/store/dataStore";
 import { uiStore } from "../../frame/ui/uiStore";
 import { readingMarks } from "../../frame/workspace/readingMarks";
 import { workspaceStore } from "../../frame/workspace/workspaceStore";
-import type { WatcherSources } from "./watcher";
+import { promptSelection, promptSettingsStore } from "../promptBuilder";
+import type { PromptBuilderSource, WatcherSources } from "./watcher";
+
+// The prompt builder's selection and its suggested actions, as the tour reads them.
+const promptSource: PromptBuilderSource = {
+  subscribe(listener) {
+    const dropSelection = promptSelection.store.subscribe(listener);
+    const dropSettings = promptSettingsStore.subscribe(listener);
+    return () => {
+      dropSelection();
+      dropSettings();
+    };
+  },
+  selected: () => promptSelection.store.getState().selected.size,
+  actionIds: () => promptSettingsStore.getState().actions.map((a) => a.id),
+};
 
 export function pageWatcherSources(): WatcherSources {
   return {
@@ -19,7 +34,7 @@ export function pageWatcherSources(): WatcherSources {
     branches: openBranches.store,
     mainStream: streamSessions.store,
     panelStreams: panelStreams.store,
-    prompt: null,
+    prompt: promptSource,
     onChanges,
     listNotebooks: () => CommandClient.exploration.list(""),
     events: window,
