@@ -234,5 +234,25 @@ TEST_F(ProposalsThroughTheHost, OpeningSettingAsideAndArrangingAProposalAnswerWi
   EXPECT_EQ(ok("proposal_move", {{"section_id", "s2"}, {"parent", nullptr}, {"index", -1}})["sections"][0]["id"], "s2");
 }
 
+TEST_F(ProposalsThroughTheHost, ApprovingAProposalMakesItsNotebookOnce) {
+  EXPECT_EQ(refused("ai_conversion_approve", {{"id", "g1"}}, "capture"),
+            Json({{"code", "ai_not_here"}, {"message", "AI can only be used from the main window"}}));
+  const Json notebook = ok("ai_conversion_approve", {{"id", "g1"}});
+  ASSERT_TRUE(notebook.is_string());
+  std::vector<std::string> announced = changes();
+  std::sort(announced.begin(), announced.end());
+  ASSERT_EQ(announced.size(), 4u);
+  EXPECT_EQ(announced[0], "exploration created " + notebook.get<std::string>());
+  EXPECT_EQ(announced[1].rfind("exploration_note created ", 0), 0u) << announced[1];
+  EXPECT_EQ(announced[2].rfind("exploration_note created ", 0), 0u) << announced[2];
+  EXPECT_EQ(announced[3], "generation updated g1");
+  const Json view = ok("ai_conversion_get", {{"id", "g1"}});
+  EXPECT_EQ(view["status"], "applied");
+  EXPECT_EQ(view["proposal"]["notebook_id"], notebook);
+  EXPECT_EQ(refused("ai_conversion_approve", {{"id", "g1"}})["message"],
+            "invalid input: only a draft waiting for review can be approved");
+  EXPECT_TRUE(changes().empty());
+}
+
 }  // namespace
 }  // namespace mor::app

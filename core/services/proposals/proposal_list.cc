@@ -40,8 +40,10 @@ constexpr std::string_view kNoticeCondition =
     "SELECT 1 FROM exploration_generation_contexts x JOIN contexts c ON c.id = x.context_id "
     "WHERE x.generation_id = g.id AND c.deleted_at IS NULL)";
 
+// The context's proposals found through exploration_generation_contexts_by_context,
+// not by testing every proposal of every context.
 constexpr std::string_view kContextCondition =
-    "EXISTS (SELECT 1 FROM exploration_generation_contexts x WHERE x.generation_id = g.id AND x.context_id = ?1) "
+    "g.id IN (SELECT x.generation_id FROM exploration_generation_contexts x WHERE x.context_id = ?1) "
     "AND (?2 = '1' OR g.archived_at IS NULL)";
 
 Result<std::string> first_section_preview(sql::Connection& conn, std::string_view generation_id) {
