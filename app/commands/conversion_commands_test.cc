@@ -269,8 +269,8 @@ TEST_F(ConversionCommands, EveryConversionCommandIsForTheMainWindowOnly) {
   const int64_t before = change_seq(*vault_.shared).value();
   for (const char* name :
        {"ai_conversion_preview", "ai_conversion_start", "ai_conversion_stop", "ai_conversion_resume_questions",
-        "ai_conversion_resume", "ai_conversion_list", "ai_conversion_discard", "ai_conversion_draft_title",
-        "ai_conversion_draft_edit"}) {
+        "ai_conversion_resume", "ai_conversion_list", "ai_conversion_discard", "ai_conversion_approve",
+        "ai_conversion_draft_title", "ai_conversion_draft_edit"}) {
     const CommandBody* body = table_.find(name);
     ASSERT_NE(body, nullptr) << name;
     CommandCall c{name, Json::object(), "capture", states_};

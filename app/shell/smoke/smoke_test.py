@@ -314,6 +314,46 @@ class Smoke(unittest.TestCase):
         finally:
             driver.close()
 
+    def test_a_conversion_preview_and_the_list_reach_the_page_in_the_programs_order(self):
+        data = self.desktop.data_dir("conversion-preview")
+        # The connections view looks up keys: in a keyring of the test's own.
+        with TestKeyring() as keyring:
+            driver = Driver(self.desktop.env(data, DBUS_SESSION_BUS_ADDRESS=keyring.address))
+            try:
+                driver.start(MORAINE)
+                driver.wait_for("return document.readyState === 'complete' && !!window.__morBridge")
+                driver.first_answer("vault_info")
+                # As text, so that nothing between the page and this test orders the members again.
+                text = driver.async_script(
+                    "const done = arguments[0]; const b = window.__morBridge;"
+                    "(async () => {"
+                    " const c = await b.invoke('context_create', {input: {title: 'Rope bridge'}});"
+                    " await b.invoke('entry_add', {input: {context_id: c.id, kind: 'thought', body: 'Oak planks'}});"
+                    " const s = await b.invoke('ai_connection_save', {input: {kind: 'lm_studio', name: 'Workbench',"
+                    "   address: 'http://localhost:1234/v1', model: 'model-a'}});"
+                    " const conn = s.connections[0].id;"
+                    " await b.invoke('ai_set_enabled', {context_id: c.id, enabled: true});"
+                    " await b.invoke('ai_destination_allow', {context_id: c.id, connection_id: conn,"
+                    "   confirm_local_network: false});"
+                    " const preview = await b.invoke('ai_conversion_preview', {options: {context_id: c.id},"
+                    "   connection_id: conn});"
+                    " const list = await b.invoke('ai_conversion_list', {all: true});"
+                    " return JSON.stringify({preview, list});"
+                    "})().then(done, (e) => done(JSON.stringify({refused: e})));")
+                got = json.loads(text)
+                self.assertNotIn("refused", got, text)
+                self.assertEqual([name for name, _ in member_order(got["preview"])],
+                                 ["context_id", "context_title", "connection_id", "provider", "endpoint", "reach", "model",
+                                  "budget_tokens", "output_tokens", "thoughts", "answers", "notes", "references",
+                                  "questions", "contexts", "notebooks", "left_out", "estimated_tokens", "hierarchical",
+                                  "requests", "unanswered", "ready", "branches", "target", "changed_since"])
+                self.assertEqual((got["preview"]["thoughts"], got["preview"]["ready"], got["preview"]["reach"]),
+                                 (1, True, "this_computer"))
+                self.assertEqual(got["list"], [])
+                driver.stop()
+            finally:
+                driver.close()
+
     def stand_in_browser(self):
         """Makes a program that only notes the addresses it is given the desktop's web browser; gives its notes' path."""
         notes = os.path.join(self.desktop.root, "browser-opened.txt")

@@ -61,7 +61,7 @@ Status run_for_id(sql::Connection& conn, std::string_view sql, std::string_view 
 
 // One column of the row set to a value (or NULL).
 template <class Value>
-Status set_section_column(sql::Connection& conn, std::string_view sql, std::string_view id, const Value& value) {
+Status set_column(sql::Connection& conn, std::string_view sql, std::string_view id, const Value& value) {
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   stmt.bind(1, id).bind(2, value);
   return stmt.run();
@@ -76,16 +76,16 @@ Status apply_section_fields(WriteTx& tx, const DraftEdit& edit, const PendingSec
   if (edit.title) {
     const std::string trimmed(trim_white_space(*edit.title));
     const std::optional<std::string> stored = trimmed == section.title ? std::nullopt : std::optional(trimmed);
-    MOR_TRY(set_section_column(tx.conn, "UPDATE exploration_note_proposals SET edited_title = ?2 WHERE id = ?1",
+    MOR_TRY(set_column(tx.conn, "UPDATE exploration_note_proposals SET edited_title = ?2 WHERE id = ?1",
                                edit.proposal_id, stored));
   }
   if (edit.body) {
     const std::optional<std::string> stored = *edit.body == section.body ? std::nullopt : edit.body;
-    MOR_TRY(set_section_column(tx.conn, "UPDATE exploration_note_proposals SET edited_body = ?2 WHERE id = ?1",
+    MOR_TRY(set_column(tx.conn, "UPDATE exploration_note_proposals SET edited_body = ?2 WHERE id = ?1",
                                edit.proposal_id, stored));
   }
   if (edit.included) {
-    MOR_TRY(set_section_column(tx.conn, "UPDATE exploration_note_proposals SET included = ?2 WHERE id = ?1",
+    MOR_TRY(set_column(tx.conn, "UPDATE exploration_note_proposals SET included = ?2 WHERE id = ?1",
                                edit.proposal_id, int64_t{*edit.included ? 1 : 0}));
   }
   return {};
@@ -156,7 +156,7 @@ Result<GenerationView> retitle_draft(const Vault& vault, std::string_view genera
       std::string normalised = normalize_notebook_title(*title);
       if (normalised != generation.title) stored = std::move(normalised);
     }
-    MOR_TRY(set_section_column(tx.conn, "UPDATE exploration_generations SET edited_title = ?2 WHERE id = ?1",
+    MOR_TRY(set_column(tx.conn, "UPDATE exploration_generations SET edited_title = ?2 WHERE id = ?1",
                                generation_id, stored));
     MOR_TRY(touch_generation(tx, generation_id));
     return reload_generation(tx.conn, generation_id);
