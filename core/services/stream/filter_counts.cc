@@ -1,5 +1,10 @@
 #include "core/services/stream/filter_counts.h"
 
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/services/stream/stream_sql.h"
 #include "core/vault/read_indexes.h"
@@ -9,15 +14,21 @@ namespace mor {
 namespace {
 
 // One pass over the context's live, unmoved thoughts, read from one index:
-// each row's facts found once by the statement (whether it is at the top,
-// answers a question of the context, lies in a notebook), every count summed
-// here. Grouping the rows in SQL instead sorts them all and works the
-// lookups out again for each group key.
+// each row's facts found once by the statement (whether it answers a question
+// of the context, lies in a notebook), every count summed here. Grouping the
+// rows in SQL instead sorts them all and works the lookups out again for each
+// group key.
 std::string rows_sql(bool ri) {
   const StreamSql& s = stream_sql(ri);
-  return "SELECT e.kind, e.state, e.in_progress, e.considered, " + s.top_level + ", " + s.is_answer + ", " +
+  return "SELECT e.kind, e.state, e.in_progress, e.considered, e.id, e.parent_id, " + s.is_answer + ", " +
          s.in_notebook + " FROM entries e" + index_clause(ri, "read_entries_by_kind") +
          " WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL";
+}
+
+// Whether a parent the pass did not read is a live thought of the context (a moved one, say).
+std::string parent_sql(bool ri) {
+  return "SELECT 1 FROM entries p" + index_clause(ri, "read_entries_live") +
+         " WHERE p.id = ?1 AND p.deleted_at IS NULL AND p.context_id = ?2";
 }
 
 enum class Kind { Question, Action, Insight, Fact, Plain, Other };
@@ -60,32 +71,66 @@ void add_row(const RowFacts& r, LevelCounts& c) {
 }  // namespace
 
 Result<ContextCounts> read_context_counts(sql::Connection& conn, std::string_view context_id) {
+  const bool ri = conn.has_read_indexes();
   static const std::string with = rows_sql(true), without = rows_sql(false);
-  MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
-  stmt.bind(1, context_id);
+  static const std::string parent_with = parent_sql(true), parent_without = parent_sql(false);
+  struct Row {
+    RowFacts facts;
+    std::string id;
+    std::optional<std::string> parent_id;
+  };
+  std::vector<Row> rows;
+  {
+    MOR_ASSIGN(auto stmt, conn.cached(ri ? with : without));
+    stmt.bind(1, context_id);
+    for (;;) {
+      MOR_ASSIGN(bool more, stmt.step());
+      if (!more) break;
+      Row& row = rows.emplace_back();
+      RowFacts& r = row.facts;
+      MOR_ASSIGN(std::string kind, stmt.text(0));
+      r.kind = kind_of(kind);
+      MOR_ASSIGN(r.state, stmt.text(1));
+      MOR_ASSIGN(int64_t in_progress, stmt.integer(2));
+      MOR_ASSIGN(int64_t considered, stmt.integer(3));
+      MOR_ASSIGN(row.id, stmt.text(4));
+      MOR_ASSIGN(row.parent_id, stmt.optional_text(5));
+      MOR_ASSIGN(int64_t answer, stmt.integer(6));
+      MOR_ASSIGN(int64_t notebook, stmt.integer(7));
+      r.in_progress = in_progress == 1;
+      r.considered = considered == 1;
+      r.answer = answer != 0;
+      r.notebook = notebook != 0;
+    }
+  }
+  // At the top: no parent, or a parent that is not a live thought of the
+  // context. Those the pass read are; any other is looked up once.
+  std::unordered_set<std::string_view> read;
+  read.reserve(rows.size());
+  for (const Row& row : rows) read.insert(row.id);
+  std::unordered_map<std::string_view, bool> looked_up;
+  MOR_ASSIGN(auto parent, conn.cached(ri ? parent_with : parent_without));
+  auto at_top = [&](const Row& row) -> Result<bool> {
+    if (!row.parent_id) return true;
+    if (read.contains(*row.parent_id)) return false;
+    if (auto it = looked_up.find(*row.parent_id); it != looked_up.end()) return it->second;
+    parent.reset();
+    parent.bind(1, *row.parent_id).bind(2, context_id);
+    MOR_ASSIGN(bool live, parent.step());
+    looked_up.emplace(*row.parent_id, !live);
+    return !live;
+  };
   ContextCounts c;
-  for (;;) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return c;
-    RowFacts r;
-    MOR_ASSIGN(std::string kind, stmt.text(0));
-    r.kind = kind_of(kind);
-    MOR_ASSIGN(r.state, stmt.text(1));
-    MOR_ASSIGN(int64_t in_progress, stmt.integer(2));
-    MOR_ASSIGN(int64_t considered, stmt.integer(3));
-    MOR_ASSIGN(int64_t top, stmt.integer(4));
-    MOR_ASSIGN(int64_t answer, stmt.integer(5));
-    MOR_ASSIGN(int64_t notebook, stmt.integer(6));
-    r.in_progress = in_progress == 1;
-    r.considered = considered == 1;
-    r.answer = answer != 0;
-    r.notebook = notebook != 0;
+  for (const Row& row : rows) {
+    const RowFacts& r = row.facts;
+    MOR_ASSIGN(bool top, at_top(row));
     add_row(r, c.filters.all);
-    if (top != 0 && !r.answer) add_row(r, c.filters.top);
+    if (top && !r.answer) add_row(r, c.filters.top);
     c.filters.notebooks += r.notebook;
     c.open_questions += r.kind == Kind::Question && r.state == "open";
     c.open_actions += r.kind == Kind::Action && r.state == "open";
   }
+  return c;
 }
 
 Result<FilterCounts> stream_filter_counts(sql::Connection& conn, std::string_view context_id, int64_t notebooks) {
