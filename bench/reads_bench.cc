@@ -40,12 +40,12 @@ void BM_ContextHead(benchmark::State& state) {
 }
 BENCHMARK(BM_ContextHead)->SIZES->Iterations(100)->Unit(benchmark::kMillisecond);
 
+// The filter counts and the head's other counts, as the head reads them: one pass.
 void BM_FilterCounts(benchmark::State& state) {
   mor::Vault& vault = vault_of(state);
   mor::bench::timed(state, [&] {
-    check(state, mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) -> mor::Result<mor::FilterCounts> {
-            MOR_ASSIGN(int64_t notebooks, mor::count_thoughts_in_notebooks(conn, context_of(state)));
-            return mor::stream_filter_counts(conn, context_of(state), notebooks);
+    check(state, mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) {
+            return mor::read_context_counts(conn, context_of(state));
           }));
   });
 }

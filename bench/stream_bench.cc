@@ -132,9 +132,9 @@ void BM_FilterCounts(benchmark::State& state) {
   mor::Vault& vault = mor::bench::heavy_vault();
   const std::string context = state.range(0) == 2000 ? "ctx-mid" : "ctx-big";
   mor::bench::timed(state, [&] {
+    // As the head reads them: one pass.
     mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) {
-      auto n = mor::count_thoughts_in_notebooks(conn, context);
-      auto counts = mor::stream_filter_counts(conn, context, n ? *n : 0);
+      auto counts = mor::read_context_counts(conn, context);
       if (!counts) state.SkipWithError(counts.error().display().c_str());
     });
   });

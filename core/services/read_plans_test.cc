@@ -8,6 +8,7 @@
 #include "core/services/checkpoints/context_head.h"
 #include "core/services/checkpoints/resume_brief.h"
 #include "core/services/contexts/context_lists.h"
+#include "core/services/knowledge_search/knowledge_search.h"
 #include "core/services/work/work_totals.h"
 #include "core/services/stream/entry_threads.h"
 #include "core/services/stream/stream_page.h"
@@ -29,6 +30,13 @@ class ReadPlans : public testing::VaultTest {
     ASSERT_TRUE(testing::link_thoughts(db(), "c", 4));
     ASSERT_TRUE(testing::vary_thoughts(db(), "c", "away"));
     ASSERT_TRUE(testing::surround_context(vault_, "c"));
+    // Two notebooks in Knowledge of a few notes each, a word found in both.
+    testing::must_exec(db(), "INSERT INTO explorations(id, title, destination, created_at, updated_at) VALUES "
+                             "('nb-keel', 'Keel', 'knowledge', 1, 1), ('nb-mast', 'Mast', 'knowledge', 1, 1)");
+    testing::must_exec(db(), "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < 39) "
+                             "INSERT INTO exploration_notes(id, exploration_id, title, body, position, created_at, "
+                             "updated_at) SELECT 'note-' || i, CASE WHEN i % 2 = 0 THEN 'nb-keel' ELSE 'nb-mast' END, "
+                             "'Note ' || i, 'oakum caulking along seam ' || i, i, 1, 1 FROM k");
   }
 
   struct Read {
@@ -66,6 +74,8 @@ class ReadPlans : public testing::VaultTest {
            return work_totals(vault_, bounds, kNow).has_value();
          },
          {"read_intervals_by_end"}},
+        {"knowledge_search", [this] { return knowledge_search(vault_, "caulking", std::nullopt).has_value(); },
+         {"read_notes_by_notebook"}},
     };
   }
 

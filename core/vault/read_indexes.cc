@@ -68,6 +68,12 @@ constexpr ReadIndex kReadIndexes[] = {
     //   after:  SEARCH i USING INDEX read_intervals_by_end (ended_at>?) and (ended_at=NULL)
     {"read_intervals_by_end",
      "CREATE INDEX IF NOT EXISTS read_intervals_by_end ON work_intervals(ended_at, started_at)"},
+    // Every note of a notebook, deleted ones too: the contexts of a notebook's
+    // note sources, read for each notebook a Knowledge search hit lies in.
+    //   before: SCAN n; SEARCH s USING INDEX exploration_note_sources_by_note (note_id=?)
+    //   after:  SEARCH n USING COVERING INDEX read_notes_by_notebook (exploration_id=?); SEARCH s …
+    {"read_notes_by_notebook",
+     "CREATE INDEX IF NOT EXISTS read_notes_by_notebook ON exploration_notes(exploration_id, id)"},
 };
 
 }  // namespace

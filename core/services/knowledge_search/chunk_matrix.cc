@@ -45,8 +45,11 @@ Result<std::vector<ReadRow>> read_rows(sql::Statement& st, size_t dims) {
 }
 
 void put_floats(ChunkMatrix& m, size_t at, const std::vector<float>& floats) {
-  std::fill_n(m.values.begin() + static_cast<std::ptrdiff_t>(at * m.dims), m.dims, 0.0f);
-  std::copy(floats.begin(), floats.end(), m.values.begin() + static_cast<std::ptrdiff_t>(at * m.dims));
+  for (size_t i = 0; i < m.dims; ++i) m.at(at, i) = i < floats.size() ? floats[i] : 0.0f;
+}
+
+void move_floats(ChunkMatrix& m, size_t from, size_t to) {
+  for (size_t i = 0; i < m.dims; ++i) m.at(to, i) = m.at(from, i);
 }
 
 Result<ChunkMatrix> load(sql::Connection& conn, std::string_view model_id, size_t dims) {
@@ -55,7 +58,7 @@ Result<ChunkMatrix> load(sql::Connection& conn, std::string_view model_id, size_
   MOR_ASSIGN(auto rows, read_rows(st, dims));
   ChunkMatrix m{std::string(model_id), dims, {}, {}};
   m.rows.reserve(rows.size());
-  m.values.resize(rows.size() * dims);
+  m.hold_rows(rows.size());
   for (auto& r : rows) {
     put_floats(m, m.rows.size(), r.floats);
     m.rows.push_back(std::move(r.row));
@@ -125,20 +128,19 @@ Status refresh_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::stri
     }
     if (kept != i) {
       m.rows[kept] = std::move(m.rows[i]);
-      std::copy_n(m.values.begin() + static_cast<std::ptrdiff_t>(i * m.dims), m.dims,
-                  m.values.begin() + static_cast<std::ptrdiff_t>(kept * m.dims));
+      move_floats(m, i, kept);
     }
     ++kept;
   }
   m.rows.resize(kept);
-  m.values.resize(kept * m.dims);
+  m.hold_rows(kept);
   for (auto& r : fresh) {
     if (!by_rowid.contains(r.row.rowid)) continue;
     if (!m.rows.empty() && r.row.rowid < m.rows.back().rowid) {
       holder->matrix.reset();  // a rowid used again out of order: the next search reads the rows afresh
       return {};
     }
-    m.values.resize((m.rows.size() + 1) * m.dims);
+    m.hold_rows(m.rows.size() + 1);
     put_floats(m, m.rows.size(), r.floats);
     m.rows.push_back(std::move(r.row));
   }

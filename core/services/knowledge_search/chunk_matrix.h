@@ -32,12 +32,27 @@ struct ChunkMatrix {
     int64_t notebook_rev = 0;
     size_t floats = 0;  // the floats the stored vector holds, at most `dims`
   };
+  // Rows lie in blocks of eight, float by float: float i of the block's row r
+  // at block[i * 8 + r], so that a search scores a block's eight rows side by
+  // side with one contiguous load a float.
+  static constexpr size_t kBlockRows = 8;
+
   std::string model_id;
   size_t dims = 0;
   std::vector<Row> rows;      // by rowid
-  std::vector<float> values;  // row i's floats from values[i * dims]
+  std::vector<float> values;  // the blocks; the last one's places past the rows are no row's
 
+  float& at(size_t row, size_t i) { return values[offset(row, i)]; }
+  float at(size_t row, size_t i) const { return values[offset(row, i)]; }
+  const float* block(size_t first_row) const { return values.data() + first_row * dims; }
+  // Room for `n` rows, whole blocks.
+  void hold_rows(size_t n) { values.resize((n + kBlockRows - 1) / kBlockRows * kBlockRows * dims); }
   size_t bytes() const;  // the memory the rows and the matrix hold
+
+ private:
+  size_t offset(size_t row, size_t i) const {
+    return (row / kBlockRows) * kBlockRows * dims + i * kBlockRows + row % kBlockRows;
+  }
 };
 
 struct HeldNotes;

@@ -5,6 +5,9 @@
 #include <bit>
 #include <compare>
 #include <cstring>
+#include <deque>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/services/knowledge_search/chunk_matrix.h"
@@ -15,12 +18,6 @@
 namespace mor {
 
 namespace {
-
-struct BestChunk {
-  std::string notebook_id;
-  int64_t ordinal = 0;
-  float score = 0;
-};
 
 float little_endian_float(const unsigned char* p) {
   uint32_t bits = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -36,17 +33,6 @@ float stored_vector_score(std::span<const float> query, std::span<const unsigned
   return sum;
 }
 
-namespace {
-
-bool current(const LiveRevisions& live, const ChunkMatrix::Row& row) {
-  auto note = live.notes.find(row.note_id);
-  if (note == live.notes.end() || note->second != row.note_rev) return false;
-  auto notebook = live.notebooks.find(row.notebook_id);
-  return notebook != live.notebooks.end() && notebook->second == row.notebook_rev;
-}
-
-}  // namespace
-
 float vector_score(std::span<const float> query, std::span<const float> stored) {
   const size_t n = std::min(stored.size(), query.size());
   float sum = 0.0f;
@@ -56,60 +42,144 @@ float vector_score(std::span<const float> query, std::span<const float> stored) 
 
 namespace {
 
-constexpr size_t kRowsScoredAtOnce = 8;
+// Row r's vector_score, read float by float out of its block.
+float row_score(std::span<const float> query, const ChunkMatrix& m, size_t r) {
+  const size_t n = std::min(m.rows[r].floats, query.size());
+  float sum = 0.0f;
+  for (size_t i = 0; i < n; ++i) sum += query[i] * m.at(r, i);
+  return sum;
+}
 
-// Every row's vector_score, eight rows at a time: each row's sum still runs
-// alone and in index order, so every score has the bits vector_score gives,
-// but eight sums go side by side instead of each waiting on its last add.
+// Every row's vector_score, a block of eight rows at a time: each row's sum
+// still runs alone and in index order, so every score has the bits
+// vector_score gives, but the block's eight sums go side by side, one
+// contiguous load of eight floats a step.
 std::vector<float> matrix_scores(std::span<const float> query, const ChunkMatrix& m) {
+  constexpr size_t kRows = ChunkMatrix::kBlockRows;
   std::vector<float> scores(m.rows.size());
   size_t first = 0;
-  for (; first + kRowsScoredAtOnce <= m.rows.size(); first += kRowsScoredAtOnce) {
+  for (; first + kRows <= m.rows.size(); first += kRows) {
     const size_t n = std::min(m.rows[first].floats, query.size());
     bool same_length = true;
-    for (size_t r = 1; r < kRowsScoredAtOnce; ++r) same_length &= std::min(m.rows[first + r].floats, query.size()) == n;
+    for (size_t r = 1; r < kRows; ++r) same_length &= std::min(m.rows[first + r].floats, query.size()) == n;
     if (!same_length) {
-      for (size_t r = 0; r < kRowsScoredAtOnce; ++r) {
-        scores[first + r] =
-            vector_score(query, std::span(m.values).subspan((first + r) * m.dims, m.rows[first + r].floats));
-      }
+      for (size_t r = 0; r < kRows; ++r) scores[first + r] = row_score(query, m, first + r);
       continue;
     }
-    float sums[kRowsScoredAtOnce] = {};
-    const float* block = m.values.data() + first * m.dims;
+    float sums[kRows] = {};
+    const float* block = m.block(first);
     for (size_t i = 0; i < n; ++i) {
-      for (size_t r = 0; r < kRowsScoredAtOnce; ++r) sums[r] += query[i] * block[r * m.dims + i];
+      const float q = query[i];
+      const float* floats = block + i * kRows;
+      for (size_t r = 0; r < kRows; ++r) sums[r] += q * floats[r];
     }
-    std::copy_n(sums, kRowsScoredAtOnce, scores.begin() + static_cast<std::ptrdiff_t>(first));
+    std::copy_n(sums, kRows, scores.begin() + static_cast<std::ptrdiff_t>(first));
   }
-  for (; first < m.rows.size(); ++first)
-    scores[first] = vector_score(query, std::span(m.values).subspan(first * m.dims, m.rows[first].floats));
+  for (; first < m.rows.size(); ++first) scores[first] = row_score(query, m, first);
   return scores;
 }
 
 }  // namespace
 
-Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const NoteVisible& note_visible,
-                         FusionTable& table, EmbedderSlot* vectors, std::optional<uint64_t> index_writes_before) {
-  // Per note: whether it may be seen (asked once), and its best chunk so far.
+namespace {
+
+// Each note's best chunk at or above the threshold among the chunks offered,
+// the caller's visibility asked once per note. Ids are held as views: into
+// the matrix while it is held, else into the strings kept here.
+class BestChunks {
+ public:
+  BestChunks(const NoteVisible& note_visible, float threshold) : note_visible_(note_visible), threshold_(threshold) {}
+
+  void consider(float score, std::string_view note_id, std::string_view notebook_id, int64_t ordinal) {
+    if (score < threshold_) return;
+    auto [it, fresh] = notes_.try_emplace(note_id);
+    NoteState& note = it->second;
+    if (fresh) note.visible = note_visible_(notebook_id, note_id);
+    if (!note.visible) return;
+    // On an equal score the chunk read first stays.
+    if (!note.kept || score > note.score) {
+      note.notebook_id = notebook_id;
+      note.ordinal = ordinal;
+      note.score = score;
+      note.kept = true;
+    }
+  }
+
+  // For ids read from a statement, which the views must outlive.
+  std::string_view keep(std::string id) { return owned_.emplace_back(std::move(id)); }
+
+  // The first 50 notes by score (greater first, IEEE total order), then note id, fused by rank.
+  void fuse_into(FusionTable& table) const {
+    std::vector<std::pair<std::string_view, const NoteState*>> ranked;
+    for (const auto& [note_id, note] : notes_) {
+      if (note.kept) ranked.emplace_back(note_id, &note);
+    }
+    // The order is total, so a partial sort gives the same first 50.
+    const size_t first = std::min(ranked.size(), kRankedListLength);
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(first), ranked.end(),
+                      [](const auto& a, const auto& b) {
+                        if (auto by_score = std::strong_order(b.second->score, a.second->score); by_score != 0)
+                          return by_score < 0;
+                        return a.first < b.first;
+                      });
+    int64_t rank = 0;
+    for (size_t i = 0; i < first; ++i) {
+      const auto& [note_id, note] = ranked[i];
+      table.fuse_rank({.notebook_id = std::string(note->notebook_id),
+                       .note_id = std::string(note_id),
+                       .rank = ++rank,
+                       .chunk = note->ordinal,
+                       .by_meaning = true});
+    }
+  }
+
+ private:
   struct NoteState {
     bool visible = false;
     bool kept = false;
-    BestChunk best;
+    std::string_view notebook_id;
+    int64_t ordinal = 0;
+    float score = 0;
   };
-  std::unordered_map<std::string, NoteState> notes;
-  auto consider = [&](float score, std::string note_id, std::string notebook_id, int64_t ordinal) {
-    if (score < query.threshold) return;
-    auto [it, fresh] = notes.try_emplace(std::move(note_id));
-    NoteState& note = it->second;
-    if (fresh) note.visible = note_visible(notebook_id, it->first);
-    if (!note.visible) return;
-    // On an equal score the chunk read first stays.
-    if (!note.kept || score > note.best.score) {
-      note.best = {std::move(notebook_id), ordinal, score};
-      note.kept = true;
+  const NoteVisible& note_visible_;
+  float threshold_;
+  std::unordered_map<std::string_view, NoteState> notes_;
+  std::deque<std::string> owned_;
+};
+
+// Whether a row was made from the live revisions of its note and notebook.
+// A note's chunks mostly lie side by side, so the last lookup of each is kept.
+class CurrentRows {
+ public:
+  explicit CurrentRows(const LiveRevisions& live) : live_(live) {}
+
+  bool operator()(const ChunkMatrix::Row& row) {
+    if (!note_ || *note_ != row.note_id) {
+      note_ = &row.note_id;
+      auto it = live_.notes.find(row.note_id);
+      note_rev_ = it == live_.notes.end() ? std::nullopt : std::optional<int64_t>(it->second);
     }
-  };
+    if (note_rev_ != row.note_rev) return false;
+    if (!notebook_ || *notebook_ != row.notebook_id) {
+      notebook_ = &row.notebook_id;
+      auto it = live_.notebooks.find(row.notebook_id);
+      notebook_rev_ = it == live_.notebooks.end() ? std::nullopt : std::optional<int64_t>(it->second);
+    }
+    return notebook_rev_ == row.notebook_rev;
+  }
+
+ private:
+  const LiveRevisions& live_;
+  const std::string* note_ = nullptr;
+  std::optional<int64_t> note_rev_;
+  const std::string* notebook_ = nullptr;
+  std::optional<int64_t> notebook_rev_;
+};
+
+}  // namespace
+
+Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const NoteVisible& note_visible,
+                         FusionTable& table, EmbedderSlot* vectors, std::optional<uint64_t> index_writes_before) {
   if (vectors) {
     // The same rows as the statement below, scored in one pass over the matrix held in memory.
     std::shared_ptr<const HeldNotes> held;
@@ -120,52 +190,35 @@ Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const 
       MOR_ASSIGN(read, read_live_revisions(conn));
     }
     const LiveRevisions& live = held ? held->live : read;
-    MOR_TRY(with_chunk_matrix(*vectors, conn, query.model_id, query.vector.size(), [&](const ChunkMatrix& m) -> Status {
+    return with_chunk_matrix(*vectors, conn, query.model_id, query.vector.size(), [&](const ChunkMatrix& m) -> Status {
       const std::vector<float> scores = matrix_scores(query.vector, m);
+      BestChunks best(note_visible, query.threshold);
+      CurrentRows current(live);
       for (size_t i = 0; i < m.rows.size(); ++i) {
         const ChunkMatrix::Row& row = m.rows[i];
-        if (!(scores[i] >= query.threshold) || !current(live, row)) continue;
-        consider(scores[i], row.note_id, row.notebook_id, row.ordinal);
+        if (!(scores[i] >= query.threshold) || !current(row)) continue;
+        best.consider(scores[i], row.note_id, row.notebook_id, row.ordinal);
       }
+      // Inside the matrix's lock: the views point into its rows.
+      best.fuse_into(table);
       return {};
-    }, index_writes_before));
-  } else {
-    MOR_ASSIGN(auto stmt, conn.cached(kChunkVectorsSql));
-    stmt.bind(1, query.model_id).bind(2, static_cast<int64_t>(query.vector.size()));
-    for (;;) {
-      MOR_ASSIGN(bool row, stmt.step());
-      if (!row) break;
-      MOR_ASSIGN(auto bytes, stmt.blob(3));
-      const float score = stored_vector_score(query.vector, bytes);
-      if (score < query.threshold) continue;
-      MOR_ASSIGN(std::string note_id, stmt.text(0));
-      MOR_ASSIGN(std::string notebook_id, stmt.text(1));
-      MOR_ASSIGN(int64_t ordinal, stmt.integer(2));
-      consider(score, std::move(note_id), std::move(notebook_id), ordinal);
-    }
+    }, index_writes_before);
   }
-
-  std::vector<std::pair<std::string, BestChunk>> ranked;
-  for (auto& [note_id, note] : notes) {
-    if (note.kept) ranked.emplace_back(note_id, std::move(note.best));
+  BestChunks best(note_visible, query.threshold);
+  MOR_ASSIGN(auto stmt, conn.cached(kChunkVectorsSql));
+  stmt.bind(1, query.model_id).bind(2, static_cast<int64_t>(query.vector.size()));
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) break;
+    MOR_ASSIGN(auto bytes, stmt.blob(3));
+    const float score = stored_vector_score(query.vector, bytes);
+    if (score < query.threshold) continue;
+    MOR_ASSIGN(std::string note_id, stmt.text(0));
+    MOR_ASSIGN(std::string notebook_id, stmt.text(1));
+    MOR_ASSIGN(int64_t ordinal, stmt.integer(2));
+    best.consider(score, best.keep(std::move(note_id)), best.keep(std::move(notebook_id)), ordinal);
   }
-  // Only the first 50 are ranked; the order is total, so a partial sort gives the same first 50.
-  const size_t first = std::min(ranked.size(), kRankedListLength);
-  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(first), ranked.end(),
-                    [](const auto& a, const auto& b) {
-                      if (auto by_score = std::strong_order(b.second.score, a.second.score); by_score != 0)
-                        return by_score < 0;
-                      return a.first < b.first;
-                    });
-  ranked.resize(first);
-  int64_t rank = 0;
-  for (auto& [note_id, chunk] : ranked) {
-    table.fuse_rank({.notebook_id = std::move(chunk.notebook_id),
-                     .note_id = std::move(note_id),
-                     .rank = ++rank,
-                     .chunk = chunk.ordinal,
-                     .by_meaning = true});
-  }
+  best.fuse_into(table);
   return {};
 }
 

@@ -113,12 +113,11 @@ Result<ThreadsReply> read_threads(sql::Connection& conn, const std::vector<std::
     if (root && found.insert(root->id).second) roots.push_back(std::move(*root));
   }
   MOR_ASSIGN(auto threads, load_root_threads(conn, roots));
-  std::vector<std::string> thought_ids;
-  for (size_t i = 0; i < roots.size(); ++i) {
-    for (const Entry& e : threads[i]) thought_ids.push_back(e.id);
-    reply.threads.push_back(Thread{roots[i].id, std::move(threads[i])});
-  }
-  MOR_ASSIGN(reply.links, load_entry_links(conn, thought_ids));
+  for (size_t i = 0; i < roots.size(); ++i) reply.threads.push_back(Thread{roots[i].id, std::move(threads[i])});
+  std::vector<const Entry*> thoughts;
+  for (const Thread& thread : reply.threads)
+    for (const Entry& e : thread.entries) thoughts.push_back(&e);
+  MOR_ASSIGN(reply.links, load_entry_links(conn, thoughts));
   return reply;
 }
 

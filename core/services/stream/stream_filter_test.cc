@@ -2,6 +2,8 @@
 
 #include "core/services/stream/filter_counts.h"
 #include "core/services/stream/stream_fixture.h"
+#include "core/services/stream/stream_sql.h"
+#include "core/testing/shaped_vault.h"
 
 namespace mor {
 namespace {
@@ -93,6 +95,48 @@ TEST_F(StreamFilters, TheCountsOfEachValue) {
             R"("actions_completed":1,"insights":1,"facts":0,"stray_open":2,"stray_considered":1},"notebooks":1})");
   EXPECT_EQ(*count_open_of_kind(db(), "c1", "question"), 3);  // in progress or not, never moved
   EXPECT_EQ(*count_open_of_kind(db(), "c1", "action"), 1);
+}
+
+// The counts are summed in one pass outside SQL; each must still be the
+// number of thoughts its filter's own predicate chooses, at both levels.
+TEST_F(StreamFilters, EachCountIsWhatItsFilterChoosesInAVariedContext) {
+  ASSERT_TRUE(testing::seed_shaped_context(db(), "c1", 400, 1000));
+  ASSERT_TRUE(testing::vary_thoughts(db(), "c1", "c2"));
+  ASSERT_TRUE(testing::link_thoughts(db(), "c1", 4));
+  auto counts = read_context_counts(db(), "c1");
+  ASSERT_TRUE(counts) << counts.error().display();
+  const StreamSql& s = stream_sql(false);
+  auto chosen = [&](const StreamFilter& value, bool top) {
+    return testing::query_int(db(), "SELECT count(*) FROM entries e WHERE e.context_id = 'c1' AND "
+                                    "e.deleted_at IS NULL AND e.moved_to IS NULL AND (" +
+                                        *stream_filter_sql(value) + ")" +
+                                        (top ? " AND " + s.top_level + " AND NOT " + s.is_answer : ""));
+  };
+  const LevelCounts& all = counts->filters.all;
+  const LevelCounts& at_top = counts->filters.top;
+  const struct {
+    StreamFilter value;
+    int64_t all, top;
+  } rows[] = {
+      {{.questions = QuestionFilter::Open}, all.questions_open, at_top.questions_open},
+      {{.questions = QuestionFilter::InProgress}, all.questions_in_progress, at_top.questions_in_progress},
+      {{.questions = QuestionFilter::Answered}, all.questions_answered, at_top.questions_answered},
+      {{.actions = ActionFilter::Open}, all.actions_open, at_top.actions_open},
+      {{.actions = ActionFilter::Completed}, all.actions_completed, at_top.actions_completed},
+      {{.insights = true}, all.insights, at_top.insights},
+      {{.facts = true}, all.facts, at_top.facts},
+      {{.stray = StrayFilter::Open}, all.stray_open, at_top.stray_open},
+      {{.stray = StrayFilter::Considered}, all.stray_considered, at_top.stray_considered},
+  };
+  for (const auto& row : rows) {
+    const std::string name = *stream_filter_sql(row.value);
+    EXPECT_EQ(row.all, chosen(row.value, false)) << name;
+    EXPECT_EQ(row.top, chosen(row.value, true)) << name;
+  }
+  EXPECT_GT(all.stray_open, at_top.stray_open);  // the context has threads: the levels differ
+  EXPECT_EQ(counts->filters.notebooks, chosen({.notebooks = true}, false));
+  EXPECT_EQ(counts->open_questions, *count_open_of_kind(db(), "c1", "question"));
+  EXPECT_EQ(counts->open_actions, *count_open_of_kind(db(), "c1", "action"));
 }
 
 }  // namespace

@@ -159,8 +159,15 @@ Status attach_thought_notebooks(sql::Connection& conn, const std::vector<Entry*>
   }
 }
 
-Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<std::string>& entry_ids) {
-  if (entry_ids.empty()) return std::vector<LinkView>{};
+Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<const Entry*>& thoughts) {
+  if (thoughts.empty()) return std::vector<LinkView>{};
+  std::vector<std::string> entry_ids;
+  entry_ids.reserve(thoughts.size());
+  LinkEndCache ends;
+  for (const Entry* e : thoughts) {
+    entry_ids.push_back(e->id);
+    ends.try_emplace({EntityType::Entry, e->id}, thought_link_end(*e));
+  }
   static const std::string sql =
       "SELECT " + std::string(kLinkColumns) +
       " FROM links WHERE rowid IN ("
@@ -173,7 +180,7 @@ Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std:
   stmt.bind(1, ids_array(entry_ids));
   MOR_ASSIGN(std::vector<Link> links, links_from_rows(stmt));
   stmt.reset();
-  return resolve_link_endpoints(conn, links);
+  return resolve_link_endpoints(conn, links, ends);
 }
 
 Result<StreamPage> load_stream_page(sql::Connection& conn, const StreamQuery& query) {
@@ -191,10 +198,10 @@ Result<StreamPage> load_stream_page(sql::Connection& conn, const StreamQuery& qu
   MOR_ASSIGN(std::vector<StreamPosition> roots, choose_roots(reader, limit));
   StreamPage page;
   MOR_ASSIGN(page.entries, load_threads(conn, query.context_id, ids_of(roots)));
-  std::vector<std::string> ids;
-  ids.reserve(page.entries.size());
-  for (const Entry& e : page.entries) ids.push_back(e.id);
-  MOR_ASSIGN(page.links, load_entry_links(conn, ids));
+  std::vector<const Entry*> thoughts;
+  thoughts.reserve(page.entries.size());
+  for (const Entry& e : page.entries) thoughts.push_back(&e);
+  MOR_ASSIGN(page.links, load_entry_links(conn, thoughts));
   MOR_TRY(set_flags(reader, roots, page));
   return page;
 }

@@ -20,24 +20,25 @@ bool usable(std::string_view comparison) {
 std::string matching_rows(const std::vector<std::string>& parts, bool ri) {
   std::string out;
   for (const std::string& part : parts)
-    out += (out.empty() ? "" : " UNION ") + std::string("SELECT e.id FROM entries e") +
+    out += (out.empty() ? "" : " UNION ") + std::string("SELECT e.id, e.parent_id FROM entries e") +
            index_clause(ri, "read_entries_by_kind") +
            " WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL AND " + part;
   return out;
 }
 
-// The thoughts a climbing predicate reaches: every live, unmoved thought of the
-// context that matches, then the live parents (same context) and the live
-// questions of the context that members answer, again and again. Each step
-// starts from the member just reached (CROSS JOIN keeps that order; the
-// planner would otherwise walk every link for each member). Every member is
-// live, which lets the read index find it.
+// The thoughts a climbing predicate reaches, each with its parent: every live,
+// unmoved thought of the context that matches, then the live parents (same
+// context) and the live questions of the context that members answer, again
+// and again. Each member is a live thought of the context, so each step
+// looks up only the thought it reaches; each starts from the member just
+// reached (CROSS JOIN keeps that order; the planner would otherwise walk
+// every link for each member).
 std::string climbing_set(const std::vector<std::string>& parts, bool ri) {
-  return "WITH RECURSIVE up(id) AS (" + matching_rows(parts, ri) + " UNION SELECT p.id FROM up CROSS JOIN entries c" +
-         index_clause(ri, "read_entries_live") + " ON c.id = up.id" + (ri ? " AND c.deleted_at IS NULL" : "") +
-         " CROSS JOIN entries p" + index_clause(ri, "read_entries_live") +
-         " ON p.id = c.parent_id AND p.deleted_at IS NULL AND p.context_id = c.context_id "
-         "UNION SELECT q.id FROM up CROSS JOIN links a" + index_clause(ri, "read_answers_from", "links_from") +
+  return "WITH RECURSIVE up(id, parent_id) AS (" + matching_rows(parts, ri) +
+         " UNION SELECT p.id, p.parent_id FROM up CROSS JOIN entries p" + index_clause(ri, "read_entries_live") +
+         " ON p.id = up.parent_id AND p.deleted_at IS NULL AND p.context_id = ?1 "
+         "UNION SELECT q.id, q.parent_id FROM up CROSS JOIN links a" +
+         index_clause(ri, "read_answers_from", "links_from") +
          " ON a.from_type = 'entry' AND a.from_id = up.id AND a.relation = 'answers' AND a.to_type = 'entry' "
          "AND a.deleted_at IS NULL" + (ri ? " CROSS" : "") + " JOIN entries q" + index_clause(ri, "read_entries_live") +
          " ON q.id = a.to_id AND q.deleted_at IS NULL AND q.context_id = ?1) ";
@@ -60,13 +61,16 @@ std::string filtered_roots_sql(const StreamFilter& filter, bool ri, bool ranged)
   std::string with, members;
   if (!climbing.empty()) {
     with = climbing_set(climbing, ri);
-    members = "SELECT id FROM up";
+    members = "SELECT id, parent_id FROM up";
   }
   if (!direct.empty()) members += (members.empty() ? "" : " UNION ") + matching_rows(direct, ri);
+  // Whether a member is at the top is asked of its parent before its own row is read: most members are not.
+  const std::string member_at_top = "(m.parent_id IS NULL OR NOT EXISTS (SELECT 1 FROM entries p" +
+                                    index_clause(ri, "read_entries_live") +
+                                    " WHERE p.id = m.parent_id AND p.deleted_at IS NULL AND p.context_id = ?1))";
   std::string sql = with + "SELECT e.created_at, e.id FROM (" + members + ") AS m CROSS JOIN entries e" +
-                    index_clause(ri, "read_entries_live") +
-                    " ON e.id = m.id WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND " + s.top_level +
-                    " AND NOT " + s.is_answer;
+                    index_clause(ri, "read_entries_live") + " ON e.id = m.id WHERE " + member_at_top +
+                    " AND e.context_id = ?1 AND e.deleted_at IS NULL AND NOT " + s.is_answer;
   if (ranged) sql += " AND e.created_at >= ?2 AND e.created_at < ?3";
   return sql + " ORDER BY e.created_at, e.id";
 }

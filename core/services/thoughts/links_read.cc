@@ -95,8 +95,21 @@ Result<std::optional<LinkEnd>> lookup_link_end(LinkEndCache& cache, sql::Connect
   return found;
 }
 
+LinkEnd thought_link_end(const Entry& thought) {
+  return LinkEnd{.entity_type = EntityType::Entry,
+                 .id = thought.id,
+                 .label = preview_line(thought.body, kLabelChars),
+                 .context_id = thought.context_id,
+                 .kind = std::string(entry_kind_word(thought.kind))};
+}
+
 Result<std::vector<LinkView>> resolve_link_endpoints(sql::Connection& conn, const std::vector<Link>& links) {
   LinkEndCache cache;
+  return resolve_link_endpoints(conn, links, cache);
+}
+
+Result<std::vector<LinkView>> resolve_link_endpoints(sql::Connection& conn, const std::vector<Link>& links,
+                                                     LinkEndCache& cache) {
   std::vector<LinkView> views;
   for (const Link& link : links) {
     MOR_ASSIGN(auto from, lookup_link_end(cache, conn, link.from_type, link.from_id));

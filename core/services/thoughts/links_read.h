@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/records/entry.h"
 #include "core/records/link.h"
 #include "core/vault/vault.h"
 
@@ -36,6 +37,11 @@ Result<std::optional<LinkEnd>> lookup_link_end(LinkEndCache& cache, sql::Connect
 
 // The views of the links whose both ends resolve, in the order given.
 Result<std::vector<LinkView>> resolve_link_endpoints(sql::Connection& conn, const std::vector<Link>& links);
+// The same with the ends the cache already holds taken from it.
+Result<std::vector<LinkView>> resolve_link_endpoints(sql::Connection& conn, const std::vector<Link>& links,
+                                                     LinkEndCache& cache);
+// The end a live thought already read makes, as its lookup would give it.
+LinkEnd thought_link_end(const Entry& thought);
 
 // Live links from or to the context or any of its live thoughts, each once,
 // ordered by created_at, then id.

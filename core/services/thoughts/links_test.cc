@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/thoughts/insert_entry.h"
+#include "core/services/thoughts/links_read.h"
 #include "core/records/link_id.h"
 #include "core/services/thoughts/put_link.h"
 #include "core/testing/vault_test.h"
@@ -64,6 +65,34 @@ TEST_F(PuttingLinks, AddingAgainKeepsTheLiveLinkAndRevivingReplacesTheNote) {
             "live 3 " + std::to_string(kNow + 10));
   EXPECT_EQ(text("SELECT entity_type || ' ' || op || ' ' || rev FROM change_log ORDER BY seq DESC LIMIT 1"),
             "link put 3");
+}
+
+// A page's own thoughts give their link ends without a lookup; each must be the end the lookup gives.
+TEST_F(PuttingLinks, AThoughtAlreadyReadMakesTheEndItsLookupWould) {
+  must_exec(db(), R"(
+    INSERT INTO entries(id, context_id, kind, body, created_at, updated_at) VALUES
+      ('e-lines', 'c1', 'decision', '
+
+   first real line
+second', 1, 1),
+      ('e-long', 'c1', 'insight', printf('%.150c', 'w'), 1, 1),
+      ('e-tab', 'c1', 'fact', char(9) || char(10) || 'tabbed', 1, 1),
+      ('e-crlf', 'c1', 'action', 'carriage' || char(13) || char(10) || 'return', 1, 1);
+  )");
+  for (const char* id : {"e1", "e2", "e-lines", "e-long", "e-tab", "e-crlf"}) {
+    auto thought = get_entry(db(), id);
+    ASSERT_TRUE(thought) << id;
+    LinkEndCache cache;
+    auto looked_up = lookup_link_end(cache, db(), EntityType::Entry, id);
+    ASSERT_TRUE(looked_up && *looked_up) << id;
+    const LinkEnd made = thought_link_end(*thought);
+    const LinkEnd& read = **looked_up;
+    EXPECT_EQ(made.entity_type, read.entity_type) << id;
+    EXPECT_EQ(made.id, read.id) << id;
+    EXPECT_EQ(made.label, read.label) << id;
+    EXPECT_EQ(made.context_id, read.context_id) << id;
+    EXPECT_EQ(made.kind, read.kind) << id;
+  }
 }
 
 TEST_F(PuttingLinks, EndsMustBeLiveThingsAndNeverTheSameOne) {
