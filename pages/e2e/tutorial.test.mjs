@@ -155,8 +155,11 @@ test("the prompt chapter's tasks tick from the prompt builder: two thoughts pick
   await page.getByRole("menuitemradio", { name: /Prompts and AI/ }).click();
   assert.equal(await heading(page).textContent(), "Turn thoughts into a prompt");
   await button(page, "Fold the guide away").click();
-  await page.locator("[data-context-row] > button", { hasText: "Build a desktop app" }).click();
-  const header = page.locator("[data-context-header]").first();
+  // Opened through the program: the earlier tests of this file may have moved the list around.
+  const app = (await ask("context_list", { filter: {} })).find((c) => c.title === "Build a desktop app");
+  assert.ok(app, "the demo vault holds the context the chapter names");
+  await ask("context_switch", { to: app.id });
+  const header = page.locator(`[data-context-header="${app.id}"]`);
   await header.getByRole("button", { name: "Context actions" }).click();
   await page.getByRole("menuitem", { name: "Build prompt…" }).click();
   const bar = page.getByRole("toolbar", { name: "Build prompt" });

@@ -305,9 +305,10 @@ TEST_F(ProposalApproval, AProposalIsSignedByItsApplicationAndKeepsAnOldSyncMark)
   must_exec(db(), "UPDATE exploration_generations SET archived_at = NULL WHERE id = '" + id + "'");
   auto notebook = approve_generation(vault_, vault_.actor, id);
   ASSERT_TRUE(notebook) << notebook.error().display();
-  EXPECT_EQ(text("SELECT group_concat(title || '<' || COALESCE((SELECT title FROM exploration_notes p WHERE p.id = "
-                 "n.parent_id), 'top') || ' ' || origin_identity, ', ') FROM exploration_notes n WHERE exploration_id = '" +
-                 *notebook + "'"),
+  // In the order the notes were written; a read index may hand the rows over in another.
+  EXPECT_EQ(text("SELECT group_concat(line, ', ') FROM (SELECT title || '<' || COALESCE((SELECT title FROM "
+                 "exploration_notes p WHERE p.id = n.parent_id), 'top') || ' ' || origin_identity AS line FROM "
+                 "exploration_notes n WHERE exploration_id = '" + *notebook + "' ORDER BY n.rowid)"),
             "Steps<top mcp/Example assistant, Sign<Steps mcp/Example assistant");
   EXPECT_EQ(text("SELECT COALESCE(synced_seq, 'null') FROM exploration_contexts WHERE exploration_id = '" + *notebook +
                  "'"),
