@@ -19,7 +19,7 @@ const BlasLibrary& blas() { return **open_blas_library(); }
 // e^x for the softmax, where x <= 0: Cody-Waite reduction by ln 2 and a
 // degree-6 polynomial, within 1 ulp of e^x on [-87, 0]. Written without
 // branches or calls so that the loop over a row of scores vectorises.
-inline float softmax_exp(float x) {
+[[gnu::always_inline]] inline float softmax_exp(float x) {
   x = x < -87.0f ? -87.0f : x;  // below this e^x is less than the least normal float
   const float n = (x * 1.44269504f + 12582912.0f) - 12582912.0f;  // round to nearest
   const float r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
@@ -37,7 +37,7 @@ inline float softmax_exp(float x) {
 // erf for GELU: a rational function of odd degree 13 over even degree 8,
 // within 5e-7 of erf on the whole line (±1 beyond ±4, where float erf is 1).
 // Like softmax_exp it has no branches or calls, so a row's loop vectorises.
-inline float gelu_erf(float x) {
+[[gnu::always_inline]] inline float gelu_erf(float x) {
   x = x < -4.0f ? -4.0f : (x > 4.0f ? 4.0f : x);
   const float x2 = x * x;
   float p = -2.72614225801306e-10f;
@@ -55,16 +55,39 @@ inline float gelu_erf(float x) {
   return x * p / q;
 }
 
-inline float gelu(float t) { return t * 0.5f * (1.0f + gelu_erf(t * 0.70710678f)); }
+[[gnu::always_inline]] inline float gelu(float t) { return t * 0.5f * (1.0f + gelu_erf(t * 0.70710678f)); }
 
-// GELU over columns [first, last) of each row of `stride` floats. Like the
-// softmax's rows it is also built for processors with 8-lane vectors and fused
-// multiply-adds, the build chosen when the program starts.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void gelu_columns(float* out, size_t rows, size_t stride, size_t first, size_t last) {
+// GELU's columns and the softmax's rows are also built for processors with
+// 8-lane vectors and fused multiply-adds, and the build is chosen by asking the
+// processor once. The compiler's target clones would choose while the program
+// loads, before a sanitizer's runtime is ready, and crash it there.
+#if defined(__x86_64__)
+bool has_wide_vectors() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has;
+}
+#endif
+
+// GELU over columns [first, last) of each row of `stride` floats.
+[[gnu::always_inline]] inline void gelu_columns_in(float* out, size_t rows, size_t stride, size_t first, size_t last) {
   for (size_t r = 0; r < rows; ++r) {
     float* row = out + r * stride;
     for (size_t c = first; c < last; ++c) row[c] = gelu(row[c]);
   }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) void gelu_columns_wide(float* out, size_t rows, size_t stride, size_t first,
+                                                           size_t last) {
+  gelu_columns_in(out, rows, stride, first, last);
+}
+#endif
+
+void gelu_columns(float* out, size_t rows, size_t stride, size_t first, size_t last) {
+#if defined(__x86_64__)
+  if (has_wide_vectors()) return gelu_columns_wide(out, rows, stride, first, last);
+#endif
+  gelu_columns_in(out, rows, stride, first, last);
 }
 
 // Columns [first, last) of the product, bias already in `out`.
@@ -116,7 +139,7 @@ void products_into(std::span<const Product> products, const float* x, size_t row
 }
 
 // One row of `rows` scores to their softmax, in place.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void softmax_row(float* s, size_t rows) {
+[[gnu::always_inline]] inline void softmax_row_in(float* s, size_t rows) {
   // The greatest score, found in 8 lanes (the max is the same in any
   // order); a score that is not a number is passed over.
   float lanes[8];
@@ -145,6 +168,17 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void softmax_row(flo
   for (float sum : sums) total += sum;
   const float inverse = 1.0f / total;
   for (j = 0; j < rows; ++j) s[j] *= inverse;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) void softmax_row_wide(float* s, size_t rows) { softmax_row_in(s, rows); }
+#endif
+
+void softmax_row(float* s, size_t rows) {
+#if defined(__x86_64__)
+  if (has_wide_vectors()) return softmax_row_wide(s, rows);
+#endif
+  softmax_row_in(s, rows);
 }
 
 // Where head h's rows × head_size outputs go, and the floats between its rows.
