@@ -1920,5 +1920,147 @@ class SmokeUnderAWindowManager(unittest.TestCase):
             driver.close()
 
 
+
+def set_look(driver, theme, text_percent):
+    """Stores a theme and a text size as the Settings do, and applies them as the page does."""
+    driver.script("localStorage.setItem('mor.theme', arguments[0]);"
+                  "localStorage.setItem('mor.font-size', String(arguments[1]));"
+                  "document.documentElement.style.setProperty('--mor-fs', String(arguments[1] / 100));"
+                  "window.dispatchEvent(new Event('focus')); return true;", theme, text_percent)
+    driver.wait_for("return document.documentElement.getAttribute('data-theme') === '%s'"
+                    % ("glass" if theme.startswith("glass") else theme))
+
+
+def set_window_size(driver, width, height):
+    """Resizes the main window; gives the page's new inner size once it has taken it."""
+    driver._call("POST", "/session/%s/window/rect" % driver.session, {"x": 0, "y": 0, "width": width, "height": height})
+    return driver.wait_for("return innerWidth === %d && [innerWidth, innerHeight]" % width)
+
+
+# What of an element's content lies beside its box: the descendants that stick out of it
+# sideways (each as tag, start of its text, its left and right edge) and how far it scrolls sideways.
+SIDEWAYS = """
+const root = document.querySelector(arguments[0]);
+const box = root.getBoundingClientRect();
+const out = [...root.querySelectorAll('*')].map((e) => [e, e.getBoundingClientRect()])
+  .filter(([, b]) => b.width > 0 && b.height > 0 && (b.left < box.left - 1 || b.right > box.right + 1))
+  .map(([e, b]) => [e.tagName, (e.textContent || '').slice(0, 40), Math.round(b.left), Math.round(b.right)]);
+return {width: Math.round(box.width), out: out, scrolls: root.scrollWidth - root.clientWidth};
+"""
+
+
+class SmokeNarrowAndLargeText(unittest.TestCase):
+    """Views in a panel as narrow as the workspace makes one, with the text at its largest, in the glass themes.
+    A desktop of their own, so that the looks they store stay out of the other cases' page storage."""
+
+    setUpClass = Smoke.__dict__["setUpClass"]
+    tearDownClass = Smoke.__dict__["tearDownClass"]
+    setUp = Smoke.setUp
+
+    def assertInside(self, driver, selector):
+        seen = driver.script(SIDEWAYS, selector)
+        self.assertEqual((seen["out"], seen["scrolls"]), ([], 0), "%s: %r" % (selector, seen))
+        return seen
+
+    def test_a_proposal_and_its_notice_keep_their_lines_inside_a_narrow_panel(self):
+        data = self.desktop.data_dir("narrow-proposal")
+        driver = Driver(self.desktop.env(data))
+        try:
+            driver.start(MORAINE, ["--tutorial"])
+            driver.wait_for("return !!document.querySelector('[data-proposal-bell]') && "
+                            "!!document.querySelector('[data-tutorial-guide]')", timeout=45)
+            # The narrowest window leaves the guide and one column of panels at their least.
+            set_window_size(driver, 920, 900)
+            set_look(driver, "glass", 130)
+            driver.script("document.querySelector('[data-proposal-bell]').dispatchEvent(new PointerEvent("
+                          "'pointerdown', {bubbles: true, button: 0, pointerType: 'mouse'})); return true;")
+            driver.wait_for("return !!document.querySelector('[data-proposal-preview]')")
+            preview = driver.script(
+                "const p = document.querySelector('[data-proposal-preview]');"
+                "const line = parseFloat(getComputedStyle(p).lineHeight);"
+                "return {cut: p.scrollWidth - p.clientWidth, lines: Math.round(p.getBoundingClientRect().height / line)};")
+            self.assertEqual(preview["cut"], 0, "the preview wraps rather than running past its entry")
+            self.assertLessEqual(preview["lines"], 2)
+            self.assertInside(driver, "[role=menu]")
+            painted(driver)
+            snapshot(driver, "moraine-narrow-bell.png")
+            driver.script("document.querySelector('[data-proposal-notice]').closest('[role=menuitem]').click();"
+                          "return true;")
+            driver.wait_for("return document.querySelectorAll('[data-proposal-panel] [data-draft-sources]').length > 0",
+                            timeout=45)
+            seen = self.assertInside(driver, "[data-proposal-panel]")
+            self.assertLessEqual(seen["width"], 380, "the proposal's panel is a narrow one")
+            painted(driver)
+            snapshot(driver, "moraine-narrow-proposal.png")
+            driver.stop()
+        finally:
+            driver.close()
+
+    def test_the_conversion_dialog_keeps_a_long_name_and_its_footer_inside_at_large_text(self):
+        data = self.desktop.data_dir("narrow-convert")
+        make_vault(data)
+        provider, base = fake_provider()
+        try:
+            sections = "".join("## Survey point %d\nThe wall at point %d settles [t1].\n\n" % (i, i) for i in range(1, 9))
+            whole = {"status": 200, "headers": [["Content-Type", "text/event-stream"]], "framing": "chunked",
+                     "pieces": [sse_piece("# Sea wall survey\n"), sse_piece(sections),
+                                'data: {"choices":[{"index":0,"delta":{},"finish_reason":"stop"}]}\n\n', "data: [DONE]\n\n"]}
+            provider_call(provider, {"op": "script", "path": "/v1/chat/completions", "replies": [whole]})
+            name = "Workbench model in the back office, the one beside the plotter and the tide charts"
+            connection = host_replies(data, [("ai_connection_save", {"input": {
+                "kind": "lm_studio", "name": name, "address": base + "/v1", "model": "model-a",
+                "context_tokens": 4096}})])[0]["connections"][-1]["id"]
+            context = host_replies(data, [("context_create", {"input": {"title": "Sea wall"}})])[0]
+            host_replies(data, [("context_switch", {"to": context["id"]}),
+                                ("entry_add", {"input": {"context_id": context["id"], "kind": "thought",
+                                                         "body": "The wall settles at the north end", "parent_id": None}})])
+            press = ("const el = document.querySelector(arguments[0]); if (!el || el.disabled) return false;"
+                     " el.focus(); return true;")
+            with TestKeyring() as keyring:
+                driver = Driver(self.desktop.env(data, DBUS_SESSION_BUS_ADDRESS=keyring.address))
+                try:
+                    driver.start(MORAINE)
+                    driver.wait_for("return document.querySelectorAll('[data-stream-list] [data-entry]').length === 1")
+                    set_window_size(driver, 920, 560)
+                    set_look(driver, "glass-dark", 130)
+                    driver.script("document.querySelector('[data-context-header] button[aria-label=\"Context actions\"]')"
+                                  ".focus(); return true;")
+                    driver.keys(("Enter",))
+                    driver.wait_for("const item = [...document.querySelectorAll('[role=menuitem]')]"
+                                    ".find((e) => e.textContent.trim() === 'Convert to notebook\u2026');"
+                                    "if (item) item.focus(); return !!item;")
+                    driver.keys(("Enter",))
+                    driver.wait_for("return !!document.querySelector('[data-convert-allow]')")
+                    self.assertIn(name, driver.script("return document.querySelector('[data-convert-allow]').textContent"))
+                    self.assertInside(driver, "[data-convert-permission]")
+                    painted(driver)
+                    snapshot(driver, "moraine-narrow-convert-allow.png")
+                    self.assertTrue(driver.script(press, "[data-convert-allow]"))
+                    driver.keys(("Enter",))
+                    driver.wait_for("const el = document.querySelector('[data-convert-start]'); return !!el && !el.disabled")
+                    self.assertTrue(driver.script(press, "[data-convert-start]"))
+                    driver.keys(("Enter",))
+                    driver.wait_for("return document.querySelectorAll('[data-draft-review] [data-draft-section]').length === 8",
+                                    timeout=45)
+                    # Half-way down, the footer reaches the bottom of the scrolled area: no section shows beneath it.
+                    gap = driver.script(
+                        "const footer = document.querySelector('[data-draft-footer]');"
+                        "const scroller = footer.closest('[data-draft-review]').parentElement;"
+                        "if (scroller.scrollHeight < scroller.clientHeight * 2) return null;"
+                        "scroller.scrollTop = scroller.scrollHeight / 2 - scroller.clientHeight / 2;"
+                        "return scroller.getBoundingClientRect().bottom - footer.getBoundingClientRect().bottom;")
+                    self.assertIsNotNone(gap, "the sections fill more than two screens")
+                    self.assertLess(abs(gap), 1, "the footer stops %s px short of the bottom" % gap)
+                    self.assertInside(driver, "[data-draft-review]")
+                    painted(driver)
+                    snapshot(driver, "moraine-narrow-convert-review.png")
+                    driver.stop()
+                finally:
+                    driver.close()
+        finally:
+            provider_call(provider, {"op": "quit"})
+            provider.communicate(timeout=10)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

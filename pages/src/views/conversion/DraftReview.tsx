@@ -125,7 +125,8 @@ export function DraftReview({ view, onView }: DraftReviewProps) {
       {view.sections.map((section) => (
         <DraftSectionCard key={section.id} section={section} onView={onView} updates={view.updates} />
       ))}
-      <div className="sticky bottom-0 flex flex-wrap items-center gap-2 border-t border-border bg-surface pt-3">
+      {/* Stuck at the scroller's padding it would leave a strip where the sections show beneath it: it reaches the edge. */}
+      <div className="sticky -bottom-4 -mb-4 flex flex-wrap items-center gap-2 border-t border-border bg-surface pb-4 pt-3" data-draft-footer="">
         <span className="mr-auto text-[12.5px] text-muted-foreground" data-draft-count="">
           {footerCount(view)}
         </span>

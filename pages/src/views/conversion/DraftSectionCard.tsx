@@ -199,8 +199,16 @@ export const DraftSectionCard = memo(function DraftSectionCard({
       )}
       <Warnings findings={s.findings} />
       <div className="mt-2 flex flex-wrap items-center gap-1 text-[12px]">
-        <Button size="sm" variant="ghost" aria-expanded={sourcesShown} onClick={() => setSourcesShown(!sourcesShown)}>
-          Sources: {sourcesSummary(s.sources)}
+        {/* A long context title wraps inside the card rather than pushing it sideways. */}
+        <Button
+          size="sm"
+          variant="ghost"
+          className="h-auto min-h-7 max-w-full py-1 text-left"
+          aria-expanded={sourcesShown}
+          onClick={() => setSourcesShown(!sourcesShown)}
+          data-draft-sources=""
+        >
+          <span className="whitespace-normal">Sources: {sourcesSummary(s.sources)}</span>
         </Button>
         {canCompare && (
           <Button size="sm" variant="ghost" onClick={() => setShowChanges(!showChanges)}>

@@ -28,8 +28,16 @@ export function PermissionBox({ connection: c, aiOn, title, updates, busy, confi
           Send to this other device on my network
         </label>
       )}
-      <Button size="sm" variant="default" className="mt-2" disabled={busy || (local && !confirmed)} onClick={onAllow} data-convert-allow="">
-        {allowButtonText(aiOn, c.name)}
+      {/* A connection's name may be long: the button wraps it rather than running out of the dialog. */}
+      <Button
+        size="sm"
+        variant="default"
+        className="mt-2 h-auto min-h-7 max-w-full py-1 text-left"
+        disabled={busy || (local && !confirmed)}
+        onClick={onAllow}
+        data-convert-allow=""
+      >
+        <span className="whitespace-normal">{allowButtonText(aiOn, c.name)}</span>
       </Button>
     </section>
   );

@@ -40,7 +40,11 @@ function NoticeEntry({ item }: { item: ProposalListItem }) {
       <span className="flex min-w-0 flex-col" data-proposal-notice={item.id}>
         <span className="truncate font-medium">{item.title}</span>
         <span className="whitespace-normal text-[11.5px] text-muted-foreground">{noticeLine(item)}</span>
-        {item.preview !== "" && <span className="line-clamp-2 text-[11.5px] text-muted-foreground">{item.preview}</span>}
+        {item.preview !== "" && (
+          <span className="line-clamp-2 whitespace-normal text-[11.5px] text-muted-foreground" data-proposal-preview="">
+            {item.preview}
+          </span>
+        )}
       </span>
     </MenuItem>
   );
