@@ -1971,7 +1971,21 @@ class SmokeNarrowAndLargeText(unittest.TestCase):
                             "!!document.querySelector('[data-tutorial-guide]')", timeout=45)
             # The narrowest window leaves the guide and one column of panels at their least.
             set_window_size(driver, 920, 900)
+            driver.wait_for("return document.querySelector('[data-panel-type=context][data-panel]')"
+                            ".getBoundingClientRect().width <= 380")
             set_look(driver, "glass", 130)
+            # The context's own list of its proposals, opened in the header.
+            driver.script("[...document.querySelectorAll('[data-context-proposals] button')]"
+                          ".find((b) => b.textContent.trim().startsWith('Proposals')).click(); return true;")
+            driver.wait_for("return !!document.querySelector('[data-context-proposal]')")
+            edges = driver.script(
+                "const panel = document.querySelector('[data-context-proposals]').closest('[data-panel][data-panel-type]')"
+                "  .getBoundingClientRect();"
+                "return {width: panel.width, beyond: Math.max(...[...document.querySelectorAll("
+                "  '[data-context-proposals], [data-context-proposal]')].map((e) => e.getBoundingClientRect().right))"
+                "  - panel.right};")
+            self.assertLessEqual(edges["width"], 380, "the context's panel stays narrow")
+            self.assertLessEqual(edges["beyond"], 1, "the list ends inside its panel")
             driver.script("document.querySelector('[data-proposal-bell]').dispatchEvent(new PointerEvent("
                           "'pointerdown', {bubbles: true, button: 0, pointerType: 'mouse'})); return true;")
             driver.wait_for("return !!document.querySelector('[data-proposal-preview]')")

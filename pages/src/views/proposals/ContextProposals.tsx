@@ -61,7 +61,8 @@ export function ContextProposals({ contextId }: { contextId: string }) {
   const shown = archivedShown ? archived : active;
   const fresh = newCountLabel(active.filter((p) => p.unread).length);
   return (
-    <div className="flex flex-col gap-1" data-context-proposals={contextId}>
+    // Held to the header's width, so that a long title or preview ends in an ellipsis inside the panel.
+    <div className="flex min-w-0 max-w-full flex-col gap-1" data-context-proposals={contextId}>
       <div className="flex flex-wrap items-center gap-2">
         <Button size="sm" variant="ghost" aria-expanded={open} onClick={() => setOpen(!open)}>
           <SparklesIcon size={13} /> Proposals <span className="text-muted-foreground">{active.length}</span>
