@@ -167,11 +167,27 @@ mor::Result<size_t> knowledge_read(mor::Vault& vault, std::string_view text, con
   });
 }
 
-// The note and title statements of the word half stepped bare: the bytes they read.
+// The statements of the word half stepped bare: every match's weight, the note behind each of the first
+// fifty rows and their snippets, and the title statement. The bytes they read.
 float word_rows(mor::sql::Connection& conn, const std::string& match) {
-  auto notes = *conn.cached(mor::kNoteRowsSql);
-  notes.bind(1, match).bind(2, mor::kNoteRowsRead);
-  float total = static_cast<float>(step_all(notes));
+  auto weights = *conn.cached(mor::kNoteWeightsSql);
+  weights.bind(1, match);
+  std::vector<int64_t> rowids;
+  float total = 0;
+  while (*weights.step()) {
+    if (rowids.size() < mor::kRankedListLength) rowids.push_back(*weights.integer(0));
+    total += static_cast<float>(sqlite3_column_bytes(weights.raw(), 1));
+  }
+  std::string ids = "[";
+  for (int64_t rowid : rowids) {
+    auto note = *conn.cached(mor::kNoteOfRowSql);
+    note.bind(1, rowid);
+    total += static_cast<float>(step_all(note));
+    ids += (ids.size() > 1 ? "," : "") + std::to_string(rowid);
+  }
+  auto snippets = *conn.cached(mor::kNoteSnippetsSql);
+  snippets.bind(1, match).bind(2, ids + "]");
+  total += static_cast<float>(step_all(snippets));
   auto titles = *conn.cached(mor::kTitleRowsSql);
   titles.bind(1, match).bind(2, mor::kTitleRowsRead);
   return total + static_cast<float>(step_all(titles));
