@@ -16,7 +16,13 @@ struct Weighted {
   int64_t rowid;
 };
 
-// Every match's weight, in BM25 order with equal weights by rowid.
+// The heap's order, so that its top is the lightest: BM25 order, equal weights by rowid.
+bool heavier(const Weighted& a, const Weighted& b) {
+  return a.weight != b.weight ? a.weight > b.weight : a.rowid > b.rowid;
+}
+
+// Every match's weight, as a heap whose top is the lightest: a ranked list
+// mostly takes a few dozen rows of thousands, so they are drawn one by one.
 Result<std::vector<Weighted>> weighted_matches(sql::Connection& conn, const std::string& match_text) {
   MOR_ASSIGN(auto stmt, conn.cached(kNoteWeightsSql));
   stmt.bind(1, match_text);
@@ -28,9 +34,7 @@ Result<std::vector<Weighted>> weighted_matches(sql::Connection& conn, const std:
     MOR_ASSIGN(double weight, stmt.real(1));
     out.push_back({weight, rowid});
   }
-  std::ranges::sort(out, [](const Weighted& a, const Weighted& b) {
-    return a.weight != b.weight ? a.weight < b.weight : a.rowid < b.rowid;
-  });
+  std::ranges::make_heap(out, heavier);
   return out;
 }
 
@@ -76,8 +80,10 @@ Result<std::vector<RankedNoteRow>> ranked_rows_in_tx(sql::Connection& conn, cons
   std::vector<RankedNoteRow> taken;
   std::vector<int64_t> rowids;
   int64_t read = 0;
-  for (const Weighted& match : matches) {
-    if (read >= most_read || taken.size() >= most_taken) break;
+  while (!matches.empty() && read < most_read && taken.size() < most_taken) {
+    std::ranges::pop_heap(matches, heavier);
+    const Weighted match = matches.back();
+    matches.pop_back();
     MOR_ASSIGN(std::optional<NoteOfRow> note, note_of_row(conn, match.rowid));
     if (!note) continue;
     ++read;
