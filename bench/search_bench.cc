@@ -9,6 +9,7 @@
 //   knowledge_search/{..}/held:1       the same scoring the chunk matrix held in memory, the revisions and counts held
 //   knowledge_bare/{rare,mid,common}    the word statements and the chunk statement stepping every vector
 //   knowledge_bare_held/{..}            the word statements and one cosine of every vector held in memory
+//   knowledge_word_weights/{..}        the weight of every note the word finds, the full-text index's least work
 //   knowledge_search_indexing/mid       the statement's search while another thread commits index passes
 // Run: build/bin/search_bench --benchmark_format=json
 #include <benchmark/benchmark.h>
@@ -176,7 +177,7 @@ float word_rows(mor::sql::Connection& conn, const std::string& match) {
   float total = 0;
   while (*weights.step()) {
     if (rowids.size() < mor::kRankedListLength) rowids.push_back(*weights.integer(0));
-    total += static_cast<float>(sqlite3_column_bytes(weights.raw(), 1));
+    total += static_cast<float>(*weights.real(1));
   }
   std::string ids = "[";
   for (int64_t rowid : rowids) {
@@ -185,9 +186,12 @@ float word_rows(mor::sql::Connection& conn, const std::string& match) {
     total += static_cast<float>(step_all(note));
     ids += (ids.size() > 1 ? "," : "") + std::to_string(rowid);
   }
-  auto snippets = *conn.cached(mor::kNoteSnippetsSql);
-  snippets.bind(1, match).bind(2, ids + "]");
-  total += static_cast<float>(step_all(snippets));
+  if (!rowids.empty()) {
+    auto snippets = *conn.cached(mor::kNoteSnippetsSql);
+    const auto [least, greatest] = std::ranges::minmax(rowids);
+    snippets.bind(1, match).bind(2, ids + "]").bind(3, least).bind(4, greatest);
+    total += static_cast<float>(step_all(snippets));
+  }
   auto titles = *conn.cached(mor::kTitleRowsSql);
   titles.bind(1, match).bind(2, mor::kTitleRowsRead);
   return total + static_cast<float>(step_all(titles));
@@ -238,6 +242,26 @@ void BM_KnowledgeBareHeld(benchmark::State& state) {
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(scores.data());
+  }
+  mor::bench::report_percentiles(state, micros);
+}
+
+// The part of the floor that no ranking by BM25 avoids: every match's weight, read from the full-text index.
+void BM_KnowledgeWordWeights(benchmark::State& state) {
+  mor::Vault& vault = seeded_vault();
+  const std::string match = mor::quote_fts_term(kTerms[state.range(0)]);
+  std::vector<double> micros;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    double sum = mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) {
+      auto weights = *conn.cached(mor::kNoteWeightsSql);
+      weights.bind(1, match);
+      double total = 0;
+      while (*weights.step()) total += *weights.real(1);
+      return total;
+    });
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    benchmark::DoNotOptimize(sum);
   }
   mor::bench::report_percentiles(state, micros);
 }
@@ -305,6 +329,7 @@ BENCHMARK(BM_KnowledgeSearch)
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KnowledgeBareHeld)->TERMS->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KnowledgeWordWeights)->TERMS->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KnowledgeBare)->TERMS->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KnowledgeSearchWhileIndexing)->Iterations(60)->Unit(benchmark::kMillisecond);
 

@@ -31,11 +31,12 @@ inline constexpr std::string_view kNoteOfRowSql =
     "SELECT n.id, n.exploration_id FROM exploration_notes n "
     "JOIN explorations x ON x.id = n.exploration_id AND x.deleted_at IS NULL AND x.destination = 'knowledge' "
     "WHERE n.rid = ?1 AND n.deleted_at IS NULL";
-// The snippets of the rows named: ?1 the match text, ?2 a JSON array of rowids. The plus keeps the rowids a
-// filter: looked up one at a time, each would run the whole match again (a prefix term merges its every entry).
+// The snippets of the rows named: ?1 the match text, ?2 a JSON array of rowids, ?3 and ?4 the least and the
+// greatest of them, a range the index itself keeps to. The plus keeps the rowids a filter: looked up one at a
+// time, each would run the whole match again (a prefix term merges its every entry).
 inline constexpr std::string_view kNoteSnippetsSql =
     "SELECT rowid, snippet(exploration_notes_fts, -1, '«', '»', '…', 16) FROM exploration_notes_fts "
-    "WHERE exploration_notes_fts MATCH ?1 AND +rowid IN (SELECT value FROM json_each(?2))";
+    "WHERE exploration_notes_fts MATCH ?1 AND rowid BETWEEN ?3 AND ?4 AND +rowid IN (SELECT value FROM json_each(?2))";
 // The note rows read for one ranked list.
 inline constexpr int64_t kNoteRowsRead = 300;
 

@@ -64,7 +64,8 @@ Result<std::unordered_map<int64_t, std::string>> snippets_of(sql::Connection& co
   }
   ids += ']';
   MOR_ASSIGN(auto stmt, conn.cached(kNoteSnippetsSql));
-  stmt.bind(1, match_text).bind(2, ids);
+  const auto [least, greatest] = std::ranges::minmax(rowids);
+  stmt.bind(1, match_text).bind(2, ids).bind(3, least).bind(4, greatest);
   std::unordered_map<int64_t, std::string> out;
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
