@@ -215,6 +215,20 @@ void BM_KnowledgeSearch(benchmark::State& state) {
   state.counters["matrix_mib"] = static_cast<double>(mor::chunk_matrix_bytes(*vault.embedder_slot)) / (1 << 20);
 }
 
+// One cosine as numpy's float32 product takes it: the sum kept in eight lanes, so that it runs at the
+// speed of the processor's vectors rather than of one add after another, and the lanes added at the end.
+float lanes_score(const float* query, const float* row) {
+  constexpr size_t kLanes = 8;
+  static_assert(kDims % kLanes == 0);
+  float lanes[kLanes] = {};
+  for (size_t i = 0; i < kDims; i += kLanes) {
+    for (size_t k = 0; k < kLanes; ++k) lanes[k] += query[i + k] * row[i + k];
+  }
+  float sum = 0;
+  for (float lane : lanes) sum += lane;
+  return sum;
+}
+
 // The floor of the held search: the word statements and one cosine of every vector, held in one
 // contiguous matrix, with the query (the numpy figure of the search issue, here in C++).
 void BM_KnowledgeBareHeld(benchmark::State& state) {
@@ -237,8 +251,7 @@ void BM_KnowledgeBareHeld(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = Clock::now();
     float sum = mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) { return word_rows(conn, match); });
-    for (size_t r = 0; r < scores.size(); ++r)
-      scores[r] = mor::vector_score(vector.vector, std::span(matrix).subspan(r * kDims, kDims));
+    for (size_t r = 0; r < scores.size(); ++r) scores[r] = lanes_score(vector.vector.data(), &matrix[r * kDims]);
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(scores.data());
