@@ -9,6 +9,7 @@
 //   knowledge_search/{..}/held:1       the same scoring the chunk matrix held in memory, the revisions and counts held
 //   knowledge_bare/{rare,mid,common}    the word statements and the chunk statement stepping every vector
 //   knowledge_bare_held/{..}            the word statements and one cosine of every vector held in memory
+//   knowledge_word_weights/{..}        the weight of every note the word finds, the full-text index's least work
 //   knowledge_search_indexing/mid       the statement's search while another thread commits index passes
 // Run: build/bin/search_bench --benchmark_format=json
 #include <benchmark/benchmark.h>
@@ -167,11 +168,30 @@ mor::Result<size_t> knowledge_read(mor::Vault& vault, std::string_view text, con
   });
 }
 
-// The note and title statements of the word half stepped bare: the bytes they read.
+// The statements of the word half stepped bare: every match's weight, the note behind each of the first
+// fifty rows and their snippets, and the title statement. The bytes they read.
 float word_rows(mor::sql::Connection& conn, const std::string& match) {
-  auto notes = *conn.cached(mor::kNoteRowsSql);
-  notes.bind(1, match).bind(2, mor::kNoteRowsRead);
-  float total = static_cast<float>(step_all(notes));
+  auto weights = *conn.cached(mor::kNoteWeightsSql);
+  weights.bind(1, match);
+  std::vector<int64_t> rowids;
+  float total = 0;
+  while (*weights.step()) {
+    if (rowids.size() < mor::kRankedListLength) rowids.push_back(*weights.integer(0));
+    total += static_cast<float>(*weights.real(1));
+  }
+  std::string ids = "[";
+  for (int64_t rowid : rowids) {
+    auto note = *conn.cached(mor::kNoteOfRowSql);
+    note.bind(1, rowid);
+    total += static_cast<float>(step_all(note));
+    ids += (ids.size() > 1 ? "," : "") + std::to_string(rowid);
+  }
+  if (!rowids.empty()) {
+    auto snippets = *conn.cached(mor::kNoteSnippetsSql);
+    const auto [least, greatest] = std::ranges::minmax(rowids);
+    snippets.bind(1, match).bind(2, ids + "]").bind(3, least).bind(4, greatest);
+    total += static_cast<float>(step_all(snippets));
+  }
   auto titles = *conn.cached(mor::kTitleRowsSql);
   titles.bind(1, match).bind(2, mor::kTitleRowsRead);
   return total + static_cast<float>(step_all(titles));
@@ -193,6 +213,20 @@ void BM_KnowledgeSearch(benchmark::State& state) {
   }
   mor::bench::report_percentiles(state, micros);
   state.counters["matrix_mib"] = static_cast<double>(mor::chunk_matrix_bytes(*vault.embedder_slot)) / (1 << 20);
+}
+
+// One cosine as numpy's float32 product takes it: the sum kept in eight lanes, so that it runs at the
+// speed of the processor's vectors rather than of one add after another, and the lanes added at the end.
+float lanes_score(const float* query, const float* row) {
+  constexpr size_t kLanes = 8;
+  static_assert(kDims % kLanes == 0);
+  float lanes[kLanes] = {};
+  for (size_t i = 0; i < kDims; i += kLanes) {
+    for (size_t k = 0; k < kLanes; ++k) lanes[k] += query[i + k] * row[i + k];
+  }
+  float sum = 0;
+  for (float lane : lanes) sum += lane;
+  return sum;
 }
 
 // The floor of the held search: the word statements and one cosine of every vector, held in one
@@ -217,11 +251,30 @@ void BM_KnowledgeBareHeld(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = Clock::now();
     float sum = mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) { return word_rows(conn, match); });
-    for (size_t r = 0; r < scores.size(); ++r)
-      scores[r] = mor::vector_score(vector.vector, std::span(matrix).subspan(r * kDims, kDims));
+    for (size_t r = 0; r < scores.size(); ++r) scores[r] = lanes_score(vector.vector.data(), &matrix[r * kDims]);
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(scores.data());
+  }
+  mor::bench::report_percentiles(state, micros);
+}
+
+// The part of the floor that no ranking by BM25 avoids: every match's weight, read from the full-text index.
+void BM_KnowledgeWordWeights(benchmark::State& state) {
+  mor::Vault& vault = seeded_vault();
+  const std::string match = mor::quote_fts_term(kTerms[state.range(0)]);
+  std::vector<double> micros;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    double sum = mor::with_reader(*vault.shared, [&](mor::sql::Connection& conn) {
+      auto weights = *conn.cached(mor::kNoteWeightsSql);
+      weights.bind(1, match);
+      double total = 0;
+      while (*weights.step()) total += *weights.real(1);
+      return total;
+    });
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    benchmark::DoNotOptimize(sum);
   }
   mor::bench::report_percentiles(state, micros);
 }
@@ -289,6 +342,7 @@ BENCHMARK(BM_KnowledgeSearch)
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KnowledgeBareHeld)->TERMS->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KnowledgeWordWeights)->TERMS->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KnowledgeBare)->TERMS->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KnowledgeSearchWhileIndexing)->Iterations(60)->Unit(benchmark::kMillisecond);
 

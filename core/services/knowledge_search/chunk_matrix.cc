@@ -11,6 +11,8 @@ namespace mor {
 
 namespace {
 
+std::atomic<uint64_t> matrix_versions{0};
+
 constexpr std::string_view kRowColumns = "SELECT rowid, note_id, notebook_id, ordinal, note_rev, notebook_rev, vector "
                                          "FROM knowledge_chunks WHERE model_id = ?1 AND dims = ?2";
 
@@ -56,7 +58,7 @@ Result<ChunkMatrix> load(sql::Connection& conn, std::string_view model_id, size_
   MOR_ASSIGN(auto st, conn.cached(std::string(kRowColumns) + " ORDER BY rowid"));
   st.bind(1, model_id).bind(2, static_cast<int64_t>(dims));
   MOR_ASSIGN(auto rows, read_rows(st, dims));
-  ChunkMatrix m{std::string(model_id), dims, {}, {}};
+  ChunkMatrix m{std::string(model_id), dims, ++matrix_versions, {}, {}};
   m.rows.reserve(rows.size());
   m.hold_rows(rows.size());
   for (auto& r : rows) {
@@ -109,6 +111,7 @@ Status refresh_chunk_matrix(EmbedderSlot& slot, sql::Connection& conn, std::stri
                                   " AND note_id IN (SELECT value FROM json_each(?3)) ORDER BY rowid"));
   st.bind(1, model_id).bind(2, static_cast<int64_t>(m.dims)).bind(3, dump_compact(Json(note_ids)));
   MOR_ASSIGN(auto fresh, read_rows(st, m.dims));
+  m.version = ++matrix_versions;
   std::unordered_map<int64_t, ReadRow*> by_rowid;
   for (auto& r : fresh) by_rowid.emplace(r.row.rowid, &r);
   const std::unordered_map<std::string, bool> touched = [&] {

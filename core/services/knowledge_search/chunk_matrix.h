@@ -39,6 +39,7 @@ struct ChunkMatrix {
 
   std::string model_id;
   size_t dims = 0;
+  uint64_t version = 0;       // new for every load and every change of the rows, never used twice
   std::vector<Row> rows;      // by rowid
   std::vector<float> values;  // the blocks; the last one's places past the rows are no row's
 
@@ -56,6 +57,7 @@ struct ChunkMatrix {
 };
 
 struct HeldNotes;
+struct RowNotes;
 
 struct ChunkMatrixHolder {
   std::shared_mutex lock;  // shared while a search scores, alone while rows change
@@ -64,6 +66,9 @@ struct ChunkMatrixHolder {
   std::mutex notes_lock;
   std::shared_ptr<const HeldNotes> notes;
   std::atomic<uint64_t> index_writes{0};
+  // Each row's note and whether it is current, for one matrix version and one HeldNotes (row_notes.h).
+  std::mutex row_notes_lock;
+  std::shared_ptr<const RowNotes> row_notes;
 };
 
 // The slot's holder, made on first use.

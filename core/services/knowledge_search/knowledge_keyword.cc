@@ -6,6 +6,7 @@
 
 #include "core/services/knowledge_search/knowledge_parts.h"
 #include "core/services/knowledge_search/knowledge_statements.h"
+#include "core/services/knowledge_search/ranked_note_rows.h"
 #include "core/services/knowledge_search/visibility_memo.h"
 #include "core/services/search/search_terms.h"
 
@@ -70,21 +71,17 @@ Result<std::set<std::string>> keyword_candidate_notes(sql::Connection& conn, con
 Status fuse_note_rows(sql::Connection& conn, const std::string& match_text,
                       const std::optional<std::set<std::string>>& candidates,
                       const NoteVisible& note_visible, FusionTable& table) {
-  MOR_ASSIGN(auto stmt, conn.cached(kNoteRowsSql));
-  stmt.bind(1, match_text).bind(2, kNoteRowsRead);
-  int64_t accepted = 0;
-  while (accepted < static_cast<int64_t>(kRankedListLength)) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) break;
-    MOR_ASSIGN(std::string note_id, stmt.text(0));
-    MOR_ASSIGN(std::string notebook_id, stmt.text(1));
-    MOR_ASSIGN(std::string snippet, stmt.text(2));
-    if (candidates && !candidates->contains(note_id)) continue;
-    if (!note_visible(notebook_id, note_id)) continue;
-    table.fuse_rank({.notebook_id = std::move(notebook_id),
-                     .note_id = std::move(note_id),
-                     .rank = ++accepted,
-                     .excerpt = std::move(snippet)});
+  auto take = [&](const std::string& note_id, const std::string& notebook_id) {
+    if (candidates && !candidates->contains(note_id)) return false;
+    return note_visible(notebook_id, note_id);
+  };
+  MOR_ASSIGN(auto rows, ranked_note_rows(conn, match_text, kNoteRowsRead, kRankedListLength, take));
+  int64_t rank = 0;
+  for (RankedNoteRow& row : rows) {
+    table.fuse_rank({.notebook_id = std::move(row.notebook_id),
+                     .note_id = std::move(row.note_id),
+                     .rank = ++rank,
+                     .excerpt = std::move(row.snippet)});
   }
   return {};
 }

@@ -14,6 +14,7 @@
 #include "core/services/knowledge_search/held_notes.h"
 #include "core/services/knowledge_search/knowledge_parts.h"
 #include "core/services/knowledge_search/knowledge_statements.h"
+#include "core/services/knowledge_search/row_notes.h"
 
 namespace mor {
 
@@ -83,6 +84,33 @@ std::vector<float> matrix_scores(std::span<const float> query, const ChunkMatrix
 
 namespace {
 
+// Each note's best chunk, as the two ways of reading the rows keep it.
+struct KeptChunk {
+  std::string_view note_id;
+  std::string_view notebook_id;
+  int64_t ordinal;
+  float score;
+};
+
+// The first 50 notes by score (greater first, IEEE total order), then note id, fused by rank.
+void fuse_best_chunks(std::vector<KeptChunk>& kept, FusionTable& table) {
+  // The order is total, so a partial sort gives the same first 50.
+  const size_t first = std::min(kept.size(), kRankedListLength);
+  std::partial_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(first), kept.end(),
+                    [](const KeptChunk& a, const KeptChunk& b) {
+                      if (auto by_score = std::strong_order(b.score, a.score); by_score != 0) return by_score < 0;
+                      return a.note_id < b.note_id;
+                    });
+  int64_t rank = 0;
+  for (size_t i = 0; i < first; ++i) {
+    table.fuse_rank({.notebook_id = std::string(kept[i].notebook_id),
+                     .note_id = std::string(kept[i].note_id),
+                     .rank = ++rank,
+                     .chunk = kept[i].ordinal,
+                     .by_meaning = true});
+  }
+}
+
 // Each note's best chunk at or above the threshold among the chunks offered,
 // the caller's visibility asked once per note. Ids are held as views: into
 // the matrix while it is held, else into the strings kept here.
@@ -108,29 +136,12 @@ class BestChunks {
   // For ids read from a statement, which the views must outlive.
   std::string_view keep(std::string id) { return owned_.emplace_back(std::move(id)); }
 
-  // The first 50 notes by score (greater first, IEEE total order), then note id, fused by rank.
   void fuse_into(FusionTable& table) const {
-    std::vector<std::pair<std::string_view, const NoteState*>> ranked;
+    std::vector<KeptChunk> kept;
     for (const auto& [note_id, note] : notes_) {
-      if (note.kept) ranked.emplace_back(note_id, &note);
+      if (note.kept) kept.push_back({note_id, note.notebook_id, note.ordinal, note.score});
     }
-    // The order is total, so a partial sort gives the same first 50.
-    const size_t first = std::min(ranked.size(), kRankedListLength);
-    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(first), ranked.end(),
-                      [](const auto& a, const auto& b) {
-                        if (auto by_score = std::strong_order(b.second->score, a.second->score); by_score != 0)
-                          return by_score < 0;
-                        return a.first < b.first;
-                      });
-    int64_t rank = 0;
-    for (size_t i = 0; i < first; ++i) {
-      const auto& [note_id, note] = ranked[i];
-      table.fuse_rank({.notebook_id = std::string(note->notebook_id),
-                       .note_id = std::string(note_id),
-                       .rank = ++rank,
-                       .chunk = note->ordinal,
-                       .by_meaning = true});
-    }
+    fuse_best_chunks(kept, table);
   }
 
  private:
@@ -147,33 +158,50 @@ class BestChunks {
   std::deque<std::string> owned_;
 };
 
-// Whether a row was made from the live revisions of its note and notebook.
-// A note's chunks mostly lie side by side, so the last lookup of each is kept.
-class CurrentRows {
+// The same over the matrix's rows, each note found by its place (row_notes.h).
+class BestRows {
  public:
-  explicit CurrentRows(const LiveRevisions& live) : live_(live) {}
+  BestRows(const NoteVisible& note_visible, const ChunkMatrix& m, const RowNotes& notes)
+      : note_visible_(note_visible), m_(m), row_notes_(notes), notes_(notes.row_of_note.size()) {}
 
-  bool operator()(const ChunkMatrix::Row& row) {
-    if (!note_ || *note_ != row.note_id) {
-      note_ = &row.note_id;
-      auto it = live_.notes.find(row.note_id);
-      note_rev_ = it == live_.notes.end() ? std::nullopt : std::optional<int64_t>(it->second);
+  void consider(float score, size_t r) {
+    NoteState& note = notes_[row_notes_.note_of_row[r]];
+    const ChunkMatrix::Row& row = m_.rows[r];
+    if (!note.asked) {
+      note.visible = note_visible_(row.notebook_id, row.note_id);
+      note.asked = true;
     }
-    if (note_rev_ != row.note_rev) return false;
-    if (!notebook_ || *notebook_ != row.notebook_id) {
-      notebook_ = &row.notebook_id;
-      auto it = live_.notebooks.find(row.notebook_id);
-      notebook_rev_ = it == live_.notebooks.end() ? std::nullopt : std::optional<int64_t>(it->second);
+    if (!note.visible) return;
+    // On an equal score the chunk read first stays.
+    if (!note.kept || score > note.score) {
+      note.row = r;
+      note.score = score;
+      note.kept = true;
     }
-    return notebook_rev_ == row.notebook_rev;
+  }
+
+  void fuse_into(FusionTable& table) const {
+    std::vector<KeptChunk> kept;
+    for (const NoteState& note : notes_) {
+      if (!note.kept) continue;
+      const ChunkMatrix::Row& row = m_.rows[note.row];
+      kept.push_back({row.note_id, row.notebook_id, row.ordinal, note.score});
+    }
+    fuse_best_chunks(kept, table);
   }
 
  private:
-  const LiveRevisions& live_;
-  const std::string* note_ = nullptr;
-  std::optional<int64_t> note_rev_;
-  const std::string* notebook_ = nullptr;
-  std::optional<int64_t> notebook_rev_;
+  struct NoteState {
+    bool asked = false;
+    bool visible = false;
+    bool kept = false;
+    size_t row = 0;
+    float score = 0;
+  };
+  const NoteVisible& note_visible_;
+  const ChunkMatrix& m_;
+  const RowNotes& row_notes_;
+  std::vector<NoteState> notes_;
 };
 
 }  // namespace
@@ -191,13 +219,19 @@ Status fuse_meaning_part(sql::Connection& conn, const QueryVector& query, const 
     }
     const LiveRevisions& live = held ? held->live : read;
     return with_chunk_matrix(*vectors, conn, query.model_id, query.vector.size(), [&](const ChunkMatrix& m) -> Status {
+      std::shared_ptr<const RowNotes> kept;
+      RowNotes once;
+      if (held) {
+        kept = held_row_notes(*vectors, m, held);
+      } else {
+        once = read_row_notes(m, live);
+      }
+      const RowNotes& notes = kept ? *kept : once;
       const std::vector<float> scores = matrix_scores(query.vector, m);
-      BestChunks best(note_visible, query.threshold);
-      CurrentRows current(live);
+      BestRows best(note_visible, m, notes);
       for (size_t i = 0; i < m.rows.size(); ++i) {
-        const ChunkMatrix::Row& row = m.rows[i];
-        if (!(scores[i] >= query.threshold) || !current(row)) continue;
-        best.consider(scores[i], row.note_id, row.notebook_id, row.ordinal);
+        if (!(scores[i] >= query.threshold) || !notes.current[i]) continue;
+        best.consider(scores[i], i);
       }
       // Inside the matrix's lock: the views point into its rows.
       best.fuse_into(table);

@@ -176,6 +176,22 @@ TEST_F(KnowledgeSearch, WhatIsHeldOfTheNotesFollowsRecordedChangesAndToldIndexWr
   }
 }
 
+// What a search works out of the matrix's rows is tied to the rows it was worked out for: rows a refresh
+// brings are scored by the next search even while the revisions held of the notes stay the same.
+TEST_F(KnowledgeSearch, RowsARefreshBringsAreScoredByTheNextSearch) {
+  auto model = load_model();
+  note("a", "nb", "Ebb", "falling water");
+  note("b", "nb", "Flood", "rising water");
+  embedded(*model, "a", 0, "moon pull");
+  ASSERT_EQ(search("moon pull").hits.size(), 1u);
+  embedded(*model, "b", 0, "moon pull");
+  embedded(*model, "b", 1, "moon pull again");
+  ASSERT_TRUE(refresh_chunk_matrix(*vault_.embedder_slot, db(), model->model_id(), {"b"}));
+  KnowledgeSearchReply r = search("moon pull");
+  ASSERT_EQ(r.hits.size(), 2u);
+  for (const KnowledgeHit& hit : r.hits) EXPECT_TRUE(hit.semantic) << *hit.note_id;
+}
+
 // A search whose read began before an index write committed, loading the matrix after that write's refresh
 // found none to keep, must not hold the rows it read: later searches would miss the write's notes for good.
 TEST_F(KnowledgeSearch, AMatrixReadBeforeAToldIndexWriteIsNotKept) {

@@ -21,13 +21,23 @@ inline constexpr std::string_view kTermNotesSql =
     "JOIN explorations x ON x.id = n.exploration_id AND x.deleted_at IS NULL AND x.destination = 'knowledge' "
     "WHERE exploration_notes_fts MATCH ?1 AND n.deleted_at IS NULL LIMIT 5000";
 
-// Notes ranked by words, title weighted 4 to the body's 1: ?1 the match text, ?2 the rows read.
-inline constexpr std::string_view kNoteRowsSql =
-    "SELECT n.id, n.exploration_id, snippet(exploration_notes_fts, -1, '«', '»', '…', 16) "
-    "FROM exploration_notes_fts JOIN exploration_notes n ON n.rid = exploration_notes_fts.rowid "
+// Every note row the match text finds with its BM25 weight, title weighted 4
+// to the body's 1: ?1 the match text. Only the full-text index is read.
+inline constexpr std::string_view kNoteWeightsSql =
+    "SELECT rowid, bm25(exploration_notes_fts, 4.0, 1.0) FROM exploration_notes_fts "
+    "WHERE exploration_notes_fts MATCH ?1";
+// The live note of a notebook in Knowledge behind one full-text row: ?1 its rowid.
+inline constexpr std::string_view kNoteOfRowSql =
+    "SELECT n.id, n.exploration_id FROM exploration_notes n "
     "JOIN explorations x ON x.id = n.exploration_id AND x.deleted_at IS NULL AND x.destination = 'knowledge' "
-    "WHERE exploration_notes_fts MATCH ?1 AND n.deleted_at IS NULL "
-    "ORDER BY bm25(exploration_notes_fts, 4.0, 1.0) LIMIT ?2";
+    "WHERE n.rid = ?1 AND n.deleted_at IS NULL";
+// The snippets of the rows named: ?1 the match text, ?2 a JSON array of rowids, ?3 and ?4 the least and the
+// greatest of them, a range the index itself keeps to. The plus keeps the rowids a filter: looked up one at a
+// time, each would run the whole match again (a prefix term merges its every entry).
+inline constexpr std::string_view kNoteSnippetsSql =
+    "SELECT rowid, snippet(exploration_notes_fts, -1, '«', '»', '…', 16) FROM exploration_notes_fts "
+    "WHERE exploration_notes_fts MATCH ?1 AND rowid BETWEEN ?3 AND ?4 AND +rowid IN (SELECT value FROM json_each(?2))";
+// The note rows read for one ranked list.
 inline constexpr int64_t kNoteRowsRead = 300;
 
 // Notebook titles ranked by words: ?1 the match text, ?2 the rows read.
