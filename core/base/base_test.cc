@@ -8,6 +8,7 @@
 #include "core/base/hash.h"
 #include "core/base/ids.h"
 #include "core/base/json.h"
+#include "core/base/json_text_array.h"
 #include "core/base/outside_text.h"
 #include "core/base/text.h"
 
@@ -161,6 +162,26 @@ TEST(Json, TextMapsAreCompactAndSortedByBytes) {
   EXPECT_FALSE(parse_text_map(R"({"a":1})"));
   EXPECT_FALSE(parse_text_map(R"(["a"])"));
   EXPECT_FALSE(parse_text_map("not json"));
+}
+
+TEST(Json, TextArraysAreWrittenAsTheSerializerWritesThem) {
+  std::string every_control;
+  for (char c = 1; c < 0x20; ++c) every_control += c;
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {""},
+      {"ctx-1-r0", "", "a,b"},
+      {"quote \" and \\ back", "tab\there", every_control, std::string("nul\0in", 6), "\x7f"},
+      {"plain", "Ünïcode ✓"},
+      {"plain", "bad \xff\xfe utf-8"},
+  };
+  for (const auto& texts : cases) {
+    const std::string written = json_text_array(texts);
+    EXPECT_EQ(written, dump_compact(Json(texts)));
+    auto back = parse_json(written);
+    ASSERT_TRUE(back) << written;
+    EXPECT_EQ(back->size(), texts.size());
+  }
 }
 
 TEST(OutsideText, StoredTextsRefuseEveryControlCharacterButLineBreaksAndTabs) {

@@ -1,7 +1,9 @@
 #include "core/services/stream/entry_threads.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
+#include "core/base/json_text_array.h"
 #include "core/services/stream/stream_page.h"
 #include "core/services/thoughts/highlight.h"
 #include "core/services/thoughts/entry_json.h"
@@ -18,44 +20,97 @@ struct ThoughtPlace {
   std::optional<std::string> parent_id;
   bool deleted = false;
   bool parent_here = false;  // the parent is a live thought of the same context
+  std::optional<std::string> question;  // the live question of its context that it answers, if any
 };
 
-// The thought's place, with whether its parent is live in its context, in one statement.
-Result<std::optional<ThoughtPlace>> place_of(sql::Connection& conn, std::string_view id) {
+// The places of the thoughts (each with whether its parent is live in its
+// context and the question it answers) in one statement; a missing id has none.
+Result<std::unordered_map<std::string, ThoughtPlace>> places_of(sql::Connection& conn,
+                                                                const std::vector<std::string>& ids) {
   auto make = [](bool ri) {
-    return "SELECT e.context_id, e.parent_id, e.deleted_at IS NOT NULL, EXISTS (SELECT 1 FROM entries p" +
+    return "SELECT j.value, e.context_id, e.parent_id, e.deleted_at IS NOT NULL, EXISTS (SELECT 1 FROM entries p" +
            index_clause(ri, "read_entries_live") +
-           " WHERE p.id = e.parent_id AND p.deleted_at IS NULL AND p.context_id = e.context_id) "
-           "FROM entries e WHERE e.id = ?1";
+           " WHERE p.id = e.parent_id AND p.deleted_at IS NULL AND p.context_id = e.context_id), "
+           "(SELECT q.id FROM links a" + index_clause(ri, "read_answers_from", "links_from") + (ri ? " CROSS" : "") +
+           " JOIN entries q" + index_clause(ri, "read_entries_live") +
+           " ON q.id = a.to_id AND q.deleted_at IS NULL AND q.context_id = e.context_id WHERE a.from_type = 'entry' "
+           "AND a.from_id = e.id AND a.relation = 'answers' AND a.to_type = 'entry' AND a.deleted_at IS NULL LIMIT 1) "
+           "FROM json_each(?1) j CROSS JOIN entries e ON e.id = j.value";
   };
   static const std::string with = make(true), without = make(false);
   MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
-  stmt.bind(1, id);
-  MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return std::optional<ThoughtPlace>{};
-  ThoughtPlace p;
-  MOR_ASSIGN(p.context_id, stmt.text(0));
-  MOR_ASSIGN(p.parent_id, stmt.optional_text(1));
-  MOR_ASSIGN(p.deleted, stmt.flag(2));
-  MOR_ASSIGN(p.parent_here, stmt.flag(3));
-  return std::optional<ThoughtPlace>(std::move(p));
+  stmt.bind(1, json_text_array(ids));
+  std::unordered_map<std::string, ThoughtPlace> places;
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) return places;
+    MOR_ASSIGN(std::string id, stmt.text(0));
+    ThoughtPlace p;
+    MOR_ASSIGN(p.context_id, stmt.text(1));
+    MOR_ASSIGN(p.parent_id, stmt.optional_text(2));
+    MOR_ASSIGN(p.deleted, stmt.flag(3));
+    MOR_ASSIGN(p.parent_here, stmt.flag(4));
+    MOR_ASSIGN(p.question, stmt.optional_text(5));
+    places.insert_or_assign(std::move(id), std::move(p));
+  }
 }
 
-// The live question of the context that the thought answers, if any.
-Result<std::optional<std::string>> answered_question(sql::Connection& conn, std::string_view id,
-                                                     std::string_view context_id) {
-  auto make = [](bool ri) {
-    return "SELECT q.id FROM links a" + index_clause(ri, "read_answers_from", "links_from") + (ri ? " CROSS" : "") +
-           " JOIN entries q" + index_clause(ri, "read_entries_live") +
-           " ON q.id = a.to_id AND q.deleted_at IS NULL AND q.context_id = ?2 WHERE a.from_type = 'entry' "
-           "AND a.from_id = ?1 AND a.relation = 'answers' AND a.to_type = 'entry' AND a.deleted_at IS NULL LIMIT 1";
+// One thought's way up to the root of its thread.
+struct Climb {
+  std::string at;
+  int steps = 0;
+  bool done = false;
+  std::optional<ThreadRoot> root;
+};
+
+// One step up from the place, or the end of the climb there.
+void step_up(Climb& c, const ThoughtPlace* place) {
+  const auto move_to = [&c](const std::string& next) {
+    c.at = next;
+    ++c.steps;
   };
-  static const std::string with = make(true), without = make(false);
-  MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
-  stmt.bind(1, id).bind(2, context_id);
-  MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return std::optional<std::string>{};
-  return stmt.optional_text(0);
+  const auto end_at = [&c](std::optional<ThreadRoot> root) {
+    c.root = std::move(root);
+    c.done = true;
+  };
+  if (!place) return end_at(std::nullopt);
+  // A chain this long is taken to end here.
+  if (c.steps >= kMaxRootSteps) return end_at(ThreadRoot{c.at, place->context_id});
+  if (place->deleted) {
+    // A deleted thought leads up through the parent it had, whatever that is now.
+    if (place->parent_id) return move_to(*place->parent_id);
+    if (place->question) return move_to(*place->question);
+    return end_at(std::nullopt);
+  }
+  if (place->parent_id && place->parent_here) return move_to(*place->parent_id);
+  if (place->question) return move_to(*place->question);
+  end_at(ThreadRoot{c.at, place->context_id});
+}
+
+// The roots of the thoughts, each climb a step further each round, every
+// thought still on its way looked up in one statement a round.
+Result<std::vector<std::optional<ThreadRoot>>> find_thread_roots(sql::Connection& conn,
+                                                                 const std::vector<std::string>& ids) {
+  std::vector<Climb> climbs;
+  climbs.reserve(ids.size());
+  for (const std::string& id : ids) climbs.push_back(Climb{.at = id});
+  for (;;) {
+    std::vector<std::string> at;
+    std::unordered_set<std::string_view> asked;
+    for (const Climb& c : climbs)
+      if (!c.done && asked.insert(c.at).second) at.push_back(c.at);
+    if (at.empty()) break;
+    MOR_ASSIGN(auto places, places_of(conn, at));
+    for (Climb& c : climbs) {
+      if (c.done) continue;
+      auto it = places.find(c.at);
+      step_up(c, it == places.end() ? nullptr : &it->second);
+    }
+  }
+  std::vector<std::optional<ThreadRoot>> roots;
+  roots.reserve(climbs.size());
+  for (Climb& c : climbs) roots.push_back(std::move(c.root));
+  return roots;
 }
 
 // The threads of all the roots in one recursive query, each root's own
@@ -108,10 +163,9 @@ Result<ThreadsReply> read_threads(sql::Connection& conn, const std::vector<std::
   std::unordered_set<std::string> found;
   const size_t n = std::min(ids.size(), kMaxThreadIds);
   std::vector<ThreadRoot> roots;
-  for (size_t i = 0; i < n; ++i) {
-    MOR_ASSIGN(auto root, find_thread_root(conn, ids[i]));
+  MOR_ASSIGN(auto reached, find_thread_roots(conn, std::vector<std::string>(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(n))));
+  for (auto& root : reached)
     if (root && found.insert(root->id).second) roots.push_back(std::move(*root));
-  }
   MOR_ASSIGN(auto threads, load_root_threads(conn, roots));
   for (size_t i = 0; i < roots.size(); ++i) reply.threads.push_back(Thread{roots[i].id, std::move(threads[i])});
   std::vector<const Entry*> thoughts;
@@ -124,37 +178,8 @@ Result<ThreadsReply> read_threads(sql::Connection& conn, const std::vector<std::
 }  // namespace
 
 Result<std::optional<ThreadRoot>> find_thread_root(sql::Connection& conn, std::string_view id) {
-  using Found = std::optional<ThreadRoot>;
-  std::string cur(id);
-  for (int step = 0; step < kMaxRootSteps; ++step) {
-    MOR_ASSIGN(auto place, place_of(conn, cur));
-    if (!place) return Found{};
-    if (place->deleted) {
-      // A deleted thought leads up through the parent it had, whatever that is now.
-      if (place->parent_id) {
-        cur = *place->parent_id;
-        continue;
-      }
-      MOR_ASSIGN(auto question, answered_question(conn, cur, place->context_id));
-      if (!question) return Found{};
-      cur = std::move(*question);
-      continue;
-    }
-    if (place->parent_id && place->parent_here) {
-      cur = *place->parent_id;
-      continue;
-    }
-    MOR_ASSIGN(auto question, answered_question(conn, cur, place->context_id));
-    if (question) {
-      cur = std::move(*question);
-      continue;
-    }
-    return Found(ThreadRoot{cur, place->context_id});
-  }
-  // A chain this long is taken to end here.
-  MOR_ASSIGN(auto place, place_of(conn, cur));
-  if (!place) return Found{};
-  return Found(ThreadRoot{cur, place->context_id});
+  MOR_ASSIGN(auto roots, find_thread_roots(conn, {std::string(id)}));
+  return std::move(roots.front());
 }
 
 Result<ThreadsReply> entry_threads(const Vault& vault, const std::vector<std::string>& ids) {

@@ -52,6 +52,11 @@ TEST_F(Threads, BoundsOnIdsAndSteps) {
   for (int i = 1; i <= 250; ++i) thought("t" + std::to_string(i), i, "t" + std::to_string(i - 1));
   // 200 steps up from t250 end at t50, which is taken as the root.
   EXPECT_EQ(threads({"t250"}).substr(0, 8), "t50: t50");
+  // Climbs of different lengths in one call each count their own steps.
+  const std::string both = threads({"t3", "t250", "t120"});
+  EXPECT_EQ(both.substr(0, 8), "t0: t0 t");
+  EXPECT_NE(both.find(" | t50: t50 t51 "), std::string::npos);
+  EXPECT_EQ(both.find(" | t", both.find(" | t50:") + 1), std::string::npos);  // t120 reaches t0 again
   auto root = find_thread_root(db(), "t150");
   ASSERT_TRUE(root && *root);
   EXPECT_EQ((*root)->id, "t0");

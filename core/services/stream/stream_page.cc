@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "core/base/json_text_array.h"
 #include "core/services/stream/stream_roots.h"
 #include "core/services/thoughts/entry_json.h"
 #include "core/services/thoughts/highlight.h"
@@ -13,12 +17,6 @@
 namespace mor {
 
 namespace {
-
-std::string ids_array(const std::vector<std::string>& ids) {
-  Json array = Json::array();
-  for (const std::string& id : ids) array.push_back(id);
-  return dump_compact(array);
-}
 
 std::vector<std::string> ids_of(const std::vector<StreamPosition>& roots) {
   std::vector<std::string> out;
@@ -108,7 +106,7 @@ Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view 
   };
   static const std::string with = make(true), without = make(false);
   MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
-  stmt.bind(1, ids_array(root_ids)).bind(2, context_id);
+  stmt.bind(1, json_text_array(root_ids)).bind(2, context_id);
   MOR_ASSIGN(std::vector<Entry> entries, entries_from_rows(stmt));
   stmt.reset();
 
@@ -141,11 +139,12 @@ Status attach_thought_notebooks(sql::Connection& conn, const std::vector<Entry*>
   MOR_ASSIGN(auto stmt, conn.cached(
                             "SELECT t.thought_id, x.id, x.title, (SELECT count(*) FROM exploration_notes n "
                             "WHERE n.exploration_id = x.id AND n.deleted_at IS NULL) "
-                            "FROM exploration_thought_links t INDEXED BY exploration_thought_links_by_thought "
+                            "FROM json_each(?1) j CROSS JOIN exploration_thought_links t "
+                            "INDEXED BY exploration_thought_links_by_thought ON t.thought_id = j.value "
+                            "AND t.deleted_at IS NULL "
                             "JOIN explorations x ON x.id = t.exploration_id AND x.deleted_at IS NULL "
-                            "WHERE t.thought_id IN (SELECT value FROM json_each(?1)) AND t.deleted_at IS NULL "
                             "ORDER BY x.created_at, x.id"));
-  stmt.bind(1, ids_array(ids));
+  stmt.bind(1, json_text_array(ids));
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) return {};
@@ -163,23 +162,56 @@ Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std:
   if (thoughts.empty()) return std::vector<LinkView>{};
   std::vector<std::string> entry_ids;
   entry_ids.reserve(thoughts.size());
-  LinkEndCache ends;
-  for (const Entry* e : thoughts) {
-    entry_ids.push_back(e->id);
-    ends.try_emplace({EntityType::Entry, e->id}, thought_link_end(*e));
-  }
-  static const std::string sql =
-      "SELECT " + std::string(kLinkColumns) +
-      " FROM links WHERE rowid IN ("
-      "SELECT rowid FROM links INDEXED BY links_from WHERE from_type = 'entry' "
-      "AND from_id IN (SELECT value FROM json_each(?1)) AND deleted_at IS NULL "
-      "UNION SELECT rowid FROM links INDEXED BY links_to WHERE to_type = 'entry' "
-      "AND to_id IN (SELECT value FROM json_each(?1)) AND deleted_at IS NULL) "
-      "ORDER BY created_at, id";
+  std::unordered_map<std::string_view, const Entry*> read;
+  for (const Entry* e : thoughts)
+    if (read.try_emplace(e->id, e).second) entry_ids.push_back(e->id);
+  // Both directions straight from the ids, each link once (one between two of
+  // them is found twice), by created_at then id.
+  static const std::string sql = [] {
+    std::string columns = "l." + std::string(kLinkColumns);
+    for (size_t at = columns.find(", "); at != std::string::npos; at = columns.find(", ", at + 2))
+      columns.insert(at + 2, "l.");
+    return "SELECT " + columns + ", l.rowid FROM json_each(?1) j CROSS JOIN links l INDEXED BY links_from "
+           "ON l.from_type = 'entry' AND l.from_id = j.value AND l.deleted_at IS NULL UNION ALL SELECT " + columns +
+           ", l.rowid FROM json_each(?1) j CROSS JOIN links l INDEXED BY links_to "
+           "ON l.to_type = 'entry' AND l.to_id = j.value AND l.deleted_at IS NULL";
+  }();
   MOR_ASSIGN(auto stmt, conn.cached(sql));
-  stmt.bind(1, ids_array(entry_ids));
-  MOR_ASSIGN(std::vector<Link> links, links_from_rows(stmt));
+  stmt.bind(1, json_text_array(entry_ids));
+  const int rowid_column = sqlite3_column_count(stmt.raw()) - 1;
+  std::vector<Link> links;
+  std::unordered_set<int64_t> seen;
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) break;
+    MOR_ASSIGN(int64_t rowid, stmt.integer(rowid_column));
+    if (!seen.insert(rowid).second) continue;
+    MOR_ASSIGN(Link link, link_from_row(stmt));
+    links.push_back(std::move(link));
+  }
   stmt.reset();
+  std::sort(links.begin(), links.end(), [](const Link& a, const Link& b) {
+    return std::tie(a.created_at, a.id) < std::tie(b.created_at, b.id);
+  });
+  // The ends among the thoughts read are made from them; the other thoughts at an end are read together.
+  LinkEndCache ends;
+  std::vector<std::string> elsewhere;
+  auto note_end = [&](EntityType type, const std::string& id) {
+    if (type != EntityType::Entry) return;
+    const std::pair<EntityType, std::string> key{type, id};
+    if (ends.contains(key)) return;
+    if (auto it = read.find(id); it != read.end()) {
+      ends.emplace(key, thought_link_end(*it->second));
+    } else {
+      ends.emplace(key, std::nullopt);
+      elsewhere.push_back(id);
+    }
+  };
+  for (const Link& link : links) {
+    note_end(link.from_type, link.from_id);
+    note_end(link.to_type, link.to_id);
+  }
+  MOR_TRY(read_thought_link_ends(conn, elsewhere, ends));
   return resolve_link_endpoints(conn, links, ends);
 }
 

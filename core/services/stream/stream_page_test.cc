@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <tuple>
 
 #include "core/services/stream/stream_cursor.h"
 #include "core/services/stream/stream_fixture.h"
@@ -151,6 +152,42 @@ TEST_F(StreamRoots, ThreadsComeWholeAndOnlyTopThoughtsAreRoots) {
   for (const LinkView& l : p->links) links += l.link.id + " ";
   // The link to a thought of another context is there; one whose end is gone is not.
   EXPECT_EQ(links, "ans-ans cross ");
+}
+
+TEST_F(StreamRoots, EachLinkEndIsWhatItsOwnLookupGives) {
+  thought("t", 10);
+  thought("u", 11, "t");
+  thought("far", 12, "", "question", "open", "c2");
+  thought("far-gone", 13, "", "thought", "open", "c2");
+  remove("entries", "far-gone");
+  must_exec(db(), "UPDATE entries SET body = '\n  first line of a longer body\nsecond' WHERE id = 'far'");
+  link("t-u", "t", "related", "u", 20);
+  link("u-far", "u", "related", "far", 21);
+  link("far-t", "far", "cites", "t", 22);
+  link("t-far-again", "t", "related", "far", 23);
+  link("t-gone", "t", "related", "far-gone", 24);
+  link("t-nowhere", "t", "related", "never-there", 25);
+  must_exec(db(), "INSERT INTO links(id, from_type, from_id, to_type, to_id, relation, created_at, updated_at) VALUES "
+                  "('t-ctx', 'entry', 't', 'context', 'c2', 'related', 26, 1)");
+  auto p = page({});
+  ASSERT_TRUE(p) << p.error().display();
+  std::string ids;
+  for (const LinkView& l : p->links) {
+    ids += l.link.id + " ";
+    for (const auto& [end, type, id] : {std::tuple{&l.from, l.link.from_type, l.link.from_id},
+                                        std::tuple{&l.to, l.link.to_type, l.link.to_id}}) {
+      LinkEndCache fresh;
+      auto alone = lookup_link_end(fresh, db(), type, id);
+      ASSERT_TRUE(alone && *alone) << id;
+      EXPECT_EQ(end->label, (*alone)->label) << id;
+      EXPECT_EQ(end->context_id, (*alone)->context_id) << id;
+      EXPECT_EQ(end->kind, (*alone)->kind) << id;
+      EXPECT_EQ(end->id, id);
+    }
+  }
+  // The ends that are gone or never were leave their links out.
+  EXPECT_EQ(ids, "t-u u-far far-t t-far-again t-ctx ");
+  EXPECT_EQ(p->links[1].to.label, "first line of a longer body");
 }
 
 TEST_F(StreamRoots, ThoughtsCarryHighlightsAndNotebooks) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/json.h"
+#include "core/base/json_text_array.h"
 
 namespace mor {
 
@@ -30,13 +31,11 @@ Result<Highlight> highlight_from_row(const sql::Statement& row) {
 Result<HighlightsByEntry> load_highlights(sql::Connection& conn, std::span<const std::string> entry_ids) {
   HighlightsByEntry out;
   if (entry_ids.empty()) return out;
-  Json ids = Json::array();
-  for (const auto& id : entry_ids) ids.push_back(id);
   MOR_ASSIGN(auto stmt, conn.cached(
                             "SELECT id, entry_id, start_offset, end_offset, quoted_text, color, resolved, created_at "
                             "FROM highlights WHERE deleted_at IS NULL AND entry_id IN (SELECT value FROM json_each(?1)) "
                             "ORDER BY entry_id, resolved DESC, start_offset, created_at, id"));
-  stmt.bind(1, dump_compact(ids));
+  stmt.bind(1, json_text_array(entry_ids));
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) break;

@@ -1,5 +1,6 @@
 #include "core/services/thoughts/links_read.h"
 
+#include "core/base/json_text_array.h"
 #include "core/base/text.h"
 
 namespace mor {
@@ -93,6 +94,22 @@ Result<std::optional<LinkEnd>> lookup_link_end(LinkEndCache& cache, sql::Connect
   }
   cache.emplace(std::move(key), found);
   return found;
+}
+
+Status read_thought_link_ends(sql::Connection& conn, const std::vector<std::string>& ids, LinkEndCache& cache) {
+  if (ids.empty()) return {};
+  for (const std::string& id : ids) cache.insert_or_assign({EntityType::Entry, id}, std::nullopt);
+  // The columns of the lookup first, so that its row reader reads them.
+  MOR_ASSIGN(auto stmt, conn.cached("SELECT e.body, e.context_id, e.kind, e.id FROM json_each(?1) j "
+                                    "CROSS JOIN entries e ON e.id = j.value WHERE e.deleted_at IS NULL"));
+  stmt.bind(1, json_text_array(ids));
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) return {};
+    MOR_ASSIGN(std::string id, stmt.text(3));
+    MOR_ASSIGN(LinkEnd end, end_from_row(EntityType::Entry, id, stmt));
+    cache.insert_or_assign({EntityType::Entry, std::move(id)}, std::move(end));
+  }
 }
 
 LinkEnd thought_link_end(const Entry& thought) {
