@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/base/json.h"
-#include "core/services/checkpoints/compact_writer.h"
+#include "core/base/compact_writer.h"
 
 namespace mor {
 

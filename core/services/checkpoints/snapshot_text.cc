@@ -1,7 +1,7 @@
 #include "core/services/checkpoints/snapshot_text.h"
 
 #include "core/base/hash.h"
-#include "core/services/checkpoints/compact_writer.h"
+#include "core/base/compact_writer.h"
 
 namespace mor {
 

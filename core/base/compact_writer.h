@@ -1,4 +1,4 @@
-// The snapshot's own compact JSON writer: appends to one text without
+// A compact JSON writer (the checkpoint snapshots' own): appends to one text without
 // building a tree, with exactly the escaping the stored snapshots use (a
 // backslash before a quote and a backslash; \b \t \n \f \r; \u00xx in lower
 // case for the other characters below U+0020; everything else as itself).

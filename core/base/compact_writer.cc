@@ -1,4 +1,4 @@
-#include "core/services/checkpoints/compact_writer.h"
+#include "core/base/compact_writer.h"
 
 #include "core/base/json.h"
 
