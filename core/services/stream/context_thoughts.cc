@@ -1,6 +1,5 @@
 #include "core/services/stream/context_thoughts.h"
 
-#include <algorithm>
 
 #include "core/services/stream/stream_sql.h"
 #include "core/vault/read_indexes.h"
@@ -9,30 +8,29 @@ namespace mor {
 
 namespace {
 
-// The rows from one index alone, kind, state and the two flags packed in one
-// number (decoded by decode_facts); read per thought, each also asks its two
+ThoughtKind kind_of(std::string_view kind) {
+  if (kind == "question") return ThoughtKind::Question;
+  if (kind == "action") return ThoughtKind::Action;
+  if (kind == "insight") return ThoughtKind::Insight;
+  if (kind == "fact") return ThoughtKind::Fact;
+  if (kind == "thought" || kind == "observation") return ThoughtKind::Plain;
+  return ThoughtKind::Other;
+}
+
+ThoughtState state_of(std::string_view state) {
+  if (state == "open") return ThoughtState::Open;
+  if (state == "resolved") return ThoughtState::Resolved;
+  if (state == "dropped") return ThoughtState::Dropped;
+  return ThoughtState::Other;
+}
+
+// The rows from one index alone; read per thought, each also asks its two
 // facts of the lookups of stream_sql.h.
 std::string rows_sql(bool ri, bool set_wise) {
-  std::string sql =
-      "SELECT e.rid, CASE e.kind WHEN 'question' THEN 0 WHEN 'action' THEN 1 WHEN 'insight' THEN 2 "
-      "WHEN 'fact' THEN 3 WHEN 'thought' THEN 4 WHEN 'observation' THEN 4 ELSE 5 END * 16 + "
-      "CASE e.state WHEN 'open' THEN 0 WHEN 'resolved' THEN 1 WHEN 'dropped' THEN 2 ELSE 3 END * 4 + "
-      "e.in_progress * 2 + e.considered, e.id, e.parent_id";
+  std::string sql = "SELECT e.rid, e.kind, e.state, e.in_progress, e.considered, e.id, e.parent_id";
   if (!set_wise) sql += ", " + stream_sql(ri).is_answer + ", " + stream_sql(ri).in_notebook;
   return sql + " FROM entries e" + index_clause(ri, "read_entries_by_kind") +
          " WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL";
-}
-
-constexpr ThoughtKind kKinds[] = {ThoughtKind::Question, ThoughtKind::Action, ThoughtKind::Insight,
-                                  ThoughtKind::Fact,     ThoughtKind::Plain,  ThoughtKind::Other};
-constexpr ThoughtState kStates[] = {ThoughtState::Open, ThoughtState::Resolved, ThoughtState::Dropped,
-                                    ThoughtState::Other};
-
-void decode_facts(int64_t packed, ContextThought& t) {
-  t.kind = kKinds[std::clamp<int64_t>(packed / 16, 0, 5)];
-  t.state = kStates[(packed / 4) % 4];
-  t.in_progress = (packed & 2) != 0;
-  t.considered = (packed & 1) != 0;
 }
 
 // Under this many thoughts a context's facts are looked up for each of them:
@@ -67,13 +65,17 @@ Status read_rows(sql::Connection& conn, std::string_view context_id, bool ri, bo
     if (!more) break;
     ContextThought& t = out.rows.emplace_back();
     MOR_ASSIGN(t.rid, stmt.integer(0));
-    MOR_ASSIGN(int64_t packed, stmt.integer(1));
-    MOR_ASSIGN(t.id, stmt.text(2));
-    MOR_ASSIGN(t.parent_id, stmt.optional_text(3));
-    decode_facts(packed, t);
+    MOR_ASSIGN(std::string kind, stmt.text(1));
+    MOR_ASSIGN(std::string state, stmt.text(2));
+    MOR_ASSIGN(t.in_progress, stmt.flag(3));
+    MOR_ASSIGN(t.considered, stmt.flag(4));
+    MOR_ASSIGN(t.id, stmt.text(5));
+    MOR_ASSIGN(t.parent_id, stmt.optional_text(6));
+    t.kind = kind_of(kind);
+    t.state = state_of(state);
     if (!set_wise) {
-      MOR_ASSIGN(t.answer, stmt.flag(4));
-      MOR_ASSIGN(t.notebook, stmt.flag(5));
+      MOR_ASSIGN(t.answer, stmt.flag(7));
+      MOR_ASSIGN(t.notebook, stmt.flag(8));
     }
   }
   out.by_id.reserve(out.rows.size());
