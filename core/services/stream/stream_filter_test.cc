@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "core/services/stream/climbing_roots.h"
+#include "core/services/stream/context_thoughts.h"
 #include "core/services/stream/filter_counts.h"
 #include "core/services/stream/stream_fixture.h"
+#include "core/services/stream/stream_roots.h"
 #include "core/services/stream/stream_sql.h"
 #include "core/testing/shaped_vault.h"
+#include "core/vault/read_indexes.h"
 
 namespace mor {
 namespace {
@@ -19,6 +23,33 @@ class StreamFilters : public testing::StreamTest {
     EXPECT_TRUE(c) << c.error().display();
     return c ? dump_compact(filter_counts_json(*c)) : "";
   }
+  // A varied context with notebooks, an answer across contexts and one to a moved thought.
+  void seed_varied() {
+    ASSERT_TRUE(testing::seed_shaped_context(db(), "c1", 600, 1000));
+    ASSERT_TRUE(testing::vary_thoughts(db(), "c1", "c2"));
+    ASSERT_TRUE(testing::link_thoughts(db(), "c1", 4));
+    thought("elsewhere", 5, "", "question", "open", "c2");
+    answer("across", 6, "elsewhere");
+    answer("to-moved", 7, "c1-r2");
+    must_exec(db(), "UPDATE entries SET moved_to = 'c2', moved_at = 9 WHERE id = 'c1-r2'");
+    // Threads reached only through an answer: a notebook's answer, a stray thought beneath one.
+    thought("lone-q", 8, "", "question");
+    answer("lone-a", 9, "lone-q");
+    notebook("nb-lone", "lone-a");
+    thought("beneath-answer", 10, "to-moved");
+  }
+};
+
+// The filters that weigh most of a context, alone and with others, at both levels.
+const StreamFilter kWeighingFilters[] = {
+    {.stray = StrayFilter::Open},
+    {.stray = StrayFilter::Considered},
+    {.notebooks = true},
+    {.stray = StrayFilter::Open, .levels = LevelFilter::Top},
+    {.notebooks = true, .levels = LevelFilter::Top},
+    {.questions = QuestionFilter::Open, .stray = StrayFilter::Open},
+    {.actions = ActionFilter::Open, .insights = true, .stray = StrayFilter::Considered, .levels = LevelFilter::Top},
+    {.questions = QuestionFilter::Answered, .facts = true, .notebooks = true, .levels = LevelFilter::Top},
 };
 
 TEST_F(StreamFilters, FiltersThatChooseNothingReadThePlainStream) {
@@ -137,6 +168,79 @@ TEST_F(StreamFilters, EachCountIsWhatItsFilterChoosesInAVariedContext) {
   EXPECT_EQ(counts->filters.notebooks, chosen({.notebooks = true}, false));
   EXPECT_EQ(counts->open_questions, *count_open_of_kind(db(), "c1", "question"));
   EXPECT_EQ(counts->open_actions, *count_open_of_kind(db(), "c1", "action"));
+}
+
+// Without the read indexes each fact is looked up for each thought by the
+// statements that need no index of theirs. Every count and filtered page is the same.
+TEST_F(StreamFilters, CountsAndPagesAreTheSameWithAndWithoutTheReadIndexes) {
+  seed_varied();
+  auto reads = [&] {
+    std::vector<std::string> out{counts()};
+    for (const StreamFilter& f : kWeighingFilters) {
+      for (std::optional<int64_t> from : {std::optional<int64_t>{}, std::optional<int64_t>{40'000}}) {
+        auto p = page({.filter = f, .limit = kMaxStreamLimit, .created_from = from});
+        out.push_back(p ? dump_compact(stream_page_json(*p)) : p.error().display());
+      }
+    }
+    return out;
+  };
+  ASSERT_TRUE(vault_.shared->reader->has_read_indexes());
+  const std::vector<std::string> with = reads();
+  for (const ReadIndex& index : read_indexes()) must_exec(db(), "DROP INDEX " + std::string(index.name));
+  ASSERT_TRUE(note_read_indexes(*vault_.shared));
+  ASSERT_FALSE(vault_.shared->reader->has_read_indexes());
+  const std::vector<std::string> without = reads();
+  ASSERT_EQ(with.size(), without.size());
+  for (size_t i = 0; i < with.size(); ++i) {
+    EXPECT_EQ(with[i], without[i]) << "read " << i;
+    if (i > 0) EXPECT_NE(with[i].find("\"entries\":[{"), std::string::npos) << "read " << i << " shows nothing";
+  }
+}
+
+// A big context's facts are read set-wise and its weighing filters climb in
+// memory; a small one's are looked up for each thought and climb in SQL. Both
+// ways give every thought the same facts and every filter the same roots.
+TEST_F(StreamFilters, SetWiseFactsAndTheClimbInMemoryAgreeWithTheLookups) {
+  seed_varied();
+  ASSERT_TRUE(db().has_read_indexes());
+  EXPECT_EQ(reads_set_wise(db(), "c1"), false);  // too small: these tests reach the set-wise reads directly
+  auto looked_up = read_context_thoughts(db(), "c1", false);
+  auto set_wise = read_context_thoughts(db(), "c1", true);
+  ASSERT_TRUE(looked_up && set_wise);
+  ASSERT_EQ(looked_up->rows.size(), set_wise->rows.size());
+  int64_t answers = 0, in_notebooks = 0;
+  for (const ContextThought& t : looked_up->rows) {
+    const ContextThought& s = set_wise->rows[set_wise->by_id.at(t.id)];
+    EXPECT_EQ(s.answer, t.answer) << t.id;
+    EXPECT_EQ(s.notebook, t.notebook) << t.id;
+    answers += t.answer;
+    in_notebooks += t.notebook;
+  }
+  EXPECT_EQ(answers, testing::query_int(db(), "SELECT count(*) FROM entries e WHERE e.context_id = 'c1' AND "
+                                              "e.deleted_at IS NULL AND e.moved_to IS NULL AND " +
+                                                  stream_sql(false).is_answer));
+  EXPECT_GT(in_notebooks, 0);
+  EXPECT_EQ(set_wise->rows[set_wise->by_id.at("to-moved")].answer, true);
+  EXPECT_EQ(set_wise->rows[set_wise->by_id.at("across")].answer, false);
+  EXPECT_EQ(set_wise->rows[set_wise->by_id.at("lone-a")].notebook, true);
+
+  auto ids = [](const std::vector<StreamPosition>& roots) {
+    std::string out;
+    for (const StreamPosition& p : roots) out += std::to_string(p.created_at) + ":" + p.id + " ";
+    return out;
+  };
+  for (const StreamFilter& f : kWeighingFilters) {
+    for (std::optional<RootRange> range : {std::optional<RootRange>{}, std::optional<RootRange>{{0, 10}},
+                                           std::optional<RootRange>{{40'000, 150'000}}}) {
+      auto in_sql = filtered_stream_roots(db(), "c1", f, range);
+      auto in_memory = climbed_roots(db(), "c1", f, range);
+      ASSERT_TRUE(in_sql && in_memory);
+      auto all = (*in_sql)->take(std::nullopt, false, 1'000'000);
+      ASSERT_TRUE(all);
+      if (!range) EXPECT_FALSE(all->empty());
+      EXPECT_EQ(ids(*in_memory), ids(*all)) << *stream_filter_sql(f) << (range ? " in a range" : "");
+    }
+  }
 }
 
 }  // namespace

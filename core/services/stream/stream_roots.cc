@@ -4,6 +4,7 @@
 #include <memory>
 #include <tuple>
 
+#include "core/services/stream/climbing_roots.h"
 #include "core/services/stream/stream_sql.h"
 #include "core/vault/read_indexes.h"
 
@@ -167,6 +168,11 @@ std::unique_ptr<StreamRoots> plain_stream_roots(sql::Connection& conn, std::stri
 Result<std::unique_ptr<StreamRoots>> filtered_stream_roots(sql::Connection& conn, std::string_view context_id,
                                                            const StreamFilter& filter,
                                                            const std::optional<RootRange>& range) {
+  MOR_ASSIGN(bool in_memory, climbs_in_memory(conn, context_id, filter));
+  if (in_memory) {
+    MOR_ASSIGN(std::vector<StreamPosition> all, climbed_roots(conn, context_id, filter, range));
+    return std::unique_ptr<StreamRoots>(std::make_unique<ListedRoots>(std::move(all)));
+  }
   MOR_ASSIGN(auto stmt, conn.cached(filtered_roots_sql(filter, conn.has_read_indexes(), range.has_value())));
   stmt.bind(1, context_id);
   if (range) stmt.bind(2, range->from).bind(3, range->before);

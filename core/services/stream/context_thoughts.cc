@@ -1,0 +1,204 @@
+#include "core/services/stream/context_thoughts.h"
+
+
+#include "core/services/stream/stream_sql.h"
+#include "core/vault/read_indexes.h"
+
+namespace mor {
+
+namespace {
+
+ThoughtKind kind_of(std::string_view kind) {
+  if (kind == "question") return ThoughtKind::Question;
+  if (kind == "action") return ThoughtKind::Action;
+  if (kind == "insight") return ThoughtKind::Insight;
+  if (kind == "fact") return ThoughtKind::Fact;
+  if (kind == "thought" || kind == "observation") return ThoughtKind::Plain;
+  return ThoughtKind::Other;
+}
+
+ThoughtState state_of(std::string_view state) {
+  if (state == "open") return ThoughtState::Open;
+  if (state == "resolved") return ThoughtState::Resolved;
+  if (state == "dropped") return ThoughtState::Dropped;
+  return ThoughtState::Other;
+}
+
+// The rows from one index alone; read per thought, each also asks its two
+// facts of the lookups of stream_sql.h.
+std::string rows_sql(bool ri, bool set_wise) {
+  std::string sql = "SELECT e.rid, e.kind, e.state, e.in_progress, e.considered, e.id, e.parent_id";
+  if (!set_wise) sql += ", " + stream_sql(ri).is_answer + ", " + stream_sql(ri).in_notebook;
+  return sql + " FROM entries e" + index_clause(ri, "read_entries_by_kind") +
+         " WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL";
+}
+
+// Under this many thoughts a context's facts are looked up for each of them:
+// reading the vault's answers and notebook links would cost more than the lookups.
+constexpr int64_t kSetWiseFrom = 4000;
+
+// Every live answers link between thoughts; far fewer than the thoughts of a
+// big context, and each found here by id instead of looked up for each thought.
+constexpr std::string_view kAnswersSql =
+    "SELECT a.from_id, a.to_id FROM links a INDEXED BY read_answers_from WHERE a.relation = 'answers' "
+    "AND a.deleted_at IS NULL AND a.from_type = 'entry' AND a.to_type = 'entry'";
+
+// The thoughts that live notebooks hold by a live link.
+constexpr std::string_view kNotebookThoughtsSql =
+    "SELECT t.thought_id FROM exploration_thought_links t INDEXED BY read_thought_notebooks "
+    "WHERE t.deleted_at IS NULL AND t.exploration_id IN "
+    "(SELECT x.id FROM explorations x INDEXED BY read_live_notebooks WHERE x.deleted_at IS NULL)";
+
+std::string live_sql(bool ri) {
+  return "SELECT p.rid, p.parent_id FROM entries p" + index_clause(ri, "read_entries_live") +
+         " WHERE p.id = ?1 AND p.deleted_at IS NULL AND p.context_id = ?2";
+}
+
+Status read_rows(sql::Connection& conn, std::string_view context_id, bool ri, bool set_wise,
+                 ContextThoughts& out) {
+  static const std::string sets = rows_sql(true, true), lookups = rows_sql(true, false),
+                           without = rows_sql(false, false);
+  MOR_ASSIGN(auto stmt, conn.cached(set_wise ? sets : ri ? lookups : without));
+  stmt.bind(1, context_id);
+  for (;;) {
+    MOR_ASSIGN(bool more, stmt.step());
+    if (!more) break;
+    ContextThought& t = out.rows.emplace_back();
+    MOR_ASSIGN(t.rid, stmt.integer(0));
+    MOR_ASSIGN(std::string kind, stmt.text(1));
+    MOR_ASSIGN(std::string state, stmt.text(2));
+    MOR_ASSIGN(t.in_progress, stmt.flag(3));
+    MOR_ASSIGN(t.considered, stmt.flag(4));
+    MOR_ASSIGN(t.id, stmt.text(5));
+    MOR_ASSIGN(t.parent_id, stmt.optional_text(6));
+    t.kind = kind_of(kind);
+    t.state = state_of(state);
+    if (!set_wise) {
+      MOR_ASSIGN(t.answer, stmt.flag(7));
+      MOR_ASSIGN(t.notebook, stmt.flag(8));
+    }
+  }
+  out.by_id.reserve(out.rows.size());
+  for (size_t i = 0; i < out.rows.size(); ++i) out.by_id.emplace(out.rows[i].id, i);
+  for (ContextThought& t : out.rows) {
+    if (!t.parent_id) continue;
+    if (auto it = out.by_id.find(*t.parent_id); it != out.by_id.end()) t.parent_row = static_cast<int64_t>(it->second);
+  }
+  return {};
+}
+
+Status mark_answers(sql::Connection& conn, std::string_view context_id, ContextThoughts& out) {
+  MOR_ASSIGN(auto stmt, conn.cached(kAnswersSql));
+  for (;;) {
+    MOR_ASSIGN(bool more, stmt.step());
+    if (!more) break;
+    MOR_ASSIGN(std::string from, stmt.text(0));
+    MOR_ASSIGN(std::string to, stmt.text(1));
+    out.answers_from[std::move(from)].push_back(std::move(to));
+  }
+  stmt.reset();
+  LiveThoughtsOf live(conn, context_id, out);
+  for (const auto& [from, targets] : out.answers_from) {
+    auto it = out.by_id.find(from);
+    if (it == out.by_id.end()) continue;
+    ContextThought& t = out.rows[it->second];
+    for (const std::string& to : targets) {
+      MOR_ASSIGN(auto question, live.find(to));
+      if (question) {
+        t.answer = true;
+        break;
+      }
+    }
+  }
+  return {};
+}
+
+Status mark_notebooks(sql::Connection& conn, ContextThoughts& out) {
+  MOR_ASSIGN(auto stmt, conn.cached(kNotebookThoughtsSql));
+  for (;;) {
+    MOR_ASSIGN(bool more, stmt.step());
+    if (!more) return {};
+    MOR_ASSIGN(std::string id, stmt.text(0));
+    if (auto it = out.by_id.find(id); it != out.by_id.end()) out.rows[it->second].notebook = true;
+  }
+}
+
+}  // namespace
+
+Result<bool> reads_set_wise(sql::Connection& conn, std::string_view context_id) {
+  if (!conn.has_read_indexes()) return false;
+  MOR_ASSIGN(auto stmt, conn.cached("SELECT count(*) FROM entries e INDEXED BY read_entries_by_kind "
+                                    "WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL"));
+  stmt.bind(1, context_id);
+  MOR_ASSIGN(bool row, stmt.step());
+  if (!row) return false;
+  MOR_ASSIGN(int64_t thoughts, stmt.integer(0));
+  return thoughts >= kSetWiseFrom;
+}
+
+Result<ContextThoughts> read_context_thoughts(sql::Connection& conn, std::string_view context_id, bool set_wise) {
+  const bool ri = conn.has_read_indexes();
+  if (set_wise && !ri) return fail(CoreError::invalid("the read indexes are not there"));
+  ContextThoughts out;
+  out.set_wise = set_wise;
+  MOR_TRY(read_rows(conn, context_id, ri, set_wise, out));
+  if (!set_wise) return out;
+  MOR_TRY(mark_answers(conn, context_id, out));
+  MOR_TRY(mark_notebooks(conn, out));
+  return out;
+}
+
+Result<std::optional<LiveThought>> LiveThoughtsOf::find(const std::string& id) {
+  if (auto it = read_.by_id.find(id); it != read_.by_id.end()) {
+    const ContextThought& t = read_.rows[it->second];
+    return std::optional<LiveThought>(LiveThought{t.rid, t.parent_id});
+  }
+  if (auto it = looked_up_.find(id); it != looked_up_.end()) return it->second;
+  static const std::string with = live_sql(true), without = live_sql(false);
+  MOR_ASSIGN(auto stmt, conn_.cached(conn_.has_read_indexes() ? with : without));
+  stmt.bind(1, id).bind(2, context_id_);
+  MOR_ASSIGN(bool row, stmt.step());
+  std::optional<LiveThought> found;
+  if (row) {
+    found.emplace();
+    MOR_ASSIGN(found->rid, stmt.integer(0));
+    MOR_ASSIGN(found->parent_id, stmt.optional_text(1));
+  }
+  stmt.reset();
+  looked_up_.emplace(id, found);
+  return found;
+}
+
+bool thought_matches(QuestionFilter value, const ContextThought& t) {
+  if (t.kind != ThoughtKind::Question) return false;
+  switch (value) {
+    case QuestionFilter::Open: return t.state == ThoughtState::Open && !t.in_progress;
+    case QuestionFilter::InProgress: return t.state == ThoughtState::Open && t.in_progress;
+    case QuestionFilter::Answered: return t.state == ThoughtState::Resolved;
+  }
+  return false;
+}
+
+bool thought_matches(ActionFilter value, const ContextThought& t) {
+  if (t.kind != ThoughtKind::Action) return false;
+  return t.state == (value == ActionFilter::Open ? ThoughtState::Open : ThoughtState::Resolved);
+}
+
+bool thought_matches(StrayFilter value, const ContextThought& t) {
+  return t.kind == ThoughtKind::Plain && t.state == ThoughtState::Open &&
+         t.considered == (value == StrayFilter::Considered) && !t.notebook && !t.answer;
+}
+
+bool is_kept_insight(const ContextThought& t) {
+  return t.kind == ThoughtKind::Insight && t.state != ThoughtState::Dropped;
+}
+
+bool is_kept_fact(const ContextThought& t) { return t.kind == ThoughtKind::Fact && t.state != ThoughtState::Dropped; }
+
+bool thought_matches(const StreamFilter& f, const ContextThought& t) {
+  return (f.questions && thought_matches(*f.questions, t)) || (f.actions && thought_matches(*f.actions, t)) ||
+         (f.insights && is_kept_insight(t)) || (f.facts && is_kept_fact(t)) ||
+         (f.stray && thought_matches(*f.stray, t)) || (f.notebooks && t.notebook);
+}
+
+}  // namespace mor
