@@ -33,9 +33,18 @@ std::string rows_sql(bool ri, bool set_wise) {
          " WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL";
 }
 
-// Under this many thoughts a context's facts are looked up for each of them:
-// reading the vault's answers and notebook links would cost more than the lookups.
-constexpr int64_t kSetWiseFrom = 4000;
+// A thought's two lookups cost about as much as stepping seven to ten link
+// rows (measured on a 100,000-thought vault), so the vault's answers and
+// notebook links are read whole only when they are at most four times the
+// context's thoughts; otherwise a big vault's links would make a small
+// context's read grow with the vault.
+constexpr int64_t kLinkRowsPerThought = 4;
+
+// An upper bound of the link rows a set-wise read steps, found in two seeks:
+// the highest rowids count deleted links and other relations too.
+constexpr std::string_view kLinkRowsBoundSql =
+    "SELECT coalesce((SELECT max(rowid) FROM links), 0) + "
+    "coalesce((SELECT max(rowid) FROM exploration_thought_links), 0)";
 
 // Every live answers link between thoughts; far fewer than the thoughts of a
 // big context, and each found here by id instead of looked up for each thought.
@@ -133,7 +142,11 @@ Result<bool> reads_set_wise(sql::Connection& conn, std::string_view context_id) 
   MOR_ASSIGN(bool row, stmt.step());
   if (!row) return false;
   MOR_ASSIGN(int64_t thoughts, stmt.integer(0));
-  return thoughts >= kSetWiseFrom;
+  MOR_ASSIGN(auto bound, conn.cached(kLinkRowsBoundSql));
+  MOR_ASSIGN(bool bounded, bound.step());
+  if (!bounded) return false;
+  MOR_ASSIGN(int64_t link_rows, bound.integer(0));
+  return link_rows <= kLinkRowsPerThought * thoughts;
 }
 
 Result<ContextThoughts> read_context_thoughts(sql::Connection& conn, std::string_view context_id, bool set_wise) {
