@@ -84,7 +84,6 @@ void BM_BareProducts(benchmark::State& state) {
   const auto& model = *testing::shared_synthetic_model();
   const auto rows = static_cast<size_t>(state.range(0));
   const auto processors = static_cast<unsigned>(state.range(1));
-  const unsigned threads = product_threads(processors, rows);
   std::vector<float> x(rows * INTERMEDIATE_SIZE, 0.01f), out(rows * INTERMEDIATE_SIZE);
   auto on_threads = [](unsigned count, const std::function<void(size_t)>& slice) {
     std::vector<std::thread> helpers;
@@ -93,6 +92,7 @@ void BM_BareProducts(benchmark::State& state) {
     for (auto& helper : helpers) helper.join();
   };
   auto product = [&](const Linear& layer) {
+    const unsigned threads = product_threads(processors, rows, layer.in, layer.out);
     size_t width = (layer.out + threads - 1) / threads;
     on_threads(threads, [&](size_t t) {
       size_t first = std::min(layer.out, t * width), last = std::min(layer.out, (t + 1) * width);
@@ -103,7 +103,7 @@ void BM_BareProducts(benchmark::State& state) {
                   1.0f, out.data() + first, static_cast<blasint>(layer.out));
     });
   };
-  const unsigned workers = attention_workers(processors);
+  const unsigned workers = attention_workers(processors, rows);
   const unsigned per_worker = heads_per_worker(workers);
   std::vector<std::vector<float>> scores(workers, std::vector<float>(rows * rows));
   auto attention_products = [&] {

@@ -129,7 +129,9 @@ void products_into(std::span<const Product> products, const float* x, size_t row
     }
   }
   if (rows == 0) return;
-  const unsigned slices = product_threads(parallelism.processors(), rows);
+  // The products of one round share their input, so they share its sizes too.
+  const Linear& first = *products.front().layer;
+  const unsigned slices = product_threads(parallelism.processors(), rows, first.in, first.out);
   workers.run(slices * static_cast<unsigned>(products.size()), [&](unsigned s) {
     const Product& product = products[s / slices];
     const size_t out = product.layer->out, width = (out + slices - 1) / slices, slice = s % slices;
@@ -212,7 +214,7 @@ void attend(const float* q, const float* k, const float* v, size_t first, size_t
 void attention(const std::vector<float>& q, const std::vector<float>& k, const std::vector<float>& v, size_t rows,
                const Parallelism& parallelism, ProductWorkers& workers, std::vector<std::vector<float>>& weights,
                std::vector<float>& context) {
-  unsigned slices = attention_workers(parallelism.processors());
+  unsigned slices = attention_workers(parallelism.processors(), rows);
   unsigned per_worker = heads_per_worker(slices);
   if (weights.size() < slices) weights.resize(slices);
   workers.run(slices, [&](unsigned t) {
@@ -252,7 +254,7 @@ void layer_norm(std::span<float> rows, const LayerNorm& norm) {
 
 std::vector<float> linear(const Linear& layer, std::span<const float> x, size_t rows,
                           const Parallelism& parallelism, Activation activation) {
-  unsigned slices = product_threads(parallelism.processors(), rows);
+  unsigned slices = product_threads(parallelism.processors(), rows, layer.in, layer.out);
   ProductWorkers workers(parallelism, slices - 1);
   std::vector<float> out(rows * layer.out);
   const Product product{&layer, out.data()};
