@@ -81,7 +81,7 @@ TEST(Encoder, SpreadsAttentionOverWorkersByProcessorCount) {
     EXPECT_EQ(attention_workers(plan.processors), plan.workers);
     EXPECT_EQ(heads_per_worker(plan.workers), plan.heads);
   }
-  EXPECT_EQ(product_threads(16, 31, HIDDEN_SIZE, HIDDEN_SIZE), 1u);
+  EXPECT_EQ(product_threads(16, 6, HIDDEN_SIZE, HIDDEN_SIZE), 1u);
   EXPECT_EQ(product_threads(3, 512, HIDDEN_SIZE, HIDDEN_SIZE), 1u);
   EXPECT_EQ(product_threads(6, 32, HIDDEN_SIZE, INTERMEDIATE_SIZE), 3u);
   EXPECT_EQ(product_threads(16, 32, HIDDEN_SIZE, INTERMEDIATE_SIZE), 4u);
@@ -114,10 +114,10 @@ TEST(Encoder, PlansThreadsByTheWorkOfEachRound) {
     unsigned threads;
   } cases[] = {
       {16, 1, HIDDEN_SIZE, INTERMEDIATE_SIZE, 1},   // a single row
-      {16, 27, HIDDEN_SIZE, HIDDEN_SIZE, 1},        // 4.0M: one slice's worth
-      {16, 54, HIDDEN_SIZE, HIDDEN_SIZE, 1},        // 7.96M: not yet two
-      {16, 55, HIDDEN_SIZE, HIDDEN_SIZE, 2},        // 8.1M
-      {16, 55, INTERMEDIATE_SIZE, HIDDEN_SIZE, 4},  // the wide product of the same rows
+      {16, 6, HIDDEN_SIZE, HIDDEN_SIZE, 1},         // 0.88M: less than a slice's worth
+      {16, 13, HIDDEN_SIZE, HIDDEN_SIZE, 1},        // 1.92M: not yet two
+      {16, 14, HIDDEN_SIZE, HIDDEN_SIZE, 2},        // 2.06M
+      {16, 14, INTERMEDIATE_SIZE, HIDDEN_SIZE, 4},  // the wide product of the same rows
       {16, 512, HIDDEN_SIZE, HIDDEN_SIZE, 4},       // never above 4
       {6, 512, HIDDEN_SIZE, HIDDEN_SIZE, 3},        // nor above half of fewer than 8
       {3, 512, INTERMEDIATE_SIZE, HIDDEN_SIZE, 1},  // nor any on 3 processors
@@ -132,7 +132,7 @@ TEST(Encoder, PlansThreadsByTheWorkOfEachRound) {
     unsigned processors;
     size_t rows;
     unsigned workers;
-  } attention[] = {{16, 2, 1}, {16, 72, 1}, {16, 73, 1}, {16, 103, 2}, {16, 128, 3}, {16, 512, 4}, {6, 512, 3},
+  } attention[] = {{16, 2, 1}, {16, 36, 1}, {16, 51, 1}, {16, 52, 2}, {16, 64, 3}, {16, 512, 4}, {6, 512, 3},
                    {1, 512, 1}};
   for (const Attention& a : attention) {
     SCOPED_TRACE(std::to_string(a.processors) + " processors, " + std::to_string(a.rows) + " rows");

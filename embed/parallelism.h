@@ -20,10 +20,10 @@ struct Parallelism {
 // The operating system's processor count and plain std::thread.
 const Parallelism& system_parallelism();
 
-// Multiply-adds below which a slice of a product is not worth a helper: about
-// half a millisecond of one processor, against some tens of microseconds to
-// wake a helper and wait for it.
-inline constexpr size_t kLeastSliceWork = 4'000'000;
+// Multiply-adds below which a slice of a product is not worth a helper: some
+// 50 µs of one processor, several times the 10 µs or so that a round of kept
+// helpers costs to start and to wait for.
+inline constexpr size_t kLeastSliceWork = 1'000'000;
 
 // Attention workers for P processors: 1 below 2, P / 2 below 8, else 4.
 unsigned attention_workers(unsigned processors);
