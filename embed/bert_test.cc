@@ -83,8 +83,8 @@ TEST(Encoder, SpreadsAttentionOverWorkersByProcessorCount) {
   }
   EXPECT_EQ(product_threads(16, 6, HIDDEN_SIZE, HIDDEN_SIZE), 1u);
   EXPECT_EQ(product_threads(3, 512, HIDDEN_SIZE, HIDDEN_SIZE), 1u);
-  EXPECT_EQ(product_threads(6, 32, HIDDEN_SIZE, INTERMEDIATE_SIZE), 3u);
-  EXPECT_EQ(product_threads(16, 32, HIDDEN_SIZE, INTERMEDIATE_SIZE), 4u);
+  EXPECT_EQ(product_threads(6, 32, HIDDEN_SIZE, HIDDEN_SIZE), 3u);
+  EXPECT_EQ(product_threads(16, 32, HIDDEN_SIZE, HIDDEN_SIZE), 4u);
 
   // Two ids are too little work to split any product or attention, yet an
   // encode starts the helpers attention's plan for the processors asks for,
