@@ -13,12 +13,12 @@
 #include <chrono>
 #include <functional>
 #include <random>
-#include <thread>
 
 #include "embed/bert.h"
 #include "embed/bert_embedder.h"
 #include "embed/load_model.h"
 #include "embed/model_files.h"
+#include "embed/product_workers.h"
 #include "embed/testing/reference_pass.h"
 #include "embed/testing/synthetic_model.h"
 
@@ -60,9 +60,11 @@ void BM_Passage(benchmark::State& state) {
   const auto& model = *testing::shared_synthetic_model();
   auto ids = bench_ids(static_cast<size_t>(state.range(0)));
   auto parallelism = with_processors(static_cast<unsigned>(state.range(1)));
+  // Helpers kept between passes, as the embedder keeps them.
+  ProductWorkers kept(parallelism, 0);
   const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
-    auto vector = encode(model, ids, parallelism);
+    auto vector = encode(model, ids, parallelism, kept);
     if (!vector) state.SkipWithError(vector.error().c_str());
     benchmark::DoNotOptimize(vector);
   }
@@ -84,15 +86,15 @@ void BM_BareProducts(benchmark::State& state) {
   const auto& model = *testing::shared_synthetic_model();
   const auto rows = static_cast<size_t>(state.range(0));
   const auto processors = static_cast<unsigned>(state.range(1));
-  const unsigned threads = product_threads(processors, rows);
   std::vector<float> x(rows * INTERMEDIATE_SIZE, 0.01f), out(rows * INTERMEDIATE_SIZE);
-  auto on_threads = [](unsigned count, const std::function<void(size_t)>& slice) {
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < count; ++t) helpers.emplace_back(slice, t);
-    slice(0);
-    for (auto& helper : helpers) helper.join();
+  // On helpers kept for the whole run, as the passes keep theirs, so that
+  // neither figure pays for starting threads.
+  ProductWorkers helpers(system_parallelism(), attention_workers(processors) - 1);
+  auto on_threads = [&](unsigned count, const std::function<void(size_t)>& slice) {
+    helpers.run(count, [&](unsigned t) { slice(t); });
   };
   auto product = [&](const Linear& layer) {
+    const unsigned threads = product_threads(processors, rows, layer.in, layer.out);
     size_t width = (layer.out + threads - 1) / threads;
     on_threads(threads, [&](size_t t) {
       size_t first = std::min(layer.out, t * width), last = std::min(layer.out, (t + 1) * width);
@@ -103,7 +105,7 @@ void BM_BareProducts(benchmark::State& state) {
                   1.0f, out.data() + first, static_cast<blasint>(layer.out));
     });
   };
-  const unsigned workers = attention_workers(processors);
+  const unsigned workers = attention_workers(processors, rows);
   const unsigned per_worker = heads_per_worker(workers);
   std::vector<std::vector<float>> scores(workers, std::vector<float>(rows * rows));
   auto attention_products = [&] {

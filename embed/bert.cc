@@ -108,33 +108,40 @@ struct Product {
   const float* residual = nullptr;
 };
 
-// For each product the bias, plus `residual`'s row when there is one, in
-// every row of `out`; then the accumulating products, each one's output
-// columns split into one slice per product thread, all in one round of the
-// helpers. Adding the residual before the product spares a pass over the rows
-// after it; one round for the products of the same input spares the waits
-// between them.
-void products_into(std::span<const Product> products, const float* x, size_t rows, const Parallelism& parallelism,
-                   ProductWorkers& workers, Activation activation = Activation::none) {
-  for (const Product& product : products) {
-    const Linear& layer = *product.layer;
-    for (size_t r = 0; r < rows; ++r) {
-      float* row = product.out + r * layer.out;
-      if (product.residual) {
-        const float* add = product.residual + r * layer.out;
-        for (size_t c = 0; c < layer.out; ++c) row[c] = layer.bias[c] + add[c];
-      } else {
-        std::copy(layer.bias.begin(), layer.bias.end(), row);
-      }
+// Columns [first, last) of each row of `product.out`: the bias, plus the
+// residual's when there is one.
+void start_columns(const Product& product, size_t rows, size_t first, size_t last) {
+  const Linear& layer = *product.layer;
+  const float* bias = layer.bias.data();
+  for (size_t r = 0; r < rows; ++r) {
+    float* row = product.out + r * layer.out;
+    if (product.residual) {
+      const float* add = product.residual + r * layer.out;
+      for (size_t c = first; c < last; ++c) row[c] = bias[c] + add[c];
+    } else {
+      std::copy(bias + first, bias + last, row + first);
     }
   }
+}
+
+// The accumulating products, each one's output columns split into slices by
+// the work, all in one round of the helpers; each slice first writes its
+// columns' bias, plus the residual's when there is one. Adding the residual
+// before the product spares a pass over the rows after it, and writing it in
+// the slice spreads that pass over the helpers too; one round for the
+// products of the same input spares the waits between them.
+void products_into(std::span<const Product> products, const float* x, size_t rows, const Parallelism& parallelism,
+                   ProductWorkers& workers, Activation activation = Activation::none) {
   if (rows == 0) return;
-  const unsigned slices = product_threads(parallelism.processors(), rows);
+  // The products of one round share their input, so they share its sizes too.
+  const Linear& first = *products.front().layer;
+  const unsigned slices = product_threads(parallelism.processors(), rows, first.in, first.out);
   workers.run(slices * static_cast<unsigned>(products.size()), [&](unsigned s) {
     const Product& product = products[s / slices];
     const size_t out = product.layer->out, width = (out + slices - 1) / slices, slice = s % slices;
-    product_columns(*product.layer, x, rows, product.out, std::min(out, slice * width),
-                    std::min(out, (slice + 1) * width), activation);
+    const size_t from = std::min(out, slice * width), to = std::min(out, (slice + 1) * width);
+    start_columns(product, rows, from, to);
+    product_columns(*product.layer, x, rows, product.out, from, to, activation);
   });
 }
 
@@ -212,7 +219,7 @@ void attend(const float* q, const float* k, const float* v, size_t first, size_t
 void attention(const std::vector<float>& q, const std::vector<float>& k, const std::vector<float>& v, size_t rows,
                const Parallelism& parallelism, ProductWorkers& workers, std::vector<std::vector<float>>& weights,
                std::vector<float>& context) {
-  unsigned slices = attention_workers(parallelism.processors());
+  unsigned slices = attention_workers(parallelism.processors(), rows);
   unsigned per_worker = heads_per_worker(slices);
   if (weights.size() < slices) weights.resize(slices);
   workers.run(slices, [&](unsigned t) {
@@ -252,7 +259,7 @@ void layer_norm(std::span<float> rows, const LayerNorm& norm) {
 
 std::vector<float> linear(const Linear& layer, std::span<const float> x, size_t rows,
                           const Parallelism& parallelism, Activation activation) {
-  unsigned slices = product_threads(parallelism.processors(), rows);
+  unsigned slices = product_threads(parallelism.processors(), rows, layer.in, layer.out);
   ProductWorkers workers(parallelism, slices - 1);
   std::vector<float> out(rows * layer.out);
   const Product product{&layer, out.data()};

@@ -81,13 +81,14 @@ TEST(Encoder, SpreadsAttentionOverWorkersByProcessorCount) {
     EXPECT_EQ(attention_workers(plan.processors), plan.workers);
     EXPECT_EQ(heads_per_worker(plan.workers), plan.heads);
   }
-  EXPECT_EQ(product_threads(16, 31), 1u);
-  EXPECT_EQ(product_threads(3, 512), 1u);
-  EXPECT_EQ(product_threads(6, 32), 3u);
-  EXPECT_EQ(product_threads(16, 32), 4u);
+  EXPECT_EQ(product_threads(16, 6, HIDDEN_SIZE, HIDDEN_SIZE), 1u);
+  EXPECT_EQ(product_threads(3, 512, HIDDEN_SIZE, HIDDEN_SIZE), 1u);
+  EXPECT_EQ(product_threads(6, 32, HIDDEN_SIZE, HIDDEN_SIZE), 3u);
+  EXPECT_EQ(product_threads(16, 32, HIDDEN_SIZE, HIDDEN_SIZE), 4u);
 
-  // Below 32 rows no product runs in parallel: every thread started is an
-  // attention worker beside the caller, started once for all twelve layers.
+  // Two ids are too little work to split any product or attention, yet an
+  // encode starts the helpers attention's plan for the processors asks for,
+  // once for all twelve layers, so that a longer input finds them ready.
   // Helpers kept between passes are not started again.
   const auto& model = *shared_synthetic_model();
   auto ids = random_ids(2, 7);
@@ -101,6 +102,42 @@ TEST(Encoder, SpreadsAttentionOverWorkersByProcessorCount) {
     ASSERT_TRUE(encode(model, ids, parallelism, kept));
     EXPECT_EQ(started.load(), 2 * (workers - 1)) << processors;
     EXPECT_EQ(kept.helpers(), static_cast<unsigned>(workers - 1)) << processors;
+  }
+}
+
+// The threads follow the work: multiply-adds a slice, never more than the
+// processors' plan allows, and the same plan for the same work in any shape.
+TEST(Encoder, PlansThreadsByTheWorkOfEachRound) {
+  struct Case {
+    unsigned processors;
+    size_t rows, in, out;
+    unsigned threads;
+  } cases[] = {
+      {16, 1, HIDDEN_SIZE, INTERMEDIATE_SIZE, 1},   // a single row
+      {16, 6, HIDDEN_SIZE, HIDDEN_SIZE, 1},         // 0.88M: less than a slice's worth
+      {16, 13, HIDDEN_SIZE, HIDDEN_SIZE, 1},        // 1.92M: not yet two
+      {16, 14, HIDDEN_SIZE, HIDDEN_SIZE, 2},        // 2.06M
+      {16, 14, INTERMEDIATE_SIZE, HIDDEN_SIZE, 4},  // the wide product of the same rows
+      {16, 512, HIDDEN_SIZE, HIDDEN_SIZE, 4},       // never above 4
+      {6, 512, HIDDEN_SIZE, HIDDEN_SIZE, 3},        // nor above half of fewer than 8
+      {3, 512, INTERMEDIATE_SIZE, HIDDEN_SIZE, 1},  // nor any on 3 processors
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.processors) + " processors, " + std::to_string(c.rows) + " × " +
+                 std::to_string(c.in) + " × " + std::to_string(c.out));
+    EXPECT_EQ(product_threads(c.processors, c.rows, c.in, c.out), c.threads);
+    EXPECT_EQ(product_threads(c.processors, c.rows, c.out, c.in), c.threads);
+  }
+  struct Attention {
+    unsigned processors;
+    size_t rows;
+    unsigned workers;
+  } attention[] = {{16, 2, 1}, {16, 36, 1}, {16, 51, 1}, {16, 52, 2}, {16, 64, 3}, {16, 512, 4}, {6, 512, 3},
+                   {1, 512, 1}};
+  for (const Attention& a : attention) {
+    SCOPED_TRACE(std::to_string(a.processors) + " processors, " + std::to_string(a.rows) + " rows");
+    EXPECT_EQ(attention_workers(a.processors, a.rows), a.workers);
+    EXPECT_LE(attention_workers(a.processors, a.rows), attention_workers(a.processors));
   }
 }
 

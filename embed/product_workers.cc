@@ -1,6 +1,24 @@
 #include "embed/product_workers.h"
 
+#include <chrono>
+
 namespace mor::embed {
+
+namespace {
+
+// Long enough to span the caller's work between two rounds of a pass (a layer
+// norm of 512 rows), short enough that a helper left idle soon sleeps.
+constexpr auto kWatchFor = std::chrono::microseconds(100);
+
+}  // namespace
+
+// Between looks the thread yields, so that on a busy machine a watching
+// helper gives its processor to whoever waits for one.
+template <class Ready>
+void ProductWorkers::watch_briefly(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kWatchFor;
+  while (!ready() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
 
 ProductWorkers::ProductWorkers(const Parallelism& parallelism, unsigned helpers)
     : start_thread_(parallelism.start_thread) {
@@ -44,6 +62,7 @@ void ProductWorkers::take_slices(uint64_t round) {
 void ProductWorkers::help() {
   uint64_t seen = 0;
   for (;;) {
+    watch_briefly([&] { return published_round_.load(std::memory_order_acquire) != seen || stopping_.load(); });
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
@@ -68,9 +87,11 @@ void ProductWorkers::run(unsigned slices, const std::function<void(unsigned)>& w
     finished_ = 0;
     next_ = 0;
     round = ++round_;
+    published_round_.store(round, std::memory_order_release);
   }
   wake_.notify_all();
   take_slices(round);
+  watch_briefly([&] { return finished_.load(std::memory_order_acquire) == slices; });
   std::unique_lock lock(mutex_);
   done_.wait(lock, [&] { return finished_ == slices_; });
   work_ = nullptr;

@@ -4,6 +4,7 @@
 // concurrent encodes never wait on each other's work.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <condition_variable>
 #include <expected>
@@ -37,6 +38,10 @@ class ProductWorkers {
 
  private:
   void help();
+  // Spins for a little while until `ready` holds: a pass's rounds follow
+  // each other within microseconds, far sooner than a sleeping thread wakes.
+  template <class Ready>
+  static void watch_briefly(Ready ready);
   // Does slices of round `round` while any are left unclaimed.
   void take_slices(uint64_t round);
 
@@ -47,9 +52,11 @@ class ProductWorkers {
   const std::function<void(unsigned)>* work_ = nullptr;
   unsigned slices_ = 0;
   unsigned next_ = 0;
-  unsigned finished_ = 0;
+  std::atomic<unsigned> finished_ = 0;
   uint64_t round_ = 0;
-  bool stopping_ = false;
+  // round_ and stopping_ as the helpers may watch them without the lock.
+  std::atomic<uint64_t> published_round_ = 0;
+  std::atomic<bool> stopping_ = false;
   std::vector<std::thread> threads_;
 };
 
