@@ -12,6 +12,7 @@
 #include "ai/testing/fake_provider.h"
 #include "ai/testing/wire_fixture.h"
 #include "app/host/host_process.h"
+#include "app/host/host_replies.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
 #include "core/vault/vault.h"
@@ -57,16 +58,8 @@ class AiThroughTheHost : public ::testing::Test {
     replies_ += reply.dump() + "\n";
     return reply;
   }
-  Json ok(const std::string& cmd, const Json& args) {
-    Json reply = call(cmd, args);
-    EXPECT_TRUE(reply.contains("ok")) << cmd << ": " << reply.dump() << host_->errors();
-    return reply.value("ok", Json());
-  }
-  Json error_of(const std::string& cmd, const Json& args) {
-    Json reply = call(cmd, args);
-    EXPECT_TRUE(reply.contains("error")) << cmd << ": " << reply.dump();
-    return reply.value("error", Json());
-  }
+  Json ok(const std::string& cmd, const Json& args) { return mor::testing::value_of(call(cmd, args), cmd, *host_); }
+  Json error_of(const std::string& cmd, const Json& args) { return mor::testing::refusal_of(call(cmd, args), cmd); }
   // Adds a connection and gives its id.
   std::string add(const Json& input) {
     Json view = ok("ai_connection_save", {{"input", input}});
