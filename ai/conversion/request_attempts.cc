@@ -46,12 +46,12 @@ class Attempt {
     const Clock first_reply_due = sent_at + first_reply_limit;
     ProviderRequest provider_request{request_.destination, request_.requested_model, request_.system,
                                      {ChatMessage{ChatRole::User, request_.user}}};
-    const Clock send_wake = std::min(deadline_, first_reply_due);
-    SendOutcome sent = co_await services_.provider->send(provider_request, key_ptr_, request_.output_tokens,
-                                                         WaitLimits(clock_.wake_at(send_wake), services_.cancel));
+    SendOutcome sent = co_await services_.provider->send(
+        provider_request, key_ptr_, request_.output_tokens,
+        WaitLimits(clock_.wake_at(deadline_), services_.cancel, clock_.wake_at(first_reply_due)));
     if (auto* ended = std::get_if<WaitEnded>(&sent)) {
       if (ended->why == WaitEnded::Why::Cancelled) co_return cancelled(co_await cancel_watch(*services_.cancel));
-      if (send_wake == deadline_) co_return timed_out();
+      if (ended->why == WaitEnded::Why::Deadline) co_return timed_out();
       co_return failed(silence_error(settings_));
     }
     if (auto* error = std::get_if<AiError>(&sent)) co_return failed(redact_key_in_message(std::move(*error), key_));
@@ -76,17 +76,17 @@ class Attempt {
       const Clock save_due = last_save_ + std::chrono::nanoseconds(settings_.save_interval);
       const Clock idle_due =
           last_item + (text_began ? std::chrono::nanoseconds(settings_.idle_timeout) : first_reply_limit);
-      Clock wake = std::min(deadline_, idle_due);
-      if (grown) wake = std::min(wake, save_due);
-      NextItem item = co_await stream.next(WaitLimits(clock_.wake_at(wake), services_.cancel));
+      // The idle timer goes in as the wait's silence: an item that has come
+      // by then is taken before it.
+      const Clock limit = grown ? std::min(deadline_, save_due) : deadline_;
+      NextItem item = co_await stream.next(
+          WaitLimits(clock_.wake_at(limit), services_.cancel, clock_.wake_at(idle_due)));
       if (auto* ended = std::get_if<WaitEnded>(&item)) {
         if (ended->why == WaitEnded::Why::Cancelled) co_return cancelled(co_await cancel_watch(*services_.cancel));
-        if (wake == deadline_) co_return timed_out();
-        if (grown && wake == save_due) {
-          if (auto saved = save(); !saved) co_return std::move(*saved.error_outcome);
-          continue;
-        }
-        co_return failed(silence_error(settings_));
+        if (ended->why == WaitEnded::Why::Silence) co_return failed(silence_error(settings_));
+        if (limit == deadline_) co_return timed_out();
+        if (auto saved = save(); !saved) co_return std::move(*saved.error_outcome);
+        continue;
       }
       if (auto reason = services_.cancel ? services_.cancel->reason() : std::nullopt)
         co_return cancelled(std::move(*reason));

@@ -361,6 +361,64 @@ TEST(AttemptsSaves, ASaveThatFailsFailsTheRequest) {
   EXPECT_EQ(run.result.reply.text, "a");
 }
 
+// The program itself busy for 150 s of the run's clock, past the 120 s idle
+// limit, while the provider's next item has already come.
+enum class BusyIn : uint8_t { FirstSave, FirstTextReport };
+
+struct LateTakeCase {
+  std::string name;
+  BusyIn busy;
+  std::vector<ScriptedItem> items;
+  OutcomeRecord expected;
+  std::string text;
+};
+
+class AttemptsTakeWhatCame : public ::testing::TestWithParam<LateTakeCase> {};
+
+TEST_P(AttemptsTakeWhatCame, BeforeJudgingTheIdleLimit) {
+  const LateTakeCase& c = GetParam();
+  Rig rig;
+  std::atomic<bool> busy_yet = false;
+  auto dawdle = [&] {
+    if (!busy_yet.exchange(true)) std::this_thread::sleep_for(150ms);
+  };
+  if (c.busy == BusyIn::FirstSave) {
+    rig.save_answer = [&] {
+      dawdle();
+      return Result<bool>(true);
+    };
+  } else {
+    rig.on_report = [&](const RunProgress& progress) {
+      if (std::holds_alternative<ProgressText>(progress.kind)) dawdle();
+    };
+  }
+  AttemptsSeen run = rig.run({reply(c.items)});
+  ASSERT_TRUE(busy_yet);
+  EXPECT_GT(run.took, rig.settings.idle_timeout);
+  EXPECT_EQ(record_of(run, rig.settings), c.expected);
+  EXPECT_EQ(run.result.reply.text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AttemptsTakeWhatCame,
+    ::testing::Values(
+        LateTakeCase{"AfterASlowSave",
+                     BusyIn::FirstSave,
+                     {text("a"), text("b", 2s), stop()},
+                     {ChunkStatus::Complete, "end_turn", ""},
+                     "ab"},
+        LateTakeCase{"AfterASlowTextReport",
+                     BusyIn::FirstTextReport,
+                     {text("a"), text("b"), stop()},
+                     {ChunkStatus::Complete, "end_turn", ""},
+                     "ab"},
+        LateTakeCase{"ASilentStreamStillFailsAfterASlowSave",
+                     BusyIn::FirstSave,
+                     {text("a"), {0s, Silence{}}},
+                     {ChunkStatus::Failed, "network", kSilent},
+                     "a"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(AttemptsCancel, WhileSending) {
   Rig rig;
   std::thread stopper([&] {

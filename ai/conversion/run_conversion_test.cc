@@ -272,6 +272,42 @@ TEST_F(HierarchicalRun, AnIdenticalMapAlreadyAnsweredIsReusedWithoutARequest) {
   EXPECT_EQ(provider_->sent().size(), rows.size() - 1);
 }
 
+TEST_F(HierarchicalRun, AResumeReusingEveryMapGivesTheWriteWhatTheFirstConversionsWriteWasGiven) {
+  running_conversion(1400, "g0");
+  const int64_t maps = count("SELECT json_array_length(scope, '$.maps') FROM exploration_generations WHERE id = 'g0'");
+  ASSERT_GT(maps, 1);
+  std::vector<ScriptedAnswer> answers;
+  // Each map its own reply, one citation it was given and one it was not.
+  for (int64_t i = 0; i < maps; ++i) answers.push_back(answer("Mooring row " + std::to_string(i) + " holds [t1] [t99]."));
+  answers.push_back(answer(kNotebook));
+  run("g0", answers);
+  ASSERT_EQ(provider_->sent().size(), static_cast<size_t>(maps) + 1);
+  const ProviderRequest first_write = provider_->sent().back().request;
+  close_gateway(*gateway_);
+  gateway_.reset();
+  reports_.clear();
+
+  running_conversion(1400, "g1");
+  auto reports = run("g1", {answer(kNotebook)});
+  std::vector<std::string> expected;
+  for (int64_t i = 0; i < maps; ++i) expected.push_back("map 0 " + std::to_string(i) + " complete reused");
+  expected.emplace_back("write 1 0 complete end_turn");
+  EXPECT_EQ(requests(), expected);
+  EXPECT_EQ(kinds(reports), (std::vector<std::string>{"started", "ended complete", "finished review"}));
+  ASSERT_EQ(provider_->sent().size(), 1U);
+  EXPECT_EQ(provider_->sent()[0].request.system, first_write.system);
+  EXPECT_EQ(provider_->sent()[0].request.messages.at(0).content, first_write.messages.at(0).content);
+  const std::string rows = "SELECT group_concat(attempt || ' ' || members || ' ' || input_hash || ' ' || output || ' ' || "
+                           "model, char(10)) FROM (SELECT * FROM synthesis_chunks WHERE generation_id = '{}' AND "
+                           "stage = 'map' ORDER BY ordinal)";
+  auto rows_of = [&](const std::string& id) {
+    std::string sql = rows;
+    sql.replace(sql.find("{}"), 2, id);
+    return text(sql);
+  };
+  EXPECT_EQ(rows_of("g1"), rows_of("g0"));
+}
+
 TEST_F(HierarchicalRun, AThoughtDeletedMidRunStopsItAsSourceChanged) {
   running_conversion(1400);
   on_report_ = [this](const RunProgress& progress) {

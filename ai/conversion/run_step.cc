@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
 #include "core/base/ids.h"
 #include "core/base/text.h"
 #include "core/services/conversion/checks.h"
@@ -73,14 +77,46 @@ Result<StepOutcome> end_as(WriteTx& tx, const Generation& conversion, Conversion
   return StepOutcome(StepFinished{status});
 }
 
+// The conversion's recorded requests in plan order with their part texts,
+// read once per step and kept in step with the reused rows it inserts, so
+// that each reused request costs its own row and not a new read of all.
+struct Recorded {
+  std::vector<SynthesisChunk> chunks;
+  ChunkCoverage coverage;
+
+  // `chunk` as load_synthesis_chunks would read it back, placed where it orders it.
+  void add(const Scope& scope, SynthesisChunk chunk) {
+    const auto key = [](const SynthesisChunk& c) { return std::tuple(c.level, c.ordinal, c.attempt); };
+    auto at = std::ranges::upper_bound(chunks, key(chunk), std::less{}, key);
+    const bool last = at == chunks.end();
+    at = chunks.insert(at, std::move(chunk));
+    if (last) add_chunk_coverage(scope, *at, coverage);
+    else coverage = collect_chunk_coverage(scope, chunks);  // the rows after it were read without it
+  }
+};
+
+SynthesisChunk reused_row(const NewRequest& request, ReusedOutput reused) {
+  return SynthesisChunk{.id = request.id,
+                        .stage = request.planned.stage,
+                        .level = static_cast<int64_t>(request.planned.level),
+                        .ordinal = static_cast<int64_t>(request.planned.ordinal),
+                        .attempt = request.attempt,
+                        .members = members_to_json(request_members(request.planned)),
+                        .output = std::move(reused.output),
+                        .status = ChunkStatus::Complete,
+                        .model = std::move(reused.model),
+                        .input_hash = request.hashes.input_hash};
+}
+
 Result<StepOutcome> plan_next(WriteTx& tx, const Generation& conversion, const Destination& destination) {
   MOR_ASSIGN(uint64_t fixed, fixed_chars(tx.conn, conversion.scope));
+  Recorded recorded;
+  MOR_ASSIGN(recorded.chunks, load_synthesis_chunks(tx.conn, conversion.id));
+  recorded.coverage = collect_chunk_coverage(conversion.scope, recorded.chunks);
   for (uint64_t reused_count = 0;;) {
-    MOR_ASSIGN(std::vector<SynthesisChunk> chunks, load_synthesis_chunks(tx.conn, conversion.id));
-    const ChunkCoverage coverage = collect_chunk_coverage(conversion.scope, chunks);
-    auto planned = merge_condensed_parts(conversion.scope, chunks, coverage.texts, fixed);
+    auto planned = merge_condensed_parts(conversion.scope, recorded.chunks, recorded.coverage.texts, fixed);
     if (!planned) return end_as(tx, conversion, ConversionStatus::Failed, "cannot_condense", planned.error());
-    auto prompts = build_prompts(tx.conn, conversion, *planned, coverage.texts);
+    auto prompts = build_prompts(tx.conn, conversion, *planned, recorded.coverage.texts);
     if (!prompts && prompts.error().kind() == ErrorKind::Conflict &&
         prompts.error().text() == stop_reason::kSourceChanged)
       return end_as(tx, conversion, ConversionStatus::Stopped, stop_reason::kSourceChanged, "");
@@ -97,6 +133,7 @@ Result<StepOutcome> plan_next(WriteTx& tx, const Generation& conversion, const D
       if (reused) {
         MOR_TRY(insert_request(tx, conversion, request, reused));
         if (++reused_count >= kMostReusedPerStep) return std::unexpected(CoreError::invalid(std::string(kTooManySteps)));
+        recorded.add(conversion.scope, reused_row(request, std::move(*reused)));
         continue;
       }
     }

@@ -156,8 +156,8 @@ void ExchangeCore::wait_chunk(WaitLimits limits, ChunkDone done) {
 void ExchangeCore::begin_wait(WaitLimits limits) {
   limits_ = std::move(limits);
   std::weak_ptr<ExchangeCore> weak = weak_from_this();
-  if (limits_.deadline) {
-    deadline_timer_.expires_at(*limits_.deadline);
+  if (auto wake = limits_.wake()) {
+    deadline_timer_.expires_at(*wake);
     deadline_timer_.async_wait(asio::bind_executor(strand_, [weak](const asio::error_code& ec) {
       if (auto self = weak.lock(); self && !ec) self->settle();
     }));
@@ -184,15 +184,13 @@ std::optional<CURLcode> ExchangeCore::result() const {
 
 void ExchangeCore::settle() {
   if (closed_ || (!head_waiter_ && !chunk_waiter_)) return;
-  if (auto over = wait_over(limits_)) {
-    end_wait();
-    if (head_waiter_) std::exchange(head_waiter_, nullptr)(*over);
-    else std::exchange(chunk_waiter_, nullptr)(*over);
-    return;
-  }
+  if (end_wait_if(wait_over(limits_))) return;
   std::optional<CURLcode> finished = result();
   if (head_waiter_) {
-    if (!head_ready_ && !finished) return;
+    if (!head_ready_ && !finished) {
+      end_wait_if(silence_over(limits_));
+      return;
+    }
     end_wait();
     HeadOutcome outcome = head_ready_ ? HeadOutcome(head_) : HeadOutcome(failure(*finished));
     std::exchange(head_waiter_, nullptr)(std::move(outcome));
@@ -206,9 +204,20 @@ void ExchangeCore::settle() {
   std::optional<ChunkOutcome> outcome;
   if (std::optional<std::string> piece = std::exchange(chunk_, std::nullopt)) outcome.emplace(std::move(*piece));
   else if (finished) outcome = *finished == CURLE_OK ? ChunkOutcome(BodyEnd{}) : ChunkOutcome(failure(*finished));
-  if (!outcome) return;
+  if (!outcome) {
+    end_wait_if(silence_over(limits_));
+    return;
+  }
   end_wait();
   std::exchange(chunk_waiter_, nullptr)(std::move(*outcome));
+}
+
+bool ExchangeCore::end_wait_if(std::optional<WaitEnded> over) {
+  if (!over) return false;
+  end_wait();
+  if (head_waiter_) std::exchange(head_waiter_, nullptr)(*over);
+  else std::exchange(chunk_waiter_, nullptr)(*over);
+  return true;
 }
 
 TransportError ExchangeCore::failure(CURLcode code) const {

@@ -41,6 +41,8 @@ class ExchangeCore : public std::enable_shared_from_this<ExchangeCore> {
   void end_wait();
   // Hands over whatever the pending wait can have now.
   void settle();
+  // Ends the pending wait with `over`, if there is one.
+  bool end_wait_if(std::optional<WaitEnded> over);
   TransportError failure(CURLcode code) const;
   std::optional<CURLcode> result() const;
 

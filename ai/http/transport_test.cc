@@ -334,6 +334,22 @@ TEST_F(Transport, ACancelReasonWinsOverAnItemAlreadyThereAndTakesNothing) {
   EXPECT_EQ(run_async(pool.get_executor(), stream.next({})), NextItem(StreamEvent(Text{"hi"})));
 }
 
+// The silence limit is looked at only once nothing has arrived: what came
+// before it ran out is still taken, and a wait for nothing more then ends.
+TEST_F(Transport, ASilenceThatRanOutTakesWhatHadArrivedFirst) {
+  FakeProvider fake;
+  const std::string unfinished = R"({"model":"m","choices":[{"index":0,"delta":{"content":"hi"}}]})";
+  fake.script("/chat/completions", Json::array({event_stream({"data: " + unfinished + "\n\n"}, "chunked", "stall")}));
+  SendOutcome sent = send(request_to(fake.base(), Reach::ThisComputer));
+  auto& stream = std::get<ReplyStream>(sent);
+  std::this_thread::sleep_for(200ms);  // the piece is here well before the silence is looked at
+  const auto ran_out = std::chrono::steady_clock::now() - 1s;
+  auto next = [&] { return run_async(pool.get_executor(), stream.next({std::nullopt, std::nullopt, ran_out})); };
+  EXPECT_EQ(next(), NextItem(StreamEvent(Model{"m"})));
+  EXPECT_EQ(next(), NextItem(StreamEvent(Text{"hi"})));
+  EXPECT_EQ(next(), NextItem(WaitEnded{WaitEnded::Why::Silence}));
+}
+
 TEST_F(Transport, ATrickleShowsSignsOfLife) {
   FakeProvider fake;
   const std::string wire = "data: " + kCompletion + "\n\n";

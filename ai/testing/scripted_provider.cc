@@ -1,24 +1,32 @@
 #include "ai/testing/scripted_provider.h"
 
+#include <algorithm>
+
 #include "ai/cancel/cancellable_wait.h"
 
 namespace mor::ai::testing {
 
 namespace {
 
-// Waits for `due` of the clock under the limits; the limit that ended it, if any.
+// Waits for `due` of the clock under the limits; the limit that ended it, if
+// any. A cancel or a deadline already there ends it before `due`; the
+// silence ends it only when `due` has not come by then.
 asio::awaitable<std::optional<WaitEnded>> wait_for(const RunClock& clock, std::optional<RunClock::time_point> due,
                                                    const WaitLimits& limits) {
   if (auto over = wait_over(limits)) co_return over;
-  if (due && clock.now() >= *due) co_return std::nullopt;  // already due: no timer
-  auto until = std::chrono::steady_clock::time_point::max();
-  if (due) until = clock.wake_at(*due);
-  const bool deadline_first = limits.deadline && *limits.deadline < until;
-  if (deadline_first) until = *limits.deadline;
-  if (co_await wait_until_or_cancel(until, limits.cancel) == WaitResult::Cancelled)
-    co_return WaitEnded{WaitEnded::Why::Cancelled};
-  if (deadline_first) co_return WaitEnded{WaitEnded::Why::Deadline};
-  co_return std::nullopt;
+  for (;;) {
+    if (due && clock.now() >= *due) co_return std::nullopt;
+    if (auto over = silence_over(limits)) co_return over;
+    auto until = std::chrono::steady_clock::time_point::max();
+    if (due) until = clock.wake_at(*due);
+    const bool deadline_first = limits.deadline && *limits.deadline < until;
+    if (deadline_first) until = *limits.deadline;
+    if (limits.silence) until = std::min(until, *limits.silence);
+    if (co_await wait_until_or_cancel(until, limits.cancel) == WaitResult::Cancelled)
+      co_return WaitEnded{WaitEnded::Why::Cancelled};
+    if (deadline_first && std::chrono::steady_clock::now() >= *limits.deadline)
+      co_return WaitEnded{WaitEnded::Why::Deadline};
+  }
 }
 
 class ScriptedSource final : public ReplySource {

@@ -12,6 +12,7 @@
 #include "ai/testing/fake_provider.h"
 #include "ai/testing/wire_fixture.h"
 #include "app/host/host_process.h"
+#include "app/host/host_replies.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
 #include "core/vault/vault.h"
@@ -47,7 +48,7 @@ class AiThroughTheHost : public ::testing::Test {
     host_ = std::make_unique<mor::testing::HostSession>(
         std::vector<std::string>{"--data-dir", data_.string()},
         std::vector<std::string>{"HOME=" + (dir_ / "home").string(), "MOR_AI_BASE_URL=" + fake_.base(),
-                                 "DBUS_SESSION_BUS_ADDRESS=" + env_or_empty("DBUS_SESSION_BUS_ADDRESS"),
+                                 "DBUS_SESSION_BUS_ADDRESS=" + bus_,
                                  "XDG_RUNTIME_DIR=" + env_or_empty("XDG_RUNTIME_DIR")});
     ASSERT_TRUE(host_->started());
   }
@@ -57,16 +58,8 @@ class AiThroughTheHost : public ::testing::Test {
     replies_ += reply.dump() + "\n";
     return reply;
   }
-  Json ok(const std::string& cmd, const Json& args) {
-    Json reply = call(cmd, args);
-    EXPECT_TRUE(reply.contains("ok")) << cmd << ": " << reply.dump() << host_->errors();
-    return reply.value("ok", Json());
-  }
-  Json error_of(const std::string& cmd, const Json& args) {
-    Json reply = call(cmd, args);
-    EXPECT_TRUE(reply.contains("error")) << cmd << ": " << reply.dump();
-    return reply.value("error", Json());
-  }
+  Json ok(const std::string& cmd, const Json& args) { return mor::testing::value_of(call(cmd, args), cmd, *host_); }
+  Json error_of(const std::string& cmd, const Json& args) { return mor::testing::refusal_of(call(cmd, args), cmd); }
   // Adds a connection and gives its id.
   std::string add(const Json& input) {
     Json view = ok("ai_connection_save", {{"input", input}});
@@ -86,6 +79,7 @@ class AiThroughTheHost : public ::testing::Test {
   ai::testing::FakeProvider fake_;
   std::unique_ptr<mor::testing::HostSession> host_;
   std::string replies_;
+  std::string bus_ = env_or_empty("DBUS_SESSION_BUS_ADDRESS");
 };
 
 TEST_F(AiThroughTheHost, ConnectionInputIsCheckedInTheProgramsWords) {
@@ -265,6 +259,21 @@ TEST_F(AiThroughTheHost, ASettingsFileThatCannotBeWrittenLeavesTheOldState) {
 
   fs::remove_all(data_ / "config" / "device.json.tmp");
   EXPECT_EQ(ok("ai_connection_delete", {{"id", id}})["connections"].size(), 0u);
+}
+
+TEST_F(AiThroughTheHost, WhereNoCredentialStoreAnswersEveryConnectionShowsTheKeyError) {
+  add({{"kind", "lm_studio"}, {"name", "Bench"}});
+  add({{"kind", "openai"}, {"name", "Cloud"}, {"model", "scribe-large"}});
+  ASSERT_EQ(host_->finish(), 0) << host_->errors();
+  // A bus address nobody listens on: no credential store can answer there.
+  bus_ = "unix:path=" + (dir_ / "no-bus").string();
+  start_host();
+  const Json view = ok("ai_settings_get", Json::object());
+  ASSERT_EQ(view["connections"].size(), 2u);
+  for (const Json& c : view["connections"]) {
+    EXPECT_EQ(c["key"], nullptr) << c.dump();
+    EXPECT_EQ(c["key_error"], "this system's credential store could not be opened") << c.dump();
+  }
 }
 
 TEST_F(AiThroughTheHost, EveryAiCommandRefusesTheCaptureWindow) {

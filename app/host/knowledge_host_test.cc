@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/host/host_process.h"
+#include "app/host/host_replies.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
 #include "core/vault/vault.h"
@@ -24,9 +25,7 @@ testing::HostSession host_with_the_model(const testing::TempDir& dir) {
 
 // The reply's value; a failed call fails the test.
 Json ok_of(testing::HostSession& host, const std::string& cmd, const Json& args) {
-  Json reply = host.call(cmd, args);
-  EXPECT_TRUE(reply.contains("ok")) << cmd << ": " << reply.dump() << host.errors();
-  return reply.value("ok", Json());
+  return testing::value_of(host.call(cmd, args), cmd, host);
 }
 
 TEST(KnowledgeThroughTheHost, TheHostLoadsTheModelIndexesANotebookAndReportsItReady) {

@@ -9,6 +9,7 @@
 #include "ai/keys/secret_service_key_store.h"
 #include "ai/testing/locked_collection.h"
 #include "app/host/host_process.h"
+#include "app/host/host_replies.h"
 #include "app/settings/app_folders.h"
 #include "app/setup/key_service_name.h"
 #include "core/testing/temp_dir.h"
@@ -36,16 +37,8 @@ class McpThroughTheHost : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(host_->finish(), 0) << host_->errors(); }
 
-  Json ok(const std::string& cmd, const Json& args) {
-    Json reply = host_->call(cmd, args);
-    EXPECT_TRUE(reply.contains("ok")) << cmd << ": " << reply.dump() << host_->errors();
-    return reply.value("ok", Json());
-  }
-  Json error(const std::string& cmd, const Json& args) {
-    Json reply = host_->call(cmd, args);
-    EXPECT_TRUE(reply.contains("error")) << cmd << ": " << reply.dump();
-    return reply.value("error", Json());
-  }
+  Json ok(const std::string& cmd, const Json& args) { return testing::value_of(host_->call(cmd, args), cmd, *host_); }
+  Json error(const std::string& cmd, const Json& args) { return testing::refusal_of(host_->call(cmd, args), cmd); }
   std::optional<std::string> stored(const std::string& client_id) {
     auto entry = store_.get_credential("mcp-client:" + client_id);
     EXPECT_TRUE(entry) << entry.error();

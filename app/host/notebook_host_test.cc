@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/host/host_process.h"
+#include "app/host/host_replies.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
 #include "core/vault/vault.h"
@@ -36,28 +37,10 @@ class NotebooksThroughTheHost : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(host_->finish(), 0) << host_->errors(); }
 
-  // The reply's value; a failed call fails the test.
-  Json ok(const std::string& cmd, const Json& args) {
-    Json reply = host_->call(cmd, args);
-    EXPECT_TRUE(reply.contains("ok")) << cmd << ": " << reply.dump() << host_->errors();
-    return reply.value("ok", Json());
-  }
-  Json refused(const std::string& cmd, const Json& args) {
-    Json reply = host_->call(cmd, args);
-    EXPECT_TRUE(reply.contains("error")) << cmd << ": " << reply.dump();
-    return reply.value("error", Json());
-  }
+  Json ok(const std::string& cmd, const Json& args) { return testing::value_of(host_->call(cmd, args), cmd, *host_); }
+  Json refused(const std::string& cmd, const Json& args) { return testing::refusal_of(host_->call(cmd, args), cmd); }
   // The entity, op, id and parent of every changed event since the last look.
-  std::vector<std::string> changes() {
-    std::vector<std::string> out;
-    for (const Json& line : host_->take_events()) {
-      EXPECT_EQ(line["event"], "mor://changed");
-      for (const Json& e : line["payload"]["events"])
-        out.push_back(e["entity"].get<std::string>() + " " + e["op"].get<std::string>() + " " +
-                      e["id"].get<std::string>() + " in " + (e["parent_id"].is_null() ? "-" : e["parent_id"].get<std::string>()));
-    }
-    return out;
-  }
+  std::vector<std::string> changes() { return testing::changed_events(*host_, true); }
 
   testing::TempDir dir_;
   fs::path data_ = dir_ / "data";

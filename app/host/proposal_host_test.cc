@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/host/host_process.h"
+#include "app/host/host_replies.h"
 #include "core/services/conversion/scope.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
@@ -60,29 +61,16 @@ class ProposalsThroughTheHost : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(host_->finish(), 0) << host_->errors(); }
 
   Json ok(const std::string& cmd, const Json& args, const std::string& window = "main") {
-    Json reply = send(cmd, args, window);
-    EXPECT_TRUE(reply.contains("ok")) << cmd << ": " << reply.dump() << host_->errors();
-    return reply.value("ok", Json());
+    return testing::value_of(send(cmd, args, window), cmd, *host_);
   }
   Json refused(const std::string& cmd, const Json& args, const std::string& window = "main") {
-    Json reply = send(cmd, args, window);
-    EXPECT_TRUE(reply.contains("error")) << cmd << ": " << reply.dump();
-    return reply.value("error", Json());
+    return testing::refusal_of(send(cmd, args, window), cmd);
   }
   Json send(const std::string& cmd, const Json& args, const std::string& window) {
     const int id = next_id_++;
     return host_->call_line(Json{{"id", id}, {"cmd", cmd}, {"args", args}, {"window", window}}.dump(), id);
   }
-  std::vector<std::string> changes() {
-    std::vector<std::string> out;
-    for (const Json& line : host_->take_events()) {
-      EXPECT_EQ(line["event"], "mor://changed");
-      for (const Json& e : line["payload"]["events"])
-        out.push_back(e["entity"].get<std::string>() + " " + e["op"].get<std::string>() + " " +
-                      e["id"].get<std::string>());
-    }
-    return out;
-  }
+  std::vector<std::string> changes() { return testing::changed_events(*host_); }
 
   testing::TempDir dir_;
   fs::path data_ = dir_ / "data";

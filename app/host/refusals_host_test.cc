@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/host/host_process.h"
+#include "app/host/host_replies.h"
 #include "core/testing/fixture_db.h"
 #include "core/testing/temp_dir.h"
 #include "core/vault/vault.h"
@@ -43,11 +44,7 @@ class RefusalsThroughTheHost : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(host_->finish(), 0) << host_->errors(); }
 
-  Json ok(const std::string& cmd, const Json& args) {
-    Json reply = host_->call(cmd, args);
-    EXPECT_TRUE(reply.contains("ok")) << cmd << ": " << reply.dump() << host_->errors();
-    return reply.value("ok", Json());
-  }
+  Json ok(const std::string& cmd, const Json& args) { return testing::value_of(host_->call(cmd, args), cmd, *host_); }
   int64_t change_seq() { return ok("change_seq", Json::object()).get<int64_t>(); }
 
   testing::TempDir dir_;

@@ -4,21 +4,10 @@
 // the box another device on the network needs ticked.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { FakeProvider, kTestKeyring } from "./fakeProvider.mjs";
-import { artifactPath, harnessForFile } from "./harness.mjs";
+import { artifactPath } from "./harness.mjs";
+import { harnessWithFakeProvider } from "./testKeyring.mjs";
 
-let fake;
-const shared = harnessForFile({
-  before,
-  after,
-  assert,
-  hostWrapper: kTestKeyring,
-  hostEnv: async () => {
-    fake = await FakeProvider.start();
-    return { MOR_AI_BASE_URL: fake.base };
-  },
-});
-after(() => fake?.stop());
+const shared = harnessWithFakeProvider({ before, after, assert });
 const ask = (cmd, args) => shared.ask(cmd, args);
 
 async function removeAllConnections() {
@@ -56,7 +45,7 @@ test("with no ready connection the dialog says where to add one", async () => {
 test("a new user allows the connection for the context, then sees what will be sent", async () => {
   await removeAllConnections();
   const stale = await save({ kind: "openai", name: "Cloud", model: "scribe-large" });
-  await save({ kind: "lm_studio", name: "Workbench", address: `${fake.base}/v1`, model: "model-a", context_tokens: 4096 });
+  await save({ kind: "lm_studio", name: "Workbench", address: `${shared.fake.base}/v1`, model: "model-a", context_tokens: 4096 });
   const id = await contextWithThoughts("Cable car");
   const { page, problems, context, calls } = await shared.harness.open("/index.html", { storage: { "mor.ai.connection": stale } });
   const dialog = await openConvert(page, id);
@@ -76,7 +65,7 @@ test("a new user allows the connection for the context, then sees what will be s
   assert.equal(await dialog.getByRole("button", { name: "Convert" }).isDisabled(), false);
   await page.screenshot({ path: artifactPath("convert-setup.png") });
   // The preview asked nothing of the provider.
-  assert.deepEqual(await fake.requests(), []);
+  assert.deepEqual(await shared.fake.requests(), []);
   assert.deepEqual(problems, []);
   await context.close();
 });

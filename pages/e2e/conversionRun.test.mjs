@@ -5,21 +5,10 @@
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { after, before, test } from "node:test";
-import { FakeProvider, kTestKeyring } from "./fakeProvider.mjs";
-import { artifactPath, harnessForFile } from "./harness.mjs";
+import { artifactPath } from "./harness.mjs";
+import { harnessWithFakeProvider } from "./testKeyring.mjs";
 
-let fake;
-const shared = harnessForFile({
-  before,
-  after,
-  assert,
-  hostWrapper: kTestKeyring,
-  hostEnv: async () => {
-    fake = await FakeProvider.start();
-    return { MOR_AI_BASE_URL: fake.base };
-  },
-});
-after(() => fake?.stop());
+const shared = harnessWithFakeProvider({ before, after, assert });
 const ask = (cmd, args) => shared.ask(cmd, args);
 
 let listener;
@@ -52,7 +41,7 @@ function slowReply(words) {
 test("a conversion is started, stopped, resumed, reviewed and approved into a notebook", async () => {
   for (const c of (await ask("ai_settings_get")).connections) await ask("ai_connection_delete", { id: c.id });
   const connection = (
-    await ask("ai_connection_save", { input: { kind: "lm_studio", name: "Workbench", address: `${fake.base}/v1`, model: "model-a", context_tokens: 4096 } })
+    await ask("ai_connection_save", { input: { kind: "lm_studio", name: "Workbench", address: `${shared.fake.base}/v1`, model: "model-a", context_tokens: 4096 } })
   ).connections.at(-1).id;
   const { id } = await ask("context_create", { input: { title: "Harbour log" } });
   for (const body of ["Spring tides reach the north wall", "Buoy four has drifted"])
@@ -62,7 +51,7 @@ test("a conversion is started, stopped, resumed, reviewed and approved into a no
   await ask("ai_destination_allow", { context_id: id, connection_id: connection, confirm_local_network: false });
   const image = `http://127.0.0.1:${listener.address().port}/chart.png`;
   const notebook = `# Harbour notes\n## Tides\nSpring tides reach the north wall [t1].\n\n![tide chart](${image})\n## Buoys\nBuoy four has drifted [t2].\n`;
-  await fake.script(kPath, [slowReply(200), completion(notebook)]);
+  await shared.fake.script(kPath, [slowReply(200), completion(notebook)]);
 
   const { page, problems, context } = await shared.harness.open("/index.html");
   await page.locator(`[data-context-header="${id}"]`).getByRole("button", { name: "Context actions" }).click();
@@ -104,7 +93,7 @@ test("a conversion is started, stopped, resumed, reviewed and approved into a no
   await page.locator("[data-toast]", { hasText: "The notebook was created." }).waitFor();
   await page.locator("[data-notebook-view]").waitFor();
   await page.getByText("Spring tides reach the north wall at noon.").first().waitFor();
-  assert.equal((await fake.requests()).length, 2);
+  assert.equal((await shared.fake.requests()).length, 2);
   assert.deepEqual(fetched, []);
   assert.deepEqual(problems, []);
   await context.close();

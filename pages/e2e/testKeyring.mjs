@@ -2,17 +2,14 @@
 // ai/testing/with_test_keyring.sh (a session bus and a gnome-keyring daemon of
 // their own) kept running until stop(), never the user's bus or keyring.
 import { spawn } from "node:child_process";
-import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
-import { fileURLToPath } from "node:url";
+import { FakeProvider, kTestKeyring } from "./fakeProvider.mjs";
 import { harnessForFile } from "./harness.mjs";
-
-const wrapper = join(resolve(dirname(fileURLToPath(import.meta.url)), "../.."), "ai/testing/with_test_keyring.sh");
 
 /** Starts the keyring; resolves with { env } for the host and stop(). */
 export async function startTestKeyring() {
   // The inner shell names its bus and then waits for its input to end.
-  const child = spawn(wrapper, ["sh", "-c", 'printf "%s\\n" "$DBUS_SESSION_BUS_ADDRESS"; exec cat >/dev/null'], {
+  const child = spawn(kTestKeyring, ["sh", "-c", 'printf "%s\\n" "$DBUS_SESSION_BUS_ADDRESS"; exec cat >/dev/null'], {
     stdio: ["pipe", "pipe", "inherit"],
     env: { ...process.env, MOR_TEST_KEYRING_INSIDE: "" },
   });
@@ -31,18 +28,39 @@ export async function startTestKeyring() {
   };
 }
 
-/** `harnessForFile` whose command host keeps its tokens in a private keyring, stopped after the file. */
-export function harnessWithKeyring({ before, after, assert }) {
+/**
+ * `harnessForFile` whose command host keeps its tokens in a private keyring, stopped after the
+ * file; `hostEnv`, when given, adds to the host's environment as it does there.
+ */
+export function harnessWithKeyring({ before, after, assert, hostEnv }) {
   let keyring;
   const shared = harnessForFile({
     before,
     after,
     assert,
-    hostEnv: async () => {
+    hostEnv: async (dataDir) => {
       keyring = await startTestKeyring();
-      return keyring.env;
+      return { ...keyring.env, ...(hostEnv ? await hostEnv(dataDir) : {}) };
     },
   });
   after(() => keyring?.stop());
+  return shared;
+}
+
+/**
+ * `harnessWithKeyring` whose AI providers are the fake provider on 127.0.0.1, started before the
+ * host and stopped after the file; the fake is `shared.fake` once the file's tests run.
+ */
+export function harnessWithFakeProvider({ before, after, assert }) {
+  const shared = harnessWithKeyring({
+    before,
+    after,
+    assert,
+    hostEnv: async () => {
+      shared.fake = await FakeProvider.start();
+      return { MOR_AI_BASE_URL: shared.fake.base };
+    },
+  });
+  after(() => shared.fake?.stop());
   return shared;
 }

@@ -289,30 +289,38 @@ class Smoke(unittest.TestCase):
 
     def test_the_ai_connections_section_shows_in_settings(self):
         data = self.desktop.data_dir("ai-section")
-        driver = Driver(self.desktop.env(data))
-        try:
-            self.start_main_window(driver)
-            driver.script("document.dispatchEvent(new KeyboardEvent('keydown', "
-                          "{key: ',', code: 'Comma', ctrlKey: true, bubbles: true})); return true;")
-            add = ("return [...document.querySelectorAll('[role=dialog] [data-section=ai-connections] button')]"
-                   ".find((b) => b.textContent === 'Add LM Studio connection') || null;")
-            driver.wait_for(add)
-            driver.script(add.replace("return ", "const b = ", 1) + " b.click(); return true;")
-            name = driver.wait_for("const e = document.querySelector('[data-section=ai-connections] [data-connection]');"
-                                   "if (!e) return null; e.scrollIntoView({block: 'start'});"
-                                   "return e.querySelector('input[aria-label=\"Connection name\"]').value;")
-            self.assertEqual(name, "LM Studio")
-            line = driver.wait_for("const e = document.querySelector('[data-connection]');"
-                                   "return e && e.textContent.includes('A program on this computer.') && e.textContent;")
-            self.assertIn("LM Studio · http://localhost:1234", line)
-            snapshot(driver, "moraine-ai-connections.png")
-            with open(os.path.join(data, "config", "device.json")) as f:
-                saved = json.load(f)["ai"]["connections"]
-            self.assertEqual([(c["kind"], c["name"], c["address"]) for c in saved],
-                             [("lm_studio", "LM Studio", "http://localhost:1234/v1")])
-            driver.stop()
-        finally:
-            driver.close()
+        # The connections view looks up keys: in a keyring of the test's own.
+        with TestKeyring() as keyring:
+            driver = Driver(self.desktop.env(data, DBUS_SESSION_BUS_ADDRESS=keyring.address))
+            try:
+                self.start_main_window(driver)
+                driver.script("document.dispatchEvent(new KeyboardEvent('keydown', "
+                              "{key: ',', code: 'Comma', ctrlKey: true, bubbles: true})); return true;")
+                add = ("return [...document.querySelectorAll('[role=dialog] [data-section=ai-connections] button')]"
+                       ".find((b) => b.textContent === 'Add LM Studio connection') || null;")
+                driver.wait_for(add)
+                driver.script(add.replace("return ", "const b = ", 1) + " b.click(); return true;")
+                name = driver.wait_for("const e = document.querySelector('[data-section=ai-connections] [data-connection]');"
+                                       "if (!e) return null; e.scrollIntoView({block: 'start'});"
+                                       "return e.querySelector('input[aria-label=\"Connection name\"]').value;")
+                self.assertEqual(name, "LM Studio")
+                line = driver.wait_for("const e = document.querySelector('[data-connection]');"
+                                       "return e && e.textContent.includes('A program on this computer.') && e.textContent;")
+                self.assertIn("LM Studio · http://localhost:1234", line)
+                # No key saved and the store reachable: a key may be entered and no key error shows.
+                key = driver.script("const e = document.querySelector('[data-connection]');"
+                                    "const input = e.querySelector('input[aria-label=\"API key\"]');"
+                                    "return {input: !!input && !input.disabled, placeholder: input && input.placeholder,"
+                                    " error: [...e.querySelectorAll('p.text-danger')].map((p) => p.textContent)};")
+                self.assertEqual(key, {"input": True, "placeholder": "Only if the server asks for one", "error": []})
+                snapshot(driver, "moraine-ai-connections.png")
+                with open(os.path.join(data, "config", "device.json")) as f:
+                    saved = json.load(f)["ai"]["connections"]
+                self.assertEqual([(c["kind"], c["name"], c["address"]) for c in saved],
+                                 [("lm_studio", "LM Studio", "http://localhost:1234/v1")])
+                driver.stop()
+            finally:
+                driver.close()
 
     def test_a_conversion_preview_and_the_list_reach_the_page_in_the_programs_order(self):
         data = self.desktop.data_dir("conversion-preview")

@@ -40,30 +40,32 @@ std::string reply_in_source_tags(const Scope& scope, const SynthesisChunk& reque
 
 }  // namespace
 
+void add_chunk_coverage(const Scope& scope, const SynthesisChunk& request, ChunkCoverage& coverage) {
+  if (request.status != ChunkStatus::Complete) return;
+  Members members = read_members(request.members).value_or(Members{});
+  std::set<std::string> given = given_tags(scope, request, members, coverage);
+  std::string text = reply_in_source_tags(scope, request, members, coverage);
+
+  std::vector<std::string> cited;
+  std::string filtered = rewrite_citation_groups(text, [&](const CitationGroup& group) {
+    std::vector<std::string> kept;
+    for (const std::string& tag : group.tags) {
+      if (!given.contains(tag)) {
+        ++coverage.dropped;
+        continue;
+      }
+      kept.push_back(tag);
+      if (std::find(cited.begin(), cited.end(), tag) == cited.end()) cited.push_back(tag);
+    }
+    return kept;
+  });
+  coverage.texts[request.id] = std::move(filtered);
+  coverage.cited[request.id] = std::move(cited);
+}
+
 ChunkCoverage collect_chunk_coverage(const Scope& scope, const std::vector<SynthesisChunk>& requests) {
   ChunkCoverage coverage;
-  for (const SynthesisChunk& request : requests) {
-    if (request.status != ChunkStatus::Complete) continue;
-    Members members = read_members(request.members).value_or(Members{});
-    std::set<std::string> given = given_tags(scope, request, members, coverage);
-    std::string text = reply_in_source_tags(scope, request, members, coverage);
-
-    std::vector<std::string> cited;
-    std::string filtered = rewrite_citation_groups(text, [&](const CitationGroup& group) {
-      std::vector<std::string> kept;
-      for (const std::string& tag : group.tags) {
-        if (!given.contains(tag)) {
-          ++coverage.dropped;
-          continue;
-        }
-        kept.push_back(tag);
-        if (std::find(cited.begin(), cited.end(), tag) == cited.end()) cited.push_back(tag);
-      }
-      return kept;
-    });
-    coverage.texts[request.id] = std::move(filtered);
-    coverage.cited[request.id] = std::move(cited);
-  }
+  for (const SynthesisChunk& request : requests) add_chunk_coverage(scope, request, coverage);
   return coverage;
 }
 

@@ -25,5 +25,7 @@ struct ChunkCoverage {
 
 // Never fails: unreadable members count as none and unknown request ids give no tags.
 ChunkCoverage collect_chunk_coverage(const Scope& scope, const std::vector<SynthesisChunk>& requests);
+// The same for one more request, which comes after every one `coverage` holds in plan order.
+void add_chunk_coverage(const Scope& scope, const SynthesisChunk& request, ChunkCoverage& coverage);
 
 }  // namespace mor
