@@ -147,6 +147,7 @@ async function main() {
               value: round(results.stream.olderPageAtLimitMs),
               frames_over_50_ms: results.stream.olderPageAtLimitLongFrames,
               items_drawn_after: results.stream.olderPageAtLimitItemsDrawn,
+              merge_frame_median: round(results.stream.olderPageAtLimitMergeFrameMs),
             },
             target: kTargets.olderPageFrameMs,
           },

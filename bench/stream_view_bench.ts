@@ -1,6 +1,7 @@
 // The stream list rendered by the real components in Chromium: the first render of 100 roots
 // with their threads against plain rows of the same texts, 100 against 300 roots, the longest
-// frame while an older page is drawn, and which rows change when one thread is refreshed.
+// frame while an older page is drawn (and, at the window's limit, the frame of the merge alone),
+// and which rows change when one thread is refreshed.
 // No JSX here, so the bench entry needs no transform of its own.
 import { createElement, Fragment } from "react";
 import { flushSync } from "react-dom";
@@ -142,6 +143,32 @@ export async function streamViewBench() {
   }
 }
 
+/**
+ * The frame that takes an older page at the window's limit on its own: the render of the merged
+ * window, its commit and the layout after it, the median of seven fresh lists read from the top.
+ * Unlike the longest task, it leaves out the frames after, which draw the page's items.
+ */
+async function mergeFrameAtLimit(list: (win: ReturnType<typeof streamWindow>) => ReturnType<typeof createElement>) {
+  const samples: number[] = [];
+  for (let run = 0; run < 7; run++) {
+    const box = mountBox();
+    const root = createRoot(box);
+    const full = streamWindow(300);
+    flushSync(() => root.render(list(full)));
+    box.querySelector<HTMLElement>("[data-stream-list]")!.scrollTop = 0;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const page = streamWindow(100, full.entries[0].created_at - 101 * 60_000, "o");
+    const merged = mergeOlderPage(full, { entries: page.entries, links: page.links, older: true, newer: false });
+    const t0 = performance.now();
+    flushSync(() => root.render(list(merged)));
+    void box.offsetHeight;
+    samples.push(performance.now() - t0);
+    root.unmount();
+    box.remove();
+  }
+  return samples.sort((a, b) => a - b)[3];
+}
+
 async function measureStream() {
   const list = (win: ReturnType<typeof streamWindow>) =>
     createElement(StreamList, { contextId: "c1", panelId: "p", data: streamData(win), actions: noActions });
@@ -227,10 +254,12 @@ async function measureStream() {
   const fullDrawnAfter = box3.querySelectorAll("[data-stream-list] [data-item-key]").length;
   root3.unmount();
   box3.remove();
+  const mergeFrame = await mergeFrameAtLimit(list);
   return {
     olderPageAtLimitMs: full.longest,
     olderPageAtLimitLongFrames: full.over50,
     olderPageAtLimitItemsDrawn: fullDrawnAfter,
+    olderPageAtLimitMergeFrameMs: mergeFrame,
     olderPageMs: frames.longest,
     olderPageLongFrames: frames.over50,
     olderPageItemsDrawn: drawnAfter,
