@@ -41,6 +41,20 @@ test("picking the visible thoughts of a context, generating the prompt and copyi
   await bar.getByRole("button", { name: "Select all visible" }).click();
   await bar.getByText("4 selected").waitFor();
   assert.equal(await bar.getByRole("button", { name: "Select all visible" }).isDisabled(), true);
+  // Each row keeps room for its "Selected" button at the end of its text, so the button covers none
+  // of it, at the usual text size and the largest.
+  const overlapsAt = (textSize) => list.evaluate((root, size) => {
+    document.documentElement.style.setProperty("--mor-fs", size);
+    return [...root.querySelectorAll("[data-prompt-toggle]")].flatMap((toggle) => {
+      let row = toggle.parentElement;
+      while (!row.querySelector("[data-row-text]")) row = row.parentElement;
+      const text = row.querySelector("[data-row-text]");
+      const room = text.getBoundingClientRect().right - parseFloat(getComputedStyle(text).paddingRight);
+      const left = toggle.getBoundingClientRect().left;
+      return left < room - 0.5 ? [`${size} ${toggle.textContent}: ${Math.round(room - left)} px over the text`] : [];
+    });
+  }, textSize);
+  assert.deepEqual([...(await overlapsAt("1.3")), ...(await overlapsAt("1"))], []);
   await list.getByRole("button", { name: "1 thought below" }).click();
   const inner = list.locator(`[data-prompt-toggle="${innerId}"]`);
   assert.equal(await inner.getAttribute("aria-checked"), "false");

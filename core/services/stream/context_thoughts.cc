@@ -33,10 +33,14 @@ std::string rows_sql(bool ri, bool set_wise) {
          " WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL";
 }
 
+// Under this many thoughts a context's facts are looked up for each of them:
+// reading the vault's answers and notebook links would cost more than the lookups.
+constexpr int64_t kSetWiseFrom = 4000;
+
 // A thought's two lookups cost about as much as stepping seven to ten link
 // rows (measured on a 100,000-thought vault), so the vault's answers and
-// notebook links are read whole only when they are at most four times the
-// context's thoughts; otherwise a big vault's links would make a small
+// notebook links are read whole only when they are also at most four times the
+// context's thoughts; otherwise a vault of many links would make a big
 // context's read grow with the vault.
 constexpr int64_t kLinkRowsPerThought = 4;
 
@@ -142,6 +146,7 @@ Result<bool> reads_set_wise(sql::Connection& conn, std::string_view context_id) 
   MOR_ASSIGN(bool row, stmt.step());
   if (!row) return false;
   MOR_ASSIGN(int64_t thoughts, stmt.integer(0));
+  if (thoughts < kSetWiseFrom) return false;
   MOR_ASSIGN(auto bound, conn.cached(kLinkRowsBoundSql));
   MOR_ASSIGN(bool bounded, bound.step());
   if (!bounded) return false;

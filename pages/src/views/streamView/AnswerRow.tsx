@@ -19,7 +19,7 @@ export const AnswerRow = memo(function AnswerRow({ entry }: { entry: ThoughtEntr
   const notebooks = (entry.explorations ?? []).length > 0;
   return (
     <div className="group/answer relative py-0.5" data-entry={entry.id} data-answer="">
-      <div className={"min-w-0" + (moved ? " text-muted-foreground line-through" : "") + (selecting ? " pr-24" : "")} data-row-text="">
+      <div className={"min-w-0" + (moved ? " text-muted-foreground line-through" : "") + (selecting ? " pr-[calc(1.5rem_+_5.75em)]" : "")} data-row-text="">
         {editing ? (
           <ThoughtEditor id={entry.id} body={entry.body} />
         ) : (

@@ -310,7 +310,7 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
             return (
               <Fragment key={it.key}>
                 {g.newDay && (
-                  <div className="mor-day-header sticky top-0 bg-background py-1 text-center text-[11px] font-medium text-muted-foreground">
+                  <div className="mor-day-header sticky top-0 z-[2] bg-background py-1 text-center text-[11px] font-medium text-muted-foreground">
                     {dayLabel(it.created_at)}
                   </div>
                 )}

@@ -255,7 +255,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
         <div className="col-start-1 row-start-1 flex justify-center pt-1">
           <Marker entry={e} along={along} />
         </div>
-        <div className={"col-start-2 row-start-1 min-w-0 " + style + (selecting ? " pr-24" : "")} data-row-text="">
+        <div className={"col-start-2 row-start-1 min-w-0 " + style + (selecting ? " pr-[calc(1.5rem_+_5.75em)]" : "")} data-row-text="">
           {editing ? (
             <ThoughtEditor id={e.id} body={e.body} />
           ) : (
