@@ -22,14 +22,7 @@ namespace {
 
 using testing::RecordingEmbedder;
 
-std::string paragraphs(int n, char letter) {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    if (i) out += "\n\n";
-    out += std::string(900, letter) + std::to_string(i);
-  }
-  return out;
-}
+using testing::paragraphs;
 
 class IndexPassTest : public testing::KnowledgeIndexFixture {
  protected:
@@ -162,43 +155,14 @@ TEST_F(IndexPassTest, ARebuildEmptiesTheIndexAndOnlyTheUserMayAsk) {
 }
 
 
-// A stand-in model whose first call waits (a few seconds at most) until
-// another is under way beside it, and which counts the most calls at once.
-class SideBySideEmbedder : public RecordingEmbedder {
- public:
-  std::expected<std::vector<std::vector<float>>, std::string> embed_passages(
-      const std::vector<std::string>& texts) const override {
-    {
-      std::unique_lock lock(mutex_);
-      most_ = std::max(most_, ++under_way_);
-      changed_.notify_all();
-      changed_.wait_for(lock, std::chrono::seconds(5), [&] { return under_way_ >= 2 || met_; });
-      met_ = true;  // met, or waited long enough: no later call waits
-    }
-    auto out = RecordingEmbedder::embed_passages(texts);
-    std::lock_guard lock(mutex_);
-    --under_way_;
-    return out;
-  }
-  int most() const {
-    std::lock_guard lock(mutex_);
-    return most_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  mutable int under_way_ = 0;
-  mutable int most_ = 0;
-  mutable bool met_ = false;
-};
-
 TEST_F(IndexPassTest, APassEmbedsSeveralNotesAtOnceAndWritesThemAll) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: the notes go one by one";
   std::vector<std::string> ids;
   ids.reserve(16);
   for (int i = 0; i < 16; ++i) ids.push_back(note("Note " + std::to_string(i), paragraphs(1 + i % 2, 'p'), kNow + i));
-  SideBySideEmbedder model;
+  // The first note embedded waits (a few seconds at most) for the next to begin.
+  testing::ScriptedEmbedder model;
+  model.holds = {{"Note 15", "Note 14"}};
   auto r = run_index_pass(vault_, model);
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(r->notes, 16u);
