@@ -155,6 +155,39 @@ TEST_F(IndexPassTest, ARebuildEmptiesTheIndexAndOnlyTheUserMayAsk) {
 }
 
 
+TEST_F(IndexPassTest, ARebuildWhileAPassEmbedsLeavesNoNoteHalfWritten) {
+  struct Case {
+    std::string name;
+    bool first_chunk;  // the changed letter is in chunk 0, else in the last chunk
+  };
+  for (const Case& c : {Case{"chunk 0 changed", true}, Case{"the last chunk changed", false}}) {
+    SCOPED_TRACE(c.name);
+    std::string id = note("Trip " + c.name, paragraphs(3, 'a'));
+    pass(model_);
+    ASSERT_EQ(rows("note_id = '" + id + "'"), 3);
+    std::string changed = paragraphs(3, 'a');
+    (c.first_chunk ? changed.front() : changed.back()) = 'X';
+    edit(id, std::nullopt, changed);
+    // The rebuild commits while the pass embeds the changed chunk, after the kept rows were read.
+    testing::ScriptedEmbedder model;
+    bool rebuilt = false;
+    model.failure = [&](const std::string&) -> std::optional<std::string> {
+      if (!std::exchange(rebuilt, true)) EXPECT_TRUE(rebuild_knowledge_index(vault_));
+      return std::nullopt;
+    };
+    ASSERT_TRUE(run_index_pass(vault_, model));
+    EXPECT_EQ(rows("note_id = '" + id + "'"), 0) << "left pending whole, not written beside missing rows";
+    model_.take_calls();
+    auto next = pass(model_);
+    EXPECT_EQ(next.counts.pending(), 0);
+    EXPECT_EQ(rows("note_id = '" + id + "'"), 3);
+    size_t texts = 0;
+    for (const auto& call : model_.take_calls())
+      texts += std::ranges::count_if(call, [&](const std::string& t) { return t.contains("Trip " + c.name); });
+    EXPECT_EQ(texts, 3u) << "nothing is left to reuse";
+  }
+}
+
 TEST_F(IndexPassTest, APassEmbedsSeveralNotesAtOnceAndWritesThemAll) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: the notes go one by one";
   std::vector<std::string> ids;

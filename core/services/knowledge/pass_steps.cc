@@ -1,5 +1,6 @@
 #include "core/services/knowledge/pass_steps.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -13,6 +14,21 @@
 namespace mor {
 
 namespace {
+
+// Ordinal → text_hash of the note's rows under the model.
+Result<std::map<int64_t, std::string>> stored_hashes(sql::Connection& conn, const std::string& note_id,
+                                                     const std::string& model_id) {
+  std::map<int64_t, std::string> hashes;
+  MOR_ASSIGN(auto st, conn.cached("SELECT ordinal, text_hash FROM knowledge_chunks WHERE note_id = ?1 AND model_id = ?2"));
+  st.bind(1, note_id).bind(2, model_id);
+  while (true) {
+    MOR_ASSIGN(bool row, st.step());
+    if (!row) break;
+    MOR_ASSIGN(int64_t ordinal, st.integer(0));
+    MOR_ASSIGN(hashes[ordinal], st.text(1));
+  }
+  return hashes;
+}
 
 // The held notes may still be pending: asking for that many more rows still
 // finds a whole pass of the others.
@@ -41,14 +57,7 @@ Result<std::vector<NoteToIndex>> read_pending_notes(sql::Connection& conn, const
     }
   }
   for (auto& note : notes) {
-    MOR_ASSIGN(auto st, conn.cached("SELECT ordinal, text_hash FROM knowledge_chunks WHERE note_id = ?1 AND model_id = ?2"));
-    st.bind(1, note.note_id).bind(2, model_id);
-    while (true) {
-      MOR_ASSIGN(bool row, st.step());
-      if (!row) break;
-      MOR_ASSIGN(int64_t ordinal, st.integer(0));
-      MOR_ASSIGN(note.stored_hashes[ordinal], st.text(1));
-    }
+    MOR_ASSIGN(note.stored_hashes, stored_hashes(conn, note.note_id, model_id));
   }
   return notes;
 }
@@ -64,7 +73,24 @@ std::string vector_bytes(const std::vector<float>& v) {
   return out;
 }
 
+// The rows a note keeps are still there as they were read: a rebuild that
+// committed since it was read took them, and writing the note would leave its
+// chunk 0 current beside missing rows.
+Result<bool> kept_rows_stand(WriteTx& tx, const NoteToIndex& note, const std::string& model_id) {
+  if (std::ranges::all_of(note.vectors, [](const auto& v) { return v.has_value(); })) return true;
+  MOR_ASSIGN(auto now, stored_hashes(tx.conn, note.note_id, model_id));
+  for (size_t i = 0; i < note.chunks.size(); ++i) {
+    if (note.vectors[i]) continue;
+    auto found = now.find(static_cast<int64_t>(i));
+    if (found == now.end() || found->second != note.stored_hashes.at(static_cast<int64_t>(i))) return false;
+  }
+  return true;
+}
+
+// A note whose kept rows are gone is left pending for the next pass.
 Status write_note(WriteTx& tx, const NoteToIndex& note, const embed::Embedder& embedder, const std::string& model_id) {
+  MOR_ASSIGN(bool stands, kept_rows_stand(tx, note, model_id));
+  if (!stands) return {};
   {
     MOR_ASSIGN(auto st, tx.conn.cached(
                             "DELETE FROM knowledge_chunks WHERE note_id = ?1 AND (model_id <> ?2 OR ordinal >= ?3)"));
