@@ -237,6 +237,7 @@ TEST_F(KnowledgeIndexerTest, StoppingFinishesThePassUnderWayStartsNoOtherAndLets
 
 TEST_F(KnowledgeIndexerTest, StoppingWhileTheNextPassIsEmbeddedLeavesOnlyWholePassesWritten) {
   std::vector<std::string> ids;
+  ids.reserve(40);
   for (int i = 0; i < 40; ++i) {
     ids.push_back(note("Note " + std::to_string(100 + i), testing::paragraphs(1 + i % 2, 'q'), kNow + i));
   }
