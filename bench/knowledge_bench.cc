@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -86,7 +88,8 @@ std::shared_ptr<const embed::Embedder> real_model() {
 }
 
 // Between passes, at most every 10 seconds, a line on standard error with the
-// notes indexed so far and their rate, so that a long run shows how it goes.
+// notes indexed so far, their rate and the machine's load, so that a long run
+// shows how it goes.
 void report_progress_between_passes(KnowledgeIndexer& indexer, const Vault& vault, int64_t notes) {
   using Clock = std::chrono::steady_clock;
   indexer.pause = [&vault, notes, start = Clock::now(), last = Clock::now()](std::chrono::milliseconds gap) mutable {
@@ -96,29 +99,41 @@ void report_progress_between_passes(KnowledgeIndexer& indexer, const Vault& vaul
         return testing::query_int(conn, "SELECT count(DISTINCT note_id) FROM knowledge_chunks");
       });
       const double seconds = std::chrono::duration<double>(now - start).count();
-      std::fprintf(stderr, "indexed %lld of %lld notes in %.0f s, %.1f notes/s\n", static_cast<long long>(done),
-                   static_cast<long long>(notes), seconds, static_cast<double>(done) / seconds);
+      double load = 0;
+      if (getloadavg(&load, 1) != 1) load = -1;
+      std::fprintf(stderr, "indexed %lld of %lld notes in %.0f s, %.1f notes/s, load %.1f\n",
+                   static_cast<long long>(done), static_cast<long long>(notes), seconds,
+                   static_cast<double>(done) / seconds, load);
     }
     std::this_thread::sleep_for(gap);
   };
 }
 
 // The whole run from an empty index, passes 40 ms apart, with the real encoder
-// (each pass embeds up to kEmbedThreads notes at once).
+// (up to kEmbedThreads notes at once, the next pass's embedded while one is
+// written). The processor time a note took is beside the rate: on a shared
+// machine the rate follows the share of processors the run was given.
 void BM_IndexFromEmpty(benchmark::State& state) {
+  std::clock_t cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     SeededVault seeded(state.range(0), 500);
     auto indexer = indexer_over(seeded.vault, real_model());
     report_progress_between_passes(*indexer, seeded.vault, state.range(0));
     state.ResumeTiming();
+    const std::clock_t cpu_before = std::clock();
     index_turn(*indexer);
+    cpu += std::clock() - cpu_before;
     state.PauseTiming();
     if (testing::query_int(seeded.vault.shared->writer, "SELECT count(*) FROM knowledge_chunks") != state.range(0))
       state.SkipWithError("not every note was indexed");
     state.ResumeTiming();
   }
   state.counters["notes_per_s"] = benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsRate);
+  const double cpu_seconds = static_cast<double>(cpu) / CLOCKS_PER_SEC;
+  state.counters["cpu_s_per_note"] = cpu_seconds / static_cast<double>(state.range(0) * state.iterations());
+  double load = 0;
+  if (getloadavg(&load, 1) == 1) state.counters["load_at_end"] = load;
 }
 BENCHMARK(BM_IndexFromEmpty)->Arg(200)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -180,14 +180,15 @@ TEST_F(KnowledgeIndexerTest, TheThreadLoadsTheModelAndIndexesWhatTheListenerWake
   stop_knowledge_index(*started);
 }
 
-// A stand-in model whose first call waits until the test lets it go.
+// A stand-in model whose first call (of a text holding `only`, when given) waits until the test lets it go.
 class GatedEmbedder : public RecordingEmbedder {
  public:
+  explicit GatedEmbedder(std::string only = {}) : only_(std::move(only)) {}
   std::expected<std::vector<std::vector<float>>, std::string> embed_passages(
       const std::vector<std::string>& texts) const override {
     {
       std::unique_lock lock(gate_mutex_);
-      if (!entered_) {
+      if (!entered_ && texts.at(0).find(only_) != std::string::npos) {
         entered_ = true;
         gate_.notify_all();
         gate_.wait(lock, [&] { return open_; });
@@ -212,6 +213,7 @@ class GatedEmbedder : public RecordingEmbedder {
   mutable std::condition_variable gate_;
   mutable bool entered_ = false;
   bool open_ = false;
+  std::string only_;
 };
 
 TEST_F(KnowledgeIndexerTest, StoppingFinishesThePassUnderWayStartsNoOtherAndLetsTheVaultClose) {
@@ -231,6 +233,32 @@ TEST_F(KnowledgeIndexerTest, StoppingFinishesThePassUnderWayStartsNoOtherAndLets
   close_vault(*vault_.shared);
   stop_knowledge_index(*started);  // a second stop is harmless
   EXPECT_EQ(rows(), kNotesPerPass);
+}
+
+TEST_F(KnowledgeIndexerTest, StoppingWhileTheNextPassIsEmbeddedLeavesOnlyWholePassesWritten) {
+  std::vector<std::string> ids;
+  ids.reserve(40);
+  for (int i = 0; i < 40; ++i) {
+    ids.push_back(note("Note " + std::to_string(100 + i), testing::paragraphs(1 + i % 2, 'q'), kNow + i));
+  }
+  // Note 123 is the second pass's newest, embedded while the first is written.
+  auto gated = std::make_shared<GatedEmbedder>("Note 123");
+  put_embedder(*vault_.embedder_slot, gated);
+  auto started = start_knowledge_index(vault_, dir_ / "no-model", std::nullopt, std::chrono::hours(1));
+  gated->wait_until_entered();
+  auto stopped = std::async(std::launch::async, [&] { stop_knowledge_index(*started); });
+  EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+      << "the stop waits for the note under way";
+  gated->open();
+  stopped.get();
+  // The pass under way when the stop came is written whole, the one read after it not at all.
+  const int64_t notes = rows("ordinal = 0");
+  EXPECT_TRUE(notes == kNotesPerPass || notes == 2 * kNotesPerPass) << notes;
+  for (int i = 0; i < 40; ++i) {
+    const bool in_written_pass = 39 - i < notes;
+    EXPECT_EQ(rows("note_id = '" + ids[i] + "'"), in_written_pass ? 1 + i % 2 : 0) << i;
+  }
+  EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
 }
 
 }  // namespace

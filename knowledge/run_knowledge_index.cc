@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/changes/notify.h"
-#include "core/services/knowledge/index_pass.h"
+#include "core/services/knowledge/index_passes.h"
 #include "core/vault/embedder_slot.h"
 #include "embed/bert_embedder.h"
 #include "embed/load_model.h"
@@ -50,10 +50,12 @@ void index_turn(KnowledgeIndexer& indexer) {
   }
   if (indexer.stopping) return;
   load_model_when_due(indexer);
+  // The next pass's notes are embedded while one is written and during the gap; a stop drops them.
+  IndexPasses passes(indexer.vault);
   while (!indexer.stopping) {
     auto embedder = current_embedder(*indexer.vault.embedder_slot);
     if (!embedder) return;
-    auto pass = run_index_pass(indexer.vault, *embedder, indexer.idle_mark);
+    auto pass = passes.run(embedder, indexer.idle_mark);
     if (!pass) {
       log_line(indexer, "[moraine] search index: " + pass.error().display());
       return;

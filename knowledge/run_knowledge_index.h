@@ -1,7 +1,8 @@
 // The Knowledge index thread: it sleeps until a notebook or note changes, a
 // download ends or a rebuild asks (or 4 seconds pass), loads the search model
 // once its files are complete, and then runs index passes 40 ms apart while
-// notes remain unindexed. Failures are logged and the next wake tries again.
+// notes remain unindexed, the next pass's notes embedding while one is written
+// and through the gap, so that no worker waits on them. Failures are logged and the next wake tries again.
 // Nothing runs while the model is downloading. It runs until the program
 // stops it, before the vault closes, so that no pass outlives the vault or
 // meets the process's statics being destroyed.

@@ -18,7 +18,7 @@
 namespace mor {
 
 inline constexpr int64_t kNotesPerPass = 16;
-// The most notes a pass embeds at once.
+// The most notes embedded at once, a pass's and the next one's read ahead together.
 inline constexpr unsigned kEmbedThreads = 8;
 inline constexpr std::string_view kChunkerVersion = "1";
 inline constexpr std::string_view kIndexActorIdentity = "knowledge-index";

@@ -22,14 +22,7 @@ namespace {
 
 using testing::RecordingEmbedder;
 
-std::string paragraphs(int n, char letter) {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    if (i) out += "\n\n";
-    out += std::string(900, letter) + std::to_string(i);
-  }
-  return out;
-}
+using testing::paragraphs;
 
 class IndexPassTest : public testing::KnowledgeIndexFixture {
  protected:
@@ -162,43 +155,47 @@ TEST_F(IndexPassTest, ARebuildEmptiesTheIndexAndOnlyTheUserMayAsk) {
 }
 
 
-// A stand-in model whose first call waits (a few seconds at most) until
-// another is under way beside it, and which counts the most calls at once.
-class SideBySideEmbedder : public RecordingEmbedder {
- public:
-  std::expected<std::vector<std::vector<float>>, std::string> embed_passages(
-      const std::vector<std::string>& texts) const override {
-    {
-      std::unique_lock lock(mutex_);
-      most_ = std::max(most_, ++under_way_);
-      changed_.notify_all();
-      changed_.wait_for(lock, std::chrono::seconds(5), [&] { return under_way_ >= 2 || met_; });
-      met_ = true;  // met, or waited long enough: no later call waits
-    }
-    auto out = RecordingEmbedder::embed_passages(texts);
-    std::lock_guard lock(mutex_);
-    --under_way_;
-    return out;
+TEST_F(IndexPassTest, ARebuildWhileAPassEmbedsLeavesNoNoteHalfWritten) {
+  struct Case {
+    std::string name;
+    bool first_chunk;  // the changed letter is in chunk 0, else in the last chunk
+  };
+  for (const Case& c : {Case{"chunk 0 changed", true}, Case{"the last chunk changed", false}}) {
+    SCOPED_TRACE(c.name);
+    std::string id = note("Trip " + c.name, paragraphs(3, 'a'));
+    pass(model_);
+    ASSERT_EQ(rows("note_id = '" + id + "'"), 3);
+    std::string changed = paragraphs(3, 'a');
+    (c.first_chunk ? changed.front() : changed.back()) = 'X';
+    edit(id, std::nullopt, changed);
+    // The rebuild commits while the pass embeds the changed chunk, after the kept rows were read.
+    testing::ScriptedEmbedder model;
+    bool rebuilt = false;
+    model.failure = [&](const std::string&) -> std::optional<std::string> {
+      if (!std::exchange(rebuilt, true)) EXPECT_TRUE(rebuild_knowledge_index(vault_));
+      return std::nullopt;
+    };
+    ASSERT_TRUE(run_index_pass(vault_, model));
+    EXPECT_EQ(rows("note_id = '" + id + "'"), 0) << "left pending whole, not written beside missing rows";
+    model_.take_calls();
+    auto next = pass(model_);
+    EXPECT_EQ(next.counts.pending(), 0);
+    EXPECT_EQ(rows("note_id = '" + id + "'"), 3);
+    size_t texts = 0;
+    for (const auto& call : model_.take_calls())
+      texts += std::ranges::count_if(call, [&](const std::string& t) { return t.contains("Trip " + c.name); });
+    EXPECT_EQ(texts, 3u) << "nothing is left to reuse";
   }
-  int most() const {
-    std::lock_guard lock(mutex_);
-    return most_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  mutable int under_way_ = 0;
-  mutable int most_ = 0;
-  mutable bool met_ = false;
-};
+}
 
 TEST_F(IndexPassTest, APassEmbedsSeveralNotesAtOnceAndWritesThemAll) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: the notes go one by one";
   std::vector<std::string> ids;
   ids.reserve(16);
   for (int i = 0; i < 16; ++i) ids.push_back(note("Note " + std::to_string(i), paragraphs(1 + i % 2, 'p'), kNow + i));
-  SideBySideEmbedder model;
+  // The first note embedded waits (a few seconds at most) for the next to begin.
+  testing::ScriptedEmbedder model;
+  model.holds = {{"Note 15", "Note 14"}};
   auto r = run_index_pass(vault_, model);
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(r->notes, 16u);

@@ -1,9 +1,14 @@
 // The fixture of the Knowledge index tests: a vault with one notebook in
-// Knowledge, notes made through the notebook operations, and a stand-in model
-// that remembers what it was asked to embed.
+// Knowledge, notes made through the notebook operations, and stand-in models
+// that remember what they were asked to embed or are told how to behave.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,80 @@ class RecordingEmbedder : public TestEmbedder {
   mutable std::mutex mutex_;
   mutable std::vector<std::vector<std::string>> calls_;
 };
+
+// A stand-in model told per text how to behave: a call may wait (at most
+// `wait`) until a call for another text has begun, or fail with a message.
+// It counts the most calls under way at once.
+class ScriptedEmbedder : public RecordingEmbedder {
+ public:
+  using RecordingEmbedder::RecordingEmbedder;
+
+  struct Hold {
+    std::string text;   // a call whose text holds this waits
+    std::string until;  // until a call whose text holds this has begun
+    std::chrono::milliseconds wait{5000};
+  };
+  std::vector<Hold> holds;
+  std::function<std::optional<std::string>(const std::string& text)> failure = [](const std::string&) {
+    return std::nullopt;
+  };
+
+  std::expected<std::vector<std::vector<float>>, std::string> embed_passages(
+      const std::vector<std::string>& texts) const override {
+    const std::string& text = texts.at(0);
+    {
+      std::unique_lock lock(mutex_);
+      most_ = std::max(most_, ++under_way_);
+      begun_.push_back(text);
+      changed_.notify_all();
+      for (const Hold& h : holds) {
+        if (text.find(h.text) == std::string::npos) continue;
+        bool met = changed_.wait_for(lock, h.wait, [&] { return begun(h.until); });
+        if (met) met_.push_back(h.text);
+      }
+    }
+    std::expected<std::vector<std::vector<float>>, std::string> out;
+    if (auto message = failure(text)) {
+      out = std::unexpected(*message);
+    } else {
+      out = RecordingEmbedder::embed_passages(texts);
+    }
+    std::lock_guard lock(mutex_);
+    --under_way_;
+    return out;
+  }
+  int most() const {
+    std::lock_guard lock(mutex_);
+    return most_;
+  }
+  // The holds whose other call came in time.
+  std::vector<std::string> met() const {
+    std::lock_guard lock(mutex_);
+    return met_;
+  }
+
+ private:
+  bool begun(const std::string& part) const {
+    return std::ranges::any_of(begun_, [&](const std::string& t) { return t.find(part) != std::string::npos; });
+  }
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  mutable int under_way_ = 0;
+  mutable int most_ = 0;
+  mutable std::vector<std::string> begun_;
+  mutable std::vector<std::string> met_;
+};
+
+// `n` paragraphs of 900 letters, each a chunk of its own.
+inline std::string paragraphs(int n, char letter) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    if (i) out += "\n\n";
+    out += std::string(900, letter) + std::to_string(i);
+  }
+  return out;
+}
 
 class KnowledgeIndexFixture : public VaultTest {
  protected:

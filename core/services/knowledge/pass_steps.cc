@@ -1,16 +1,10 @@
-#include "core/services/knowledge/index_pass.h"
+#include "core/services/knowledge/pass_steps.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <map>
-#include <optional>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <utility>
 
 #include "core/base/hash.h"
-#include "core/services/knowledge/chunk_note_text.h"
 #include "core/services/knowledge/section_test.h"
 #include "core/services/knowledge_search/chunk_matrix.h"
 #include "core/services/knowledge_search/held_notes.h"
@@ -21,28 +15,37 @@ namespace mor {
 
 namespace {
 
-struct NoteToIndex {
-  std::string note_id;
-  std::string notebook_id;
-  int64_t note_rev = 0;
-  int64_t notebook_rev = 0;
-  std::vector<NoteChunk> chunks;
-  std::map<int64_t, std::string> stored_hashes;  // ordinal → text_hash under this model
-  std::vector<std::optional<std::vector<float>>> vectors;  // present: newly embedded
-};
+// Ordinal → text_hash of the note's rows under the model.
+Result<std::map<int64_t, std::string>> stored_hashes(sql::Connection& conn, const std::string& note_id,
+                                                     const std::string& model_id) {
+  std::map<int64_t, std::string> hashes;
+  MOR_ASSIGN(auto st, conn.cached("SELECT ordinal, text_hash FROM knowledge_chunks WHERE note_id = ?1 AND model_id = ?2"));
+  st.bind(1, note_id).bind(2, model_id);
+  while (true) {
+    MOR_ASSIGN(bool row, st.step());
+    if (!row) break;
+    MOR_ASSIGN(int64_t ordinal, st.integer(0));
+    MOR_ASSIGN(hashes[ordinal], st.text(1));
+  }
+  return hashes;
+}
 
-Result<std::vector<NoteToIndex>> read_pending_notes(sql::Connection& conn, const std::string& model_id) {
+// The held notes may still be pending: asking for that many more rows still
+// finds a whole pass of the others.
+Result<std::vector<NoteToIndex>> read_pending_notes(sql::Connection& conn, const std::string& model_id,
+                                                    const std::unordered_set<std::string>& held) {
   std::vector<NoteToIndex> notes;
   {
     MOR_ASSIGN(auto st, conn.cached("SELECT n.id, n.exploration_id, n.rev, x.rev, x.title, n.title, n.body "
                                     MOR_KNOWLEDGE_NOTES "WHERE " MOR_SECTION_TEST " AND NOT EXISTS "
                                     MOR_CHUNK_ZERO_CURRENT " ORDER BY n.updated_at DESC, n.id LIMIT ?2"));
-    st.bind(1, model_id).bind(2, kNotesPerPass);
-    while (true) {
+    st.bind(1, model_id).bind(2, kNotesPerPass + static_cast<int64_t>(held.size()));
+    while (std::cmp_less(notes.size(), kNotesPerPass)) {
       MOR_ASSIGN(bool row, st.step());
       if (!row) break;
       NoteToIndex note;
       MOR_ASSIGN(note.note_id, st.text(0));
+      if (held.contains(note.note_id)) continue;
       MOR_ASSIGN(note.notebook_id, st.text(1));
       MOR_ASSIGN(note.note_rev, st.integer(2));
       MOR_ASSIGN(note.notebook_rev, st.integer(3));
@@ -54,63 +57,9 @@ Result<std::vector<NoteToIndex>> read_pending_notes(sql::Connection& conn, const
     }
   }
   for (auto& note : notes) {
-    MOR_ASSIGN(auto st, conn.cached("SELECT ordinal, text_hash FROM knowledge_chunks WHERE note_id = ?1 AND model_id = ?2"));
-    st.bind(1, note.note_id).bind(2, model_id);
-    while (true) {
-      MOR_ASSIGN(bool row, st.step());
-      if (!row) break;
-      MOR_ASSIGN(int64_t ordinal, st.integer(0));
-      MOR_ASSIGN(note.stored_hashes[ordinal], st.text(1));
-    }
+    MOR_ASSIGN(note.stored_hashes, stored_hashes(conn, note.note_id, model_id));
   }
   return notes;
-}
-
-// Embeds the chunks of one note whose text changed, in one call.
-Status embed_note(NoteToIndex& note, const embed::Embedder& embedder) {
-  note.vectors.assign(note.chunks.size(), std::nullopt);
-  std::vector<size_t> ordinals;
-  std::vector<std::string> texts;
-  for (size_t i = 0; i < note.chunks.size(); ++i) {
-    auto stored = note.stored_hashes.find(static_cast<int64_t>(i));
-    if (stored != note.stored_hashes.end() && stored->second == sha256_hex(note.chunks[i].embed_text)) continue;
-    ordinals.push_back(i);
-    texts.push_back(note.chunks[i].embed_text);
-  }
-  if (texts.empty()) return {};
-  auto vectors = embedder.embed_passages(texts);
-  if (!vectors) return fail(CoreError::invalid(vectors.error()));
-  if (vectors->size() != texts.size()) return fail(CoreError::invalid(std::string(kWrongVectorSize)));
-  for (const auto& v : *vectors) {
-    if (v.size() != embedder.dimension()) return fail(CoreError::invalid(std::string(kWrongVectorSize)));
-  }
-  for (size_t k = 0; k < ordinals.size(); ++k) note.vectors[ordinals[k]] = std::move((*vectors)[k]);
-  return {};
-}
-
-// Embeds the notes side by side on up to kEmbedThreads threads, the caller
-// one of them (a thread that cannot start leaves its notes to the others);
-// the first note that fails, in the pass's order, is the pass's failure.
-Status embed_changed_chunks(std::vector<NoteToIndex>& notes, const embed::Embedder& embedder) {
-  std::vector<Status> outcomes(notes.size());
-  std::atomic<size_t> next = 0;
-  auto embed_notes = [&] {
-    for (size_t i = next++; i < notes.size(); i = next++) outcomes[i] = embed_note(notes[i], embedder);
-  };
-  const size_t threads = std::min<size_t>(notes.size(), std::clamp(std::thread::hardware_concurrency(), 1u, kEmbedThreads));
-  std::vector<std::thread> helpers;
-  helpers.reserve(threads);
-  for (size_t t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(embed_notes);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  embed_notes();
-  for (auto& helper : helpers) helper.join();
-  for (auto& outcome : outcomes) MOR_TRY(outcome);
-  return {};
 }
 
 // Little-endian 32-bit floats, as the table stores them.
@@ -124,7 +73,24 @@ std::string vector_bytes(const std::vector<float>& v) {
   return out;
 }
 
+// The rows a note keeps are still there as they were read: a rebuild that
+// committed since it was read took them, and writing the note would leave its
+// chunk 0 current beside missing rows.
+Result<bool> kept_rows_stand(WriteTx& tx, const NoteToIndex& note, const std::string& model_id) {
+  if (std::ranges::all_of(note.vectors, [](const auto& v) { return v.has_value(); })) return true;
+  MOR_ASSIGN(auto now, stored_hashes(tx.conn, note.note_id, model_id));
+  for (size_t i = 0; i < note.chunks.size(); ++i) {
+    if (note.vectors[i]) continue;
+    auto found = now.find(static_cast<int64_t>(i));
+    if (found == now.end() || found->second != note.stored_hashes.at(static_cast<int64_t>(i))) return false;
+  }
+  return true;
+}
+
+// A note whose kept rows are gone is left pending for the next pass.
 Status write_note(WriteTx& tx, const NoteToIndex& note, const embed::Embedder& embedder, const std::string& model_id) {
+  MOR_ASSIGN(bool stands, kept_rows_stand(tx, note, model_id));
+  if (!stands) return {};
   {
     MOR_ASSIGN(auto st, tx.conn.cached(
                             "DELETE FROM knowledge_chunks WHERE note_id = ?1 AND (model_id <> ?2 OR ordinal >= ?3)"));
@@ -171,14 +137,6 @@ Result<std::vector<std::string>> sweep_and_mark(WriteTx& tx, const std::string& 
   return swept;
 }
 
-// What the pass reads before it embeds, in one read transaction.
-struct PassReading {
-  int64_t last_change = 0;
-  std::string stored_settings;  // the settings rows as stored, "" when there are none
-  std::vector<NoteToIndex> notes;
-  bool sweep_due = false;  // rows of a note that left Knowledge are still there
-};
-
 std::string settings_of(const std::string& model_id) {
   return "chunker=" + std::string(kChunkerVersion) + " model=" + model_id;
 }
@@ -204,30 +162,48 @@ bool mark_holds(const std::optional<IndexIdleMark>& idle, const std::string& mod
 
 }  // namespace
 
-Result<IndexPassResult> run_index_pass(const Vault& vault, const embed::Embedder& embedder) {
-  std::optional<IndexIdleMark> none;
-  return run_index_pass(vault, embedder, none);
+Result<PassReading> read_pass(const Vault& vault, const std::string& model_id,
+                              const std::optional<IndexIdleMark>& idle, const std::unordered_set<std::string>& held) {
+  return with_read_tx(*vault.shared, [&](sql::Connection& conn) -> Result<PassReading> {
+    PassReading r;
+    r.model_id = model_id;
+    MOR_ASSIGN(r.last_change, last_recorded_change(conn));
+    MOR_ASSIGN(r.stored_settings, stored_settings(conn));
+    if (mark_holds(idle, model_id, r.last_change, r.stored_settings)) {
+      r.still = true;
+      return r;
+    }
+    MOR_ASSIGN(r.notes, read_pending_notes(conn, model_id, held));
+    MOR_ASSIGN(r.sweep_due, sweep_due(conn));
+    return r;
+  });
 }
 
-Result<IndexPassResult> run_index_pass(const Vault& vault, const embed::Embedder& embedder,
-                                       std::optional<IndexIdleMark>& idle) {
-  const std::string model_id = embedder.model_id();
+Status embed_note(NoteToIndex& note, const embed::Embedder& embedder) {
+  note.vectors.assign(note.chunks.size(), std::nullopt);
+  std::vector<size_t> ordinals;
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < note.chunks.size(); ++i) {
+    auto stored = note.stored_hashes.find(static_cast<int64_t>(i));
+    if (stored != note.stored_hashes.end() && stored->second == sha256_hex(note.chunks[i].embed_text)) continue;
+    ordinals.push_back(i);
+    texts.push_back(note.chunks[i].embed_text);
+  }
+  if (texts.empty()) return {};
+  auto vectors = embedder.embed_passages(texts);
+  if (!vectors) return fail(CoreError::invalid(vectors.error()));
+  if (vectors->size() != texts.size()) return fail(CoreError::invalid(std::string(kWrongVectorSize)));
+  for (const auto& v : *vectors) {
+    if (v.size() != embedder.dimension()) return fail(CoreError::invalid(std::string(kWrongVectorSize)));
+  }
+  for (size_t k = 0; k < ordinals.size(); ++k) note.vectors[ordinals[k]] = std::move((*vectors)[k]);
+  return {};
+}
+
+Result<IndexPassResult> write_pass(const Vault& vault, const embed::Embedder& embedder, const PassReading& reading,
+                                   std::optional<IndexIdleMark>& idle) {
+  const std::string& model_id = reading.model_id;
   MOR_ASSIGN(Actor actor, make_actor(ActorKind::Integration, kIndexActorIdentity));
-  bool still = false;
-  MOR_ASSIGN(PassReading reading, with_read_tx(*vault.shared, [&](sql::Connection& conn) -> Result<PassReading> {
-               PassReading r;
-               MOR_ASSIGN(r.last_change, last_recorded_change(conn));
-               MOR_ASSIGN(r.stored_settings, stored_settings(conn));
-               if (mark_holds(idle, model_id, r.last_change, r.stored_settings)) {
-                 still = true;
-                 return r;
-               }
-               MOR_ASSIGN(r.notes, read_pending_notes(conn, model_id));
-               MOR_ASSIGN(r.sweep_due, sweep_due(conn));
-               return r;
-             }));
-  if (still) return IndexPassResult{0, idle->counts};
-  MOR_TRY(embed_changed_chunks(reading.notes, embedder));
   // Nothing to embed, nothing to sweep and the settings as they are: nothing is written.
   const bool writes = !reading.notes.empty() || reading.sweep_due || reading.stored_settings != settings_of(model_id);
   if (writes) {
