@@ -1,5 +1,6 @@
 #include "core/services/stream/context_thoughts.h"
 
+#include <sqlite3.h>
 
 #include "core/services/stream/stream_sql.h"
 #include "core/vault/read_indexes.h"
@@ -7,6 +8,14 @@
 namespace mor {
 
 namespace {
+
+// A TEXT column's bytes, valid until the next step: for a value only compared
+// or looked up, never kept, so that it is not copied out for every row.
+Result<std::string_view> text_view(const sql::Statement& stmt, int col) {
+  if (stmt.column_type(col) != SQLITE_TEXT) return fail(sql::conversion_error(col, "not text"));
+  auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt.raw(), col));
+  return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt.raw(), col)));
+}
 
 ThoughtKind kind_of(std::string_view kind) {
   if (kind == "question") return ThoughtKind::Question;
@@ -78,14 +87,14 @@ Status read_rows(sql::Connection& conn, std::string_view context_id, bool ri, bo
     if (!more) break;
     ContextThought& t = out.rows.emplace_back();
     MOR_ASSIGN(t.rid, stmt.integer(0));
-    MOR_ASSIGN(std::string kind, stmt.text(1));
-    MOR_ASSIGN(std::string state, stmt.text(2));
+    MOR_ASSIGN(std::string_view kind, text_view(stmt, 1));
+    t.kind = kind_of(kind);
+    MOR_ASSIGN(std::string_view state, text_view(stmt, 2));
+    t.state = state_of(state);
     MOR_ASSIGN(t.in_progress, stmt.flag(3));
     MOR_ASSIGN(t.considered, stmt.flag(4));
     MOR_ASSIGN(t.id, stmt.text(5));
     MOR_ASSIGN(t.parent_id, stmt.optional_text(6));
-    t.kind = kind_of(kind);
-    t.state = state_of(state);
     if (!set_wise) {
       MOR_ASSIGN(t.answer, stmt.flag(7));
       MOR_ASSIGN(t.notebook, stmt.flag(8));
@@ -131,7 +140,7 @@ Status mark_notebooks(sql::Connection& conn, ContextThoughts& out) {
   for (;;) {
     MOR_ASSIGN(bool more, stmt.step());
     if (!more) return {};
-    MOR_ASSIGN(std::string id, stmt.text(0));
+    MOR_ASSIGN(std::string_view id, text_view(stmt, 0));
     if (auto it = out.by_id.find(id); it != out.by_id.end()) out.rows[it->second].notebook = true;
   }
 }
