@@ -56,23 +56,21 @@ class Climb {
   const std::unordered_map<std::string, Other>& others() const { return others_; }
 
  private:
-  Status reach_questions(const std::string& id) {
-    auto it = thoughts_.answers_from.find(id);
-    if (it == thoughts_.answers_from.end()) return {};
-    for (const std::string& question : it->second) MOR_TRY(reach(question));
-    return {};
+  Status reach_questions(std::string_view id) {
+    return thoughts_.each_answered(id, [&](std::string_view question) { return reach(question); });
   }
 
-  Status reach(const std::string& id) {
-    if (auto row = thoughts_.by_id.find(id); row != thoughts_.by_id.end()) {
-      add(row->second, Climbing);
+  Status reach(std::string_view id) {
+    if (size_t row = thoughts_.by_id.find(id); row != IdPlaces::kNone) {
+      add(row, Climbing);
       return {};
     }
-    if (others_.contains(id)) return {};
+    std::string key(id);
+    if (others_.contains(key)) return {};
     MOR_ASSIGN(auto found, live_.find(id));
     if (!found) return {};
-    others_.emplace(id, Other{found->rid, found->parent_id});
-    others_queue_.push_back(id);
+    others_.emplace(key, Other{found->rid, found->parent_id});
+    others_queue_.push_back(std::move(key));
     return {};
   }
 
@@ -85,21 +83,23 @@ class Climb {
 };
 
 // Whether a live thought's parent is a live thought of the context.
-Result<bool> has_live_parent(LiveThoughtsOf& live, const std::optional<std::string>& parent_id) {
+template <typename Id>
+Result<bool> has_live_parent(LiveThoughtsOf& live, const std::optional<Id>& parent_id) {
   if (!parent_id) return false;
   MOR_ASSIGN(auto parent, live.find(*parent_id));
   return parent.has_value();
 }
 
 // Whether a live thought the rows do not hold answers a live question of the context.
-Result<bool> answers_one(const ContextThoughts& thoughts, LiveThoughtsOf& live, const std::string& id) {
-  auto links = thoughts.answers_from.find(id);
-  if (links == thoughts.answers_from.end()) return false;
-  for (const std::string& question : links->second) {
+Result<bool> answers_one(const ContextThoughts& thoughts, LiveThoughtsOf& live, std::string_view id) {
+  bool answers = false;
+  MOR_TRY(thoughts.each_answered(id, [&](std::string_view question) -> Status {
+    if (answers) return {};
     MOR_ASSIGN(auto found, live.find(question));
-    if (found) return true;
-  }
-  return false;
+    answers = found.has_value();
+    return {};
+  }));
+  return answers;
 }
 
 std::string rid_array(const std::vector<int64_t>& rids) {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "core/services/stream/stream_sql.h"
 #include "core/vault/read_indexes.h"
 
@@ -93,20 +95,40 @@ Status read_rows(sql::Connection& conn, std::string_view context_id, bool ri, bo
     t.state = state_of(state);
     MOR_ASSIGN(t.in_progress, stmt.flag(3));
     MOR_ASSIGN(t.considered, stmt.flag(4));
-    MOR_ASSIGN(t.id, stmt.text(5));
-    MOR_ASSIGN(t.parent_id, stmt.optional_text(6));
+    MOR_ASSIGN(std::string_view id, text_view(stmt, 5));
+    t.id = out.ids.keep(id);
+    if (stmt.column_type(6) != SQLITE_NULL) {
+      MOR_ASSIGN(std::string_view parent, text_view(stmt, 6));
+      t.parent_id = out.ids.keep(parent);
+    }
     if (!set_wise) {
       MOR_ASSIGN(t.answer, stmt.flag(7));
       MOR_ASSIGN(t.notebook, stmt.flag(8));
     }
   }
   out.by_id.reserve(out.rows.size());
-  for (size_t i = 0; i < out.rows.size(); ++i) out.by_id.emplace(out.rows[i].id, i);
+  for (size_t i = 0; i < out.rows.size(); ++i) out.by_id.add(out.rows[i].id, i);
   for (ContextThought& t : out.rows) {
     if (!t.parent_id) continue;
-    if (auto it = out.by_id.find(*t.parent_id); it != out.by_id.end()) t.parent_row = static_cast<int64_t>(it->second);
+    if (size_t place = out.by_id.find(*t.parent_id); place != IdPlaces::kNone)
+      t.parent_row = static_cast<int64_t>(place);
   }
   return {};
+}
+
+// Each link joins its thought's chain, in the order read.
+void add_answer_link(ContextThoughts& out, std::string_view from, std::string_view to) {
+  out.answer_links.push_back(AnswerLink{out.ids.keep(to), 0});
+  const auto link = static_cast<uint32_t>(out.answer_links.size());
+  size_t chain = out.answers_from.find(from);
+  if (chain == IdPlaces::kNone) {
+    chain = out.answer_chains.size();
+    out.answer_chains.push_back({out.ids.keep(from), link, link});
+    out.answers_from.add(out.answer_chains.back().from, chain);
+    return;
+  }
+  out.answer_links[out.answer_chains[chain].last - 1].next = link;
+  out.answer_chains[chain].last = link;
 }
 
 Status mark_answers(sql::Connection& conn, std::string_view context_id, ContextThoughts& out) {
@@ -114,22 +136,19 @@ Status mark_answers(sql::Connection& conn, std::string_view context_id, ContextT
   for (;;) {
     MOR_ASSIGN(bool more, stmt.step());
     if (!more) break;
-    MOR_ASSIGN(std::string from, stmt.text(0));
-    MOR_ASSIGN(std::string to, stmt.text(1));
-    out.answers_from[std::move(from)].push_back(std::move(to));
+    MOR_ASSIGN(std::string_view from, text_view(stmt, 0));
+    MOR_ASSIGN(std::string_view to, text_view(stmt, 1));
+    add_answer_link(out, from, to);
   }
   stmt.reset();
   LiveThoughtsOf live(conn, context_id, out);
-  for (const auto& [from, targets] : out.answers_from) {
-    auto it = out.by_id.find(from);
-    if (it == out.by_id.end()) continue;
-    ContextThought& t = out.rows[it->second];
-    for (const std::string& to : targets) {
-      MOR_ASSIGN(auto question, live.find(to));
-      if (question) {
-        t.answer = true;
-        break;
-      }
+  for (const ContextThoughts::Chain& chain : out.answer_chains) {
+    const size_t place = out.by_id.find(chain.from);
+    if (place == IdPlaces::kNone) continue;
+    ContextThought& t = out.rows[place];
+    for (uint32_t at = chain.first; at != 0 && !t.answer; at = out.answer_links[at - 1].next) {
+      MOR_ASSIGN(auto question, live.find(out.answer_links[at - 1].to));
+      t.answer = question.has_value();
     }
   }
   return {};
@@ -141,7 +160,7 @@ Status mark_notebooks(sql::Connection& conn, ContextThoughts& out) {
     MOR_ASSIGN(bool more, stmt.step());
     if (!more) return {};
     MOR_ASSIGN(std::string_view id, text_view(stmt, 0));
-    if (auto it = out.by_id.find(id); it != out.by_id.end()) out.rows[it->second].notebook = true;
+    if (size_t place = out.by_id.find(id); place != IdPlaces::kNone) out.rows[place].notebook = true;
   }
 }
 
@@ -149,18 +168,21 @@ Status mark_notebooks(sql::Connection& conn, ContextThoughts& out) {
 
 Result<bool> reads_set_wise(sql::Connection& conn, std::string_view context_id) {
   if (!conn.has_read_indexes()) return false;
-  MOR_ASSIGN(auto stmt, conn.cached("SELECT count(*) FROM entries e INDEXED BY read_entries_by_kind "
-                                    "WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL"));
-  stmt.bind(1, context_id);
-  MOR_ASSIGN(bool row, stmt.step());
-  if (!row) return false;
-  MOR_ASSIGN(int64_t thoughts, stmt.integer(0));
-  if (thoughts < kSetWiseFrom) return false;
+  // Enough thoughts: at least kSetWiseFrom, and a fourth of the link rows. The
+  // count stops there, so a big context is not counted whole.
   MOR_ASSIGN(auto bound, conn.cached(kLinkRowsBoundSql));
   MOR_ASSIGN(bool bounded, bound.step());
   if (!bounded) return false;
   MOR_ASSIGN(int64_t link_rows, bound.integer(0));
-  return link_rows <= kLinkRowsPerThought * thoughts;
+  const int64_t enough = std::max(kSetWiseFrom, (link_rows + kLinkRowsPerThought - 1) / kLinkRowsPerThought);
+  MOR_ASSIGN(auto stmt, conn.cached("SELECT count(*) FROM (SELECT 1 FROM entries e INDEXED BY read_entries_by_kind "
+                                    "WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL "
+                                    "LIMIT ?2)"));
+  stmt.bind(1, context_id).bind(2, enough);
+  MOR_ASSIGN(bool row, stmt.step());
+  if (!row) return false;
+  MOR_ASSIGN(int64_t thoughts, stmt.integer(0));
+  return thoughts >= enough;
 }
 
 Result<ContextThoughts> read_context_thoughts(sql::Connection& conn, std::string_view context_id, bool set_wise) {
@@ -175,12 +197,14 @@ Result<ContextThoughts> read_context_thoughts(sql::Connection& conn, std::string
   return out;
 }
 
-Result<std::optional<LiveThought>> LiveThoughtsOf::find(const std::string& id) {
-  if (auto it = read_.by_id.find(id); it != read_.by_id.end()) {
-    const ContextThought& t = read_.rows[it->second];
-    return std::optional<LiveThought>(LiveThought{t.rid, t.parent_id});
+Result<std::optional<LiveThought>> LiveThoughtsOf::find(std::string_view id) {
+  if (const ContextThought* t = read_.find(id)) {
+    std::optional<std::string> parent;
+    if (t->parent_id) parent.emplace(*t->parent_id);
+    return std::optional<LiveThought>(LiveThought{t->rid, std::move(parent)});
   }
-  if (auto it = looked_up_.find(id); it != looked_up_.end()) return it->second;
+  std::string key(id);
+  if (auto it = looked_up_.find(key); it != looked_up_.end()) return it->second;
   static const std::string with = live_sql(true), without = live_sql(false);
   MOR_ASSIGN(auto stmt, conn_.cached(conn_.has_read_indexes() ? with : without));
   stmt.bind(1, id).bind(2, context_id_);
@@ -192,7 +216,7 @@ Result<std::optional<LiveThought>> LiveThoughtsOf::find(const std::string& id) {
     MOR_ASSIGN(found->parent_id, stmt.optional_text(1));
   }
   stmt.reset();
-  looked_up_.emplace(id, found);
+  looked_up_.emplace(std::move(key), found);
   return found;
 }
 

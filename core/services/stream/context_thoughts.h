@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/services/stream/id_places.h"
 #include "core/services/stream/stream_filter.h"
 #include "core/sql/connection.h"
 
@@ -25,8 +26,8 @@ enum class ThoughtState : uint8_t { Open, Resolved, Dropped, Other };
 
 struct ContextThought {
   int64_t rid = 0;
-  std::string id;
-  std::optional<std::string> parent_id;
+  std::string_view id;  // both kept by the read (ContextThoughts::ids)
+  std::optional<std::string_view> parent_id;
   ThoughtKind kind = ThoughtKind::Other;
   ThoughtState state = ThoughtState::Other;
   bool in_progress = false;
@@ -42,12 +43,48 @@ struct LiveThought {
   std::optional<std::string> parent_id;
 };
 
+// The questions a thought answers by a live answers link: a chain through
+// ContextThoughts::answer_links.
+struct AnswerLink {
+  std::string_view to;
+  uint32_t next = 0;  // the next link's place plus one, 0 at the end
+};
+
+// Holds the bytes its rows' ids point into: moved, never copied.
 struct ContextThoughts {
+  ContextThoughts() = default;
+  ContextThoughts(ContextThoughts&&) = default;
+  ContextThoughts& operator=(ContextThoughts&&) = default;
+  ContextThoughts(const ContextThoughts&) = delete;
+  ContextThoughts& operator=(const ContextThoughts&) = delete;
+
+  // The row of that id, if one was read.
+  const ContextThought* find(std::string_view id) const {
+    const size_t place = by_id.find(id);
+    return place == IdPlaces::kNone ? nullptr : &rows[place];
+  }
+  // Calls `each(question id)` for every live answers link from the thought;
+  // kept when read set-wise (`set_wise`). Stops at the first failure.
+  template <typename Each>
+  Status each_answered(std::string_view from, Each&& each) const {
+    const size_t first = answers_from.find(from);
+    if (first == IdPlaces::kNone) return {};
+    for (uint32_t at = answer_chains[first].first; at != 0; at = answer_links[at - 1].next)
+      MOR_TRY(each(answer_links[at - 1].to));
+    return {};
+  }
+
+  IdArena ids;
   std::vector<ContextThought> rows;
-  std::unordered_map<std::string_view, size_t> by_id;  // into rows
-  // The live answers links of the vault, by the thought they start from, each
-  // to the thought it answers: kept when read set-wise (`set_wise`).
-  std::unordered_map<std::string, std::vector<std::string>> answers_from;
+  IdPlaces by_id;  // into rows
+  // The live answers links of the vault, by the thought they start from.
+  struct Chain {
+    std::string_view from;
+    uint32_t first = 0, last = 0;  // places plus one in answer_links
+  };
+  IdPlaces answers_from;  // into answer_chains
+  std::vector<Chain> answer_chains;
+  std::vector<AnswerLink> answer_links;
   bool set_wise = false;
 };
 
@@ -64,7 +101,7 @@ class LiveThoughtsOf {
  public:
   LiveThoughtsOf(sql::Connection& conn, std::string_view context_id, const ContextThoughts& read)
       : conn_(conn), context_id_(context_id), read_(read) {}
-  Result<std::optional<LiveThought>> find(const std::string& id);
+  Result<std::optional<LiveThought>> find(std::string_view id);
 
  private:
   sql::Connection& conn_;

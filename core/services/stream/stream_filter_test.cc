@@ -210,9 +210,10 @@ TEST_F(StreamFilters, SetWiseFactsAndTheClimbInMemoryAgreeWithTheLookups) {
   ASSERT_EQ(looked_up->rows.size(), set_wise->rows.size());
   int64_t answers = 0, in_notebooks = 0;
   for (const ContextThought& t : looked_up->rows) {
-    const ContextThought& s = set_wise->rows[set_wise->by_id.at(t.id)];
-    EXPECT_EQ(s.answer, t.answer) << t.id;
-    EXPECT_EQ(s.notebook, t.notebook) << t.id;
+    const ContextThought* s = set_wise->find(t.id);
+    ASSERT_NE(s, nullptr) << t.id;
+    EXPECT_EQ(s->answer, t.answer) << t.id;
+    EXPECT_EQ(s->notebook, t.notebook) << t.id;
     answers += t.answer;
     in_notebooks += t.notebook;
   }
@@ -220,9 +221,10 @@ TEST_F(StreamFilters, SetWiseFactsAndTheClimbInMemoryAgreeWithTheLookups) {
                                               "e.deleted_at IS NULL AND e.moved_to IS NULL AND " +
                                                   stream_sql(false).is_answer));
   EXPECT_GT(in_notebooks, 0);
-  EXPECT_EQ(set_wise->rows[set_wise->by_id.at("to-moved")].answer, true);
-  EXPECT_EQ(set_wise->rows[set_wise->by_id.at("across")].answer, false);
-  EXPECT_EQ(set_wise->rows[set_wise->by_id.at("lone-a")].notebook, true);
+  for (const char* id : {"to-moved", "across", "lone-a"}) ASSERT_NE(set_wise->find(id), nullptr) << id;
+  EXPECT_EQ(set_wise->find("to-moved")->answer, true);
+  EXPECT_EQ(set_wise->find("across")->answer, false);
+  EXPECT_EQ(set_wise->find("lone-a")->notebook, true);
 
   auto ids = [](const std::vector<StreamPosition>& roots) {
     std::string out;
