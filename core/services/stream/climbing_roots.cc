@@ -86,8 +86,7 @@ class Climb {
 template <typename Id>
 Result<bool> has_live_parent(LiveThoughtsOf& live, const std::optional<Id>& parent_id) {
   if (!parent_id) return false;
-  MOR_ASSIGN(auto parent, live.find(*parent_id));
-  return parent.has_value();
+  return live.contains(*parent_id);
 }
 
 // Whether a live thought the rows do not hold answers a live question of the context.
@@ -95,8 +94,7 @@ Result<bool> answers_one(const ContextThoughts& thoughts, LiveThoughtsOf& live, 
   bool answers = false;
   MOR_TRY(thoughts.each_answered(id, [&](std::string_view question) -> Status {
     if (answers) return {};
-    MOR_ASSIGN(auto found, live.find(question));
-    answers = found.has_value();
+    MOR_ASSIGN(answers, live.contains(question));
     return {};
   }));
   return answers;

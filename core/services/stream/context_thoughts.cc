@@ -12,12 +12,23 @@ namespace mor {
 namespace {
 
 // A TEXT column's bytes, valid until the next step: for a value only compared
-// or looked up, never kept, so that it is not copied out for every row.
+// or looked up, or kept by the read, so that it is not copied out for every row.
 Result<std::string_view> text_view(const sql::Statement& stmt, int col) {
   if (stmt.column_type(col) != SQLITE_TEXT) return fail(sql::conversion_error(col, "not text"));
   auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt.raw(), col));
   return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt.raw(), col)));
 }
+
+// The same for a NOT NULL TEXT column of a STRICT table, whose type SQLite
+// itself holds: two calls for each of thousands of rows instead of four.
+Result<std::string_view> strict_text(const sql::Statement& stmt, int col) {
+  auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt.raw(), col));
+  if (p == nullptr) return fail(sql::conversion_error(col, "not text"));  // out of memory
+  return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt.raw(), col)));
+}
+
+// A NOT NULL INTEGER column of a STRICT table (or the row's rowid): one call.
+int64_t strict_integer(const sql::Statement& stmt, int col) { return sqlite3_column_int64(stmt.raw(), col); }
 
 ThoughtKind kind_of(std::string_view kind) {
   if (kind == "question") return ThoughtKind::Question;
@@ -38,7 +49,7 @@ ThoughtState state_of(std::string_view state) {
 // The rows from one index alone; read per thought, each also asks its two
 // facts of the lookups of stream_sql.h.
 std::string rows_sql(bool ri, bool set_wise) {
-  std::string sql = "SELECT e.rid, e.kind, e.state, e.in_progress, e.considered, e.id, e.parent_id";
+  std::string sql = "SELECT e.rid, e.kind, e.state, e.in_progress | (e.considered << 1), e.id, e.parent_id";
   if (!set_wise) sql += ", " + stream_sql(ri).is_answer + ", " + stream_sql(ri).in_notebook;
   return sql + " FROM entries e" + index_clause(ri, "read_entries_by_kind") +
          " WHERE e.context_id = ?1 AND e.deleted_at IS NULL AND e.moved_to IS NULL";
@@ -88,22 +99,24 @@ Status read_rows(sql::Connection& conn, std::string_view context_id, bool ri, bo
     MOR_ASSIGN(bool more, stmt.step());
     if (!more) break;
     ContextThought& t = out.rows.emplace_back();
-    MOR_ASSIGN(t.rid, stmt.integer(0));
-    MOR_ASSIGN(std::string_view kind, text_view(stmt, 1));
+    // entries is STRICT: rid, kind, state, the two flags (0 or 1) and id are never NULL.
+    t.rid = strict_integer(stmt, 0);
+    MOR_ASSIGN(std::string_view kind, strict_text(stmt, 1));
     t.kind = kind_of(kind);
-    MOR_ASSIGN(std::string_view state, text_view(stmt, 2));
+    MOR_ASSIGN(std::string_view state, strict_text(stmt, 2));
     t.state = state_of(state);
-    MOR_ASSIGN(t.in_progress, stmt.flag(3));
-    MOR_ASSIGN(t.considered, stmt.flag(4));
-    MOR_ASSIGN(std::string_view id, text_view(stmt, 5));
+    const int64_t flags = strict_integer(stmt, 3);
+    t.in_progress = (flags & 1) != 0;
+    t.considered = (flags & 2) != 0;
+    MOR_ASSIGN(std::string_view id, strict_text(stmt, 4));
     t.id = out.ids.keep(id);
-    if (stmt.column_type(6) != SQLITE_NULL) {
-      MOR_ASSIGN(std::string_view parent, text_view(stmt, 6));
+    if (stmt.column_type(5) != SQLITE_NULL) {
+      MOR_ASSIGN(std::string_view parent, text_view(stmt, 5));
       t.parent_id = out.ids.keep(parent);
     }
     if (!set_wise) {
-      MOR_ASSIGN(t.answer, stmt.flag(7));
-      MOR_ASSIGN(t.notebook, stmt.flag(8));
+      MOR_ASSIGN(t.answer, stmt.flag(6));
+      MOR_ASSIGN(t.notebook, stmt.flag(7));
     }
   }
   out.by_id.reserve(out.rows.size());
@@ -136,8 +149,8 @@ Status mark_answers(sql::Connection& conn, std::string_view context_id, ContextT
   for (;;) {
     MOR_ASSIGN(bool more, stmt.step());
     if (!more) break;
-    MOR_ASSIGN(std::string_view from, text_view(stmt, 0));
-    MOR_ASSIGN(std::string_view to, text_view(stmt, 1));
+    MOR_ASSIGN(std::string_view from, strict_text(stmt, 0));
+    MOR_ASSIGN(std::string_view to, strict_text(stmt, 1));
     add_answer_link(out, from, to);
   }
   stmt.reset();
@@ -147,8 +160,7 @@ Status mark_answers(sql::Connection& conn, std::string_view context_id, ContextT
     if (place == IdPlaces::kNone) continue;
     ContextThought& t = out.rows[place];
     for (uint32_t at = chain.first; at != 0 && !t.answer; at = out.answer_links[at - 1].next) {
-      MOR_ASSIGN(auto question, live.find(out.answer_links[at - 1].to));
-      t.answer = question.has_value();
+      MOR_ASSIGN(t.answer, live.contains(out.answer_links[at - 1].to));
     }
   }
   return {};
@@ -159,7 +171,7 @@ Status mark_notebooks(sql::Connection& conn, ContextThoughts& out) {
   for (;;) {
     MOR_ASSIGN(bool more, stmt.step());
     if (!more) return {};
-    MOR_ASSIGN(std::string_view id, text_view(stmt, 0));
+    MOR_ASSIGN(std::string_view id, strict_text(stmt, 0));
     if (size_t place = out.by_id.find(id); place != IdPlaces::kNone) out.rows[place].notebook = true;
   }
 }
@@ -195,6 +207,12 @@ Result<ContextThoughts> read_context_thoughts(sql::Connection& conn, std::string
   MOR_TRY(mark_answers(conn, context_id, out));
   MOR_TRY(mark_notebooks(conn, out));
   return out;
+}
+
+Result<bool> LiveThoughtsOf::contains(std::string_view id) {
+  if (read_.find(id) != nullptr) return true;
+  MOR_ASSIGN(auto found, find(id));
+  return found.has_value();
 }
 
 Result<std::optional<LiveThought>> LiveThoughtsOf::find(std::string_view id) {

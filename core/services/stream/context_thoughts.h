@@ -102,6 +102,8 @@ class LiveThoughtsOf {
   LiveThoughtsOf(sql::Connection& conn, std::string_view context_id, const ContextThoughts& read)
       : conn_(conn), context_id_(context_id), read_(read) {}
   Result<std::optional<LiveThought>> find(std::string_view id);
+  // The same, when only whether it is one matters: nothing copied for a row read.
+  Result<bool> contains(std::string_view id);
 
  private:
   sql::Connection& conn_;

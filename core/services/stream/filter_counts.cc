@@ -36,8 +36,8 @@ Result<ContextCounts> read_context_counts(sql::Connection& conn, std::string_vie
   for (const ContextThought& t : thoughts.rows) {
     bool top = !t.parent_id;
     if (!top && t.parent_row < 0) {
-      MOR_ASSIGN(auto parent, live.find(*t.parent_id));
-      top = !parent;
+      MOR_ASSIGN(bool beneath, live.contains(*t.parent_id));
+      top = !beneath;
     }
     add_row(t, c.filters.all);
     if (top && !t.answer) add_row(t, c.filters.top);
