@@ -17,26 +17,26 @@ uint64_t mix(uint64_t h) {
   return h ^ (h >> 33);
 }
 
-// Eight bytes at a time: ids are short text of a fixed size, most alike in
-// their first bytes (their time), so every byte takes part.
+// Eight bytes at a time, one multiply each (the last eight overlapping the
+// ones before), and one full mix at the end: ids are short text, most alike
+// in their first bytes, so every byte takes part.
 uint64_t hash_bytes(std::string_view s) {
-  uint64_t h = 0x9e3779b97f4a7c15ULL ^ s.size();
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t v = 0;
-    std::memcpy(&v, s.data() + i, 8);
-    h = mix(h ^ v);
+  constexpr uint64_t k = 0x9fb21c651e98df25ULL;
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ (s.size() * k);
+  const char* p = s.data();
+  size_t left = s.size();
+  uint64_t v = 0;
+  if (left < 8) {
+    for (size_t i = 0; i < left; ++i) v |= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
+    return mix((h ^ v) * k);
   }
-  if (i < s.size()) {
-    uint64_t v = 0;
-    std::memcpy(&v, s.data() + i, s.size() - i);
-    h = mix(h ^ v ^ 0xff);
+  for (; left > 8; left -= 8, p += 8) {
+    std::memcpy(&v, p, 8);
+    h = (h ^ v) * k;
+    h ^= h >> 29;
   }
-  return h;
-}
-
-bool same(uint64_t hash, std::string_view id, const char* bytes, uint32_t length, uint64_t slot_hash) {
-  return slot_hash == hash && length == id.size() && std::memcmp(bytes, id.data(), id.size()) == 0;
+  std::memcpy(&v, s.data() + s.size() - 8, 8);
+  return mix((h ^ v) * k);
 }
 
 }  // namespace
@@ -55,40 +55,43 @@ std::string_view IdArena::keep(std::string_view bytes) {
   return kept;
 }
 
+void IdPlaces::place_slot(uint64_t hash, uint32_t key_plus_one) {
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i].key_plus_one != 0) i = (i + 1) & mask;
+  slots_[i] = Slot{static_cast<uint32_t>(hash >> 32), key_plus_one};
+}
+
 void IdPlaces::reserve(size_t ids) {
   size_t wanted = 16;
   while (wanted < ids * 2) wanted *= 2;
+  keys_.reserve(ids);
+  places_.reserve(ids);
   if (wanted <= slots_.size()) return;
-  std::vector<Slot> old = std::move(slots_);
   slots_.assign(wanted, Slot{});
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
-    if (s.place_plus_one == 0) continue;
-    size_t i = s.hash & mask;
-    while (slots_[i].place_plus_one != 0) i = (i + 1) & mask;
-    slots_[i] = s;
-  }
+  for (size_t k = 0; k < keys_.size(); ++k) place_slot(hash_bytes(keys_[k]), static_cast<uint32_t>(k + 1));
 }
 
-void IdPlaces::grow() { reserve(std::max<size_t>(16, slots_.size())); }
-
 void IdPlaces::add(std::string_view id, size_t place) {
-  if ((size_ + 1) * 2 > slots_.size()) grow();
+  if ((keys_.size() + 1) * 2 > slots_.size()) reserve(std::max<size_t>(8, keys_.size() * 2));
   const uint64_t hash = hash_bytes(id);
+  const auto tag = static_cast<uint32_t>(hash >> 32);
   const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
-  for (; slots_[i].place_plus_one != 0; i = (i + 1) & mask)
-    if (same(hash, id, slots_[i].bytes, slots_[i].length, slots_[i].hash)) return;
-  slots_[i] = Slot{hash, id.data(), static_cast<uint32_t>(id.size()), static_cast<uint32_t>(place + 1)};
-  ++size_;
+  for (; slots_[i].key_plus_one != 0; i = (i + 1) & mask)
+    if (slots_[i].tag == tag && keys_[slots_[i].key_plus_one - 1] == id) return;
+  keys_.push_back(id);
+  places_.push_back(place);
+  slots_[i] = Slot{tag, static_cast<uint32_t>(keys_.size())};
 }
 
 size_t IdPlaces::find(std::string_view id) const {
   if (slots_.empty()) return kNone;
   const uint64_t hash = hash_bytes(id);
+  const auto tag = static_cast<uint32_t>(hash >> 32);
   const size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask; slots_[i].place_plus_one != 0; i = (i + 1) & mask)
-    if (same(hash, id, slots_[i].bytes, slots_[i].length, slots_[i].hash)) return slots_[i].place_plus_one - 1;
+  for (size_t i = hash & mask; slots_[i].key_plus_one != 0; i = (i + 1) & mask)
+    if (slots_[i].tag == tag && keys_[slots_[i].key_plus_one - 1] == id) return places_[slots_[i].key_plus_one - 1];
   return kNone;
 }
 

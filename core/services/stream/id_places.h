@@ -33,19 +33,21 @@ class IdPlaces {
   void reserve(size_t ids);
   void add(std::string_view id, size_t place);
   size_t find(std::string_view id) const;
-  size_t size() const { return size_; }
+  size_t size() const { return keys_.size(); }
 
  private:
+  // Eight bytes, so that the table of a big context stays in the cache: most
+  // of the ids a read looks up are not there, and their tag tells so without
+  // reading their bytes.
   struct Slot {
-    uint64_t hash = 0;
-    const char* bytes = nullptr;
-    uint32_t length = 0;
-    uint32_t place_plus_one = 0;  // 0: empty
+    uint32_t tag = 0;        // the hash's high half
+    uint32_t key_plus_one = 0;  // into keys_ and places_; 0: empty
   };
-  void grow();
+  void place_slot(uint64_t hash, uint32_t key_plus_one);
 
   std::vector<Slot> slots_;
-  size_t size_ = 0;
+  std::vector<std::string_view> keys_;
+  std::vector<size_t> places_;
 };
 
 }  // namespace mor

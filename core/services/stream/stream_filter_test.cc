@@ -40,6 +40,20 @@ class StreamFilters : public testing::StreamTest {
   }
 };
 
+// Every thought looked up has the same facts in `read`; the looked-up facts summed.
+void expect_same_facts(const ContextThoughts& read, const ContextThoughts& looked_up, int64_t& answers,
+                       int64_t& in_notebooks) {
+  ASSERT_EQ(looked_up.rows.size(), read.rows.size());
+  for (const ContextThought& t : looked_up.rows) {
+    const ContextThought* s = read.find(t.id);
+    ASSERT_NE(s, nullptr) << t.id;
+    EXPECT_EQ(s->answer, t.answer) << t.id;
+    EXPECT_EQ(s->notebook, t.notebook) << t.id;
+    answers += t.answer;
+    in_notebooks += t.notebook;
+  }
+}
+
 // The filters that weigh most of a context, alone and with others, at both levels.
 const StreamFilter kWeighingFilters[] = {
     {.stray = StrayFilter::Open},
@@ -207,16 +221,8 @@ TEST_F(StreamFilters, SetWiseFactsAndTheClimbInMemoryAgreeWithTheLookups) {
   auto looked_up = read_context_thoughts(db(), "c1", false);
   auto set_wise = read_context_thoughts(db(), "c1", true);
   ASSERT_TRUE(looked_up && set_wise);
-  ASSERT_EQ(looked_up->rows.size(), set_wise->rows.size());
   int64_t answers = 0, in_notebooks = 0;
-  for (const ContextThought& t : looked_up->rows) {
-    const ContextThought* s = set_wise->find(t.id);
-    ASSERT_NE(s, nullptr) << t.id;
-    EXPECT_EQ(s->answer, t.answer) << t.id;
-    EXPECT_EQ(s->notebook, t.notebook) << t.id;
-    answers += t.answer;
-    in_notebooks += t.notebook;
-  }
+  expect_same_facts(*set_wise, *looked_up, answers, in_notebooks);
   EXPECT_EQ(answers, testing::query_int(db(), "SELECT count(*) FROM entries e WHERE e.context_id = 'c1' AND "
                                               "e.deleted_at IS NULL AND e.moved_to IS NULL AND " +
                                                   stream_sql(false).is_answer));
@@ -242,6 +248,47 @@ TEST_F(StreamFilters, SetWiseFactsAndTheClimbInMemoryAgreeWithTheLookups) {
       if (!range) EXPECT_FALSE(all->empty());
       EXPECT_EQ(ids(*in_memory), ids(*all)) << *stream_filter_sql(f) << (range ? " in a range" : "");
     }
+  }
+}
+
+// A context's facts are read set-wise from its 4,000th thought on (in a vault
+// of few links), the count that decides stopping there; either way every
+// thought has the facts the lookups give, and the counts have them too.
+TEST_F(StreamFilters, FactsAreReadSetWiseFromTheFourThousandthThought) {
+  seed_varied();
+  must_exec(db(), "INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES "
+                  "('c3', 'Shed', 1, 1, 1)");
+  thought("shed-q", 1, "", "question", "open", "c3");
+  thought("shed-a", 2, "", "thought", "open", "c3");
+  link("ans-shed", "shed-a", "answers", "shed-q");
+  thought("shed-kept", 3, "", "thought", "open", "c3");
+  notebook("nb-shed", "shed-kept");
+  auto grow_c3_to = [&](int64_t thoughts) {
+    must_exec(db(), "WITH RECURSIVE k(i) AS (SELECT (SELECT count(*) FROM entries WHERE context_id = 'c3') "
+                    "UNION ALL SELECT i + 1 FROM k WHERE i + 1 < " + std::to_string(thoughts) + ") "
+                    "INSERT INTO entries(id, context_id, kind, body, created_at, updated_at) "
+                    "SELECT 'shed-' || i, 'c3', 'thought', 'more of the shed', 100 + i, 1 FROM k");
+  };
+  struct Case {
+    const char* context;
+    int64_t thoughts;  // c3 grown to this many first
+    bool set_wise;
+  };
+  for (const Case& c : {Case{"c1", 0, false}, Case{"c3", 3999, false}, Case{"c3", 4000, true}}) {
+    if (c.thoughts > 0) grow_c3_to(c.thoughts);
+    if (c.thoughts > 0)
+      ASSERT_EQ(testing::query_int(db(), "SELECT count(*) FROM entries WHERE context_id = 'c3'"), c.thoughts);
+    EXPECT_EQ(reads_set_wise(db(), c.context), c.set_wise) << c.context << " " << c.thoughts;
+    auto read = read_context_thoughts(db(), c.context, c.set_wise);
+    auto looked_up = read_context_thoughts(db(), c.context, false);
+    ASSERT_TRUE(read && looked_up);
+    int64_t answers = 0, in_notebooks = 0;
+    expect_same_facts(*read, *looked_up, answers, in_notebooks);
+    EXPECT_GT(answers, 0) << c.context;
+    EXPECT_GT(in_notebooks, 0) << c.context;
+    auto counts = read_context_counts(db(), c.context);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->filters.notebooks, in_notebooks);
   }
 }
 
