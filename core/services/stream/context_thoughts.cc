@@ -78,11 +78,14 @@ constexpr std::string_view kAnswersSql =
     "SELECT a.from_id, a.to_id FROM links a INDEXED BY read_answers_from WHERE a.relation = 'answers' "
     "AND a.deleted_at IS NULL AND a.from_type = 'entry' AND a.to_type = 'entry'";
 
-// The thoughts that live notebooks hold by a live link.
-constexpr std::string_view kNotebookThoughtsSql =
-    "SELECT t.thought_id FROM exploration_thought_links t INDEXED BY read_thought_notebooks "
-    "WHERE t.deleted_at IS NULL AND t.exploration_id IN "
-    "(SELECT x.id FROM explorations x INDEXED BY read_live_notebooks WHERE x.deleted_at IS NULL)";
+// The live notebooks, and every live link of a thought to a notebook: a link
+// counts when its notebook is live, asked only of the links whose thought is
+// one of the rows (a probe of the statement's own list for every link cost more).
+constexpr std::string_view kLiveNotebooksSql =
+    "SELECT x.id FROM explorations x INDEXED BY read_live_notebooks WHERE x.deleted_at IS NULL";
+constexpr std::string_view kNotebookLinksSql =
+    "SELECT t.thought_id, t.exploration_id FROM exploration_thought_links t INDEXED BY read_thought_notebooks "
+    "WHERE t.deleted_at IS NULL";
 
 std::string live_sql(bool ri) {
   return "SELECT p.rid, p.parent_id FROM entries p" + index_clause(ri, "read_entries_live") +
@@ -167,12 +170,25 @@ Status mark_answers(sql::Connection& conn, std::string_view context_id, ContextT
 }
 
 Status mark_notebooks(sql::Connection& conn, ContextThoughts& out) {
-  MOR_ASSIGN(auto stmt, conn.cached(kNotebookThoughtsSql));
+  IdArena names;
+  IdPlaces live;
+  MOR_ASSIGN(auto notebooks, conn.cached(kLiveNotebooksSql));
+  for (;;) {
+    MOR_ASSIGN(bool more, notebooks.step());
+    if (!more) break;
+    MOR_ASSIGN(std::string_view id, strict_text(notebooks, 0));
+    live.add(names.keep(id), 0);
+  }
+  notebooks.reset();
+  MOR_ASSIGN(auto stmt, conn.cached(kNotebookLinksSql));
   for (;;) {
     MOR_ASSIGN(bool more, stmt.step());
     if (!more) return {};
     MOR_ASSIGN(std::string_view id, strict_text(stmt, 0));
-    if (size_t place = out.by_id.find(id); place != IdPlaces::kNone) out.rows[place].notebook = true;
+    const size_t place = out.by_id.find(id);
+    if (place == IdPlaces::kNone || out.rows[place].notebook) continue;
+    MOR_ASSIGN(std::string_view notebook, strict_text(stmt, 1));
+    out.rows[place].notebook = live.find(notebook) != IdPlaces::kNone;
   }
 }
 

@@ -67,9 +67,9 @@ struct ContextThoughts {
   // kept when read set-wise (`set_wise`). Stops at the first failure.
   template <typename Each>
   Status each_answered(std::string_view from, Each&& each) const {
-    const size_t first = answers_from.find(from);
-    if (first == IdPlaces::kNone) return {};
-    for (uint32_t at = answer_chains[first].first; at != 0; at = answer_links[at - 1].next)
+    const size_t chain = answers_from.find(from);
+    if (chain == IdPlaces::kNone) return {};
+    for (uint32_t at = answer_chains[chain].first; at != 0; at = answer_links[at - 1].next)
       MOR_TRY(each(answer_links[at - 1].to));
     return {};
   }

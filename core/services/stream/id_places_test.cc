@@ -12,6 +12,7 @@ namespace {
 // time-ordered ids are; enough of them that the table grows several times.
 std::vector<std::string> ids_like(const std::string& prefix, int count) {
   std::vector<std::string> out;
+  out.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) out.push_back(prefix + std::to_string(i));
   return out;
 }
@@ -56,6 +57,7 @@ TEST(IdPlaces, TheFirstPlaceOfAnIdIsKept) {
 TEST(IdArena, KeptBytesOutliveMovingTheArena) {
   IdArena arena;
   std::vector<std::string_view> kept;
+  kept.reserve(20'000);
   for (const std::string& id : ids_like("kept-", 20'000)) kept.push_back(arena.keep(id));
   IdArena moved = std::move(arena);
   for (int i = 0; i < 20'000; ++i) ASSERT_EQ(kept[i], "kept-" + std::to_string(i));
