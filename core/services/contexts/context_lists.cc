@@ -1,5 +1,7 @@
 #include "core/services/contexts/context_lists.h"
 
+#include <sqlite3.h>
+
 #include <string_view>
 #include <unordered_map>
 
@@ -42,6 +44,12 @@ constexpr std::string_view kOpenMarksSql =
 constexpr std::string_view kChildCountsSql =
     "SELECT parent_id, COUNT(*) FROM contexts WHERE parent_id IS NOT NULL AND deleted_at IS NULL GROUP BY parent_id";
 
+// A text column of the row at hand, valid until the next step; "" for NULL.
+std::string_view text_in_place(const sql::Statement& row, int col) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row.raw(), col));
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(row.raw(), col))) : std::string_view();
+}
+
 Status add_counts(sql::Connection& conn, std::vector<ContextSummary>& rows) {
   std::unordered_map<std::string_view, ContextSummary*> by_id;
   by_id.reserve(rows.size());
@@ -50,8 +58,7 @@ Status add_counts(sql::Connection& conn, std::vector<ContextSummary>& rows) {
   for (;;) {
     MOR_ASSIGN(bool row, marks.step());
     if (!row) break;
-    MOR_ASSIGN(std::string id, marks.text(0));
-    auto it = by_id.find(id);
+    auto it = by_id.find(text_in_place(marks, 0));
     if (it == by_id.end()) continue;
     MOR_ASSIGN(bool questions, marks.flag(1));
     MOR_ASSIGN(int64_t count, marks.integer(2));
@@ -61,8 +68,7 @@ Status add_counts(sql::Connection& conn, std::vector<ContextSummary>& rows) {
   for (;;) {
     MOR_ASSIGN(bool row, children.step());
     if (!row) return {};
-    MOR_ASSIGN(std::string id, children.text(0));
-    auto it = by_id.find(id);
+    auto it = by_id.find(text_in_place(children, 0));
     if (it == by_id.end()) continue;
     MOR_ASSIGN(it->second->child_count, children.integer(1));
   }
@@ -100,12 +106,14 @@ std::string_view finished_condition(std::optional<bool> finished) {
 constexpr int64_t kCountsApartFromContexts = 100;
 constexpr std::string_view kListOrder = " ORDER BY c.last_active_at DESC, c.rid DESC";
 
+// `expected` rows are made room for at once.
 Result<std::vector<ContextSummary>> read_summaries(sql::Connection& conn, const std::string& sql,
-                                                   const std::optional<std::string>& param) {
+                                                   const std::optional<std::string>& param, size_t expected = 0) {
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   // A parameter count that does not match is SQLite's own error, reported by the first step.
   if (param) stmt.bind(1, *param);
   std::vector<ContextSummary> out;
+  out.reserve(expected);
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) return out;
@@ -118,12 +126,13 @@ Result<std::vector<ContextSummary>> read_summaries(sql::Connection& conn, const 
 // passes of add_counts: those read each open mark once, where the lookups of
 // each context read the same marks and seek twice more for every context. The
 // finished ones may be few, a small vault gains nothing, and without the read
-// indexes there is no index of the open marks alone. The highest rid bounds
-// how many contexts the vault holds in one seek.
-Result<bool> counts_apart(sql::Connection& conn, std::optional<bool> finished) {
-  if (!conn.has_read_indexes() || finished == true) return false;
-  MOR_ASSIGN(int64_t highest, conn.query_int("SELECT ifnull(max(rid), 0) FROM contexts"));
-  return highest >= kCountsApartFromContexts;
+// indexes there is no index of the open marks alone. Gives how many contexts
+// the vault holds (tombstones too: a bound of the list), or none for the lookups.
+Result<std::optional<size_t>> counts_apart(sql::Connection& conn, std::optional<bool> finished) {
+  if (!conn.has_read_indexes() || finished == true) return std::nullopt;
+  MOR_ASSIGN(int64_t contexts, conn.query_int("SELECT COUNT(*) FROM contexts"));
+  if (contexts < kCountsApartFromContexts) return std::nullopt;
+  return static_cast<size_t>(contexts);
 }
 
 }  // namespace
@@ -139,11 +148,11 @@ Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& con
 
 Result<std::vector<ContextSummary>> list_context_summaries(const Vault& vault, std::optional<bool> finished) {
   return with_reader(*vault.shared, [&](sql::Connection& conn) -> Result<std::vector<ContextSummary>> {
-    MOR_ASSIGN(bool apart, counts_apart(conn, finished));
-    if (!apart) return query_context_summaries(conn, finished_condition(finished));
+    MOR_ASSIGN(auto contexts, counts_apart(conn, finished));
+    if (!contexts) return query_context_summaries(conn, finished_condition(finished));
     const std::string sql =
         summary_select(true, true) + " " + std::string(finished_condition(finished)) + std::string(kListOrder);
-    MOR_ASSIGN(auto rows, read_summaries(conn, sql, std::nullopt));
+    MOR_ASSIGN(auto rows, read_summaries(conn, sql, std::nullopt, *contexts));
     MOR_TRY(add_counts(conn, rows));
     return rows;
   });
