@@ -1,7 +1,8 @@
 // Contexts, folders and the Archive on a large vault: 2,000 contexts (300 of
 // them archived) in 100 folders with 100,000 thoughts, seeded by bulk SQL.
 //   context_list        against the bare summary statement stepped through, on
-//                       1,000 or 2,000 contexts and 20,000 or 100,000 thoughts
+//                       1,000 or 2,000 contexts and 20,000 or 100,000 thoughts,
+//                       and with its reply: the JSON list and its text
 //   context_autosave    an unsettled field save against a bare commit that
 //                       dirties as many pages, same connection and pragmas
 //   folder_move, folder_restore    among 1,000 folders
@@ -22,6 +23,7 @@
 #include "core/services/archive/load_archive.h"
 #include "core/services/contexts/context_lists.h"
 #include "core/services/contexts/context_operations.h"
+#include "core/services/contexts/context_summary_json.h"
 #include "core/services/folders/folder_operations.h"
 #include "core/testing/temp_dir.h"
 #include "core/vault/write_tx.h"
@@ -83,17 +85,26 @@ void report(benchmark::State& state, std::vector<double>& micros) {
   state.counters["p95_us"] = at(95);
 }
 
-void BM_ContextList(benchmark::State& state) {
+// Times `read` of the vault of the benchmark's sizes, a failure ending the run.
+template <class Read>
+void time_list(benchmark::State& state, Read read) {
   mor::Vault& vault = seeded_vault(state.range(0), state.range(1));
   std::vector<double> micros;
   for (auto _ : state) {
     auto start = Clock::now();
-    auto list = mor::list_context_summaries(vault, std::nullopt);
+    auto done = read(vault);
     micros.push_back(micros_since(start));
-    if (!list) state.SkipWithError(list.error().display().c_str());
-    benchmark::DoNotOptimize(list);
+    if (!done) {
+      state.SkipWithError(done.error().display().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(done);
   }
   report(state, micros);
+}
+
+void BM_ContextList(benchmark::State& state) {
+  time_list(state, [](mor::Vault& vault) { return mor::list_context_summaries(vault, std::nullopt); });
 }
 
 // The floor of context_list: the same statement stepped to its end, no rows kept.
@@ -113,9 +124,18 @@ void BM_BareSummaryStatement(benchmark::State& state) {
   report(state, micros);
 }
 
+// What the command answers with: the list read, its JSON and the reply's text.
+void BM_ContextListReply(benchmark::State& state) {
+  time_list(state, [](mor::Vault& vault) -> mor::Result<std::string> {
+    MOR_ASSIGN(auto list, mor::list_context_summaries(vault, std::nullopt));
+    return mor::dump_compact(mor::serialize_context_summaries(list));
+  });
+}
+
 #define LIST_SIZES ArgsProduct({{1000, 2000}, {20000, 100000}})->ArgNames({"contexts", "thoughts"})->Iterations(200)
 BENCHMARK(BM_ContextList)->LIST_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSummaryStatement)->LIST_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContextListReply)->LIST_SIZES->Unit(benchmark::kMillisecond);
 
 int64_t pages_written(mor::sql::Connection& conn) {
   int current = 0, highest = 0;

@@ -74,6 +74,13 @@ constexpr ReadIndex kReadIndexes[] = {
     //   after:  SEARCH n USING COVERING INDEX read_notes_by_notebook (exploration_id=?); SEARCH s …
     {"read_notes_by_notebook",
      "CREATE INDEX IF NOT EXISTS read_notes_by_notebook ON exploration_notes(exploration_id, id)"},
+    // The open questions and actions, live and not moved, and no other
+    // thought: the open counts of a list of every context in one pass.
+    //   before: SCAN e USING COVERING INDEX read_entries_by_kind  (every live thought)
+    //   after:  SCAN e USING COVERING INDEX read_open_marks  (only those it counts)
+    {"read_open_marks",
+     "CREATE INDEX IF NOT EXISTS read_open_marks ON entries(context_id, kind, state, deleted_at, moved_to) "
+     "WHERE kind IN ('question', 'action') AND state = 'open' AND deleted_at IS NULL AND moved_to IS NULL"},
 };
 
 }  // namespace

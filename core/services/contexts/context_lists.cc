@@ -1,5 +1,10 @@
 #include "core/services/contexts/context_lists.h"
 
+#include <sqlite3.h>
+
+#include <string_view>
+#include <unordered_map>
+
 #include "core/base/json.h"
 #include "core/vault/read_indexes.h"
 
@@ -8,21 +13,65 @@ namespace mor {
 namespace {
 
 // The counts read only index entries; a last checkpoint is the first entry of its index.
-std::string summary_select(bool ri) {
+// `counts_apart` leaves the open counts and the child count at 0 for add_counts.
+std::string summary_select(bool ri, bool counts_apart) {
   const std::string kinds = index_clause(ri, "read_entries_by_kind");
   const std::string checkpoints = index_clause(ri, "read_checkpoints_live");
-  return R"(
-SELECT
-c.id, c.parent_id, p.title, c.title, c.finished, c.next_action, c.current_state, c.last_active_at, c.created_at,
+  const std::string counts = counts_apart ? "0, 0, 0," : R"(
 (SELECT COUNT(*) FROM entries e)" + kinds + R"( WHERE e.context_id = c.id AND e.deleted_at IS NULL AND e.kind = 'question' AND e.state = 'open' AND e.moved_to IS NULL),
 (SELECT COUNT(*) FROM entries e)" + kinds + R"( WHERE e.context_id = c.id AND e.deleted_at IS NULL AND e.kind = 'action' AND e.state = 'open' AND e.moved_to IS NULL),
-(SELECT COUNT(*) FROM contexts ch WHERE ch.parent_id = c.id AND ch.deleted_at IS NULL),
+(SELECT COUNT(*) FROM contexts ch WHERE ch.parent_id = c.id AND ch.deleted_at IS NULL),)";
+  return R"(
+SELECT
+c.id, c.parent_id, p.title, c.title, c.finished, c.next_action, c.current_state, c.last_active_at, c.created_at,)" +
+         counts + R"(
 (SELECT k.note FROM checkpoints k)" + checkpoints + R"( WHERE k.context_id = c.id AND k.deleted_at IS NULL ORDER BY k.created_at DESC, k.rid DESC LIMIT 1),
 (SELECT k.created_at FROM checkpoints k)" + checkpoints + R"( WHERE k.context_id = c.id AND k.deleted_at IS NULL ORDER BY k.created_at DESC, k.rid DESC LIMIT 1),
 (SELECT substr(e.body, 1, 200) FROM entries e WHERE e.context_id = c.id AND e.deleted_at IS NULL ORDER BY e.created_at DESC, e.id DESC LIMIT 1),
 c.folder_id, c.archived_at, c.description
 FROM contexts c LEFT JOIN contexts p ON p.id = c.parent_id AND p.deleted_at IS NULL AND p.archived_at IS NULL
 WHERE c.deleted_at IS NULL)";
+}
+
+// The open questions and actions of every context that has any, from the
+// index that holds only those, and the live children of every parent. For a
+// list of nearly every context these two passes cost less than the lookups
+// of each context's counts.
+constexpr std::string_view kOpenMarksSql =
+    "SELECT context_id, kind = 'question', COUNT(*) FROM entries INDEXED BY read_open_marks "
+    "WHERE kind IN ('question', 'action') AND state = 'open' AND deleted_at IS NULL AND moved_to IS NULL "
+    "GROUP BY context_id, kind";
+constexpr std::string_view kChildCountsSql =
+    "SELECT parent_id, COUNT(*) FROM contexts WHERE parent_id IS NOT NULL AND deleted_at IS NULL GROUP BY parent_id";
+
+// A text column of the row at hand, valid until the next step; "" for NULL.
+std::string_view text_in_place(const sql::Statement& row, int col) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row.raw(), col));
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(row.raw(), col))) : std::string_view();
+}
+
+Status add_counts(sql::Connection& conn, std::vector<ContextSummary>& rows) {
+  std::unordered_map<std::string_view, ContextSummary*> by_id;
+  by_id.reserve(rows.size());
+  for (ContextSummary& s : rows) by_id.emplace(s.id, &s);
+  MOR_ASSIGN(auto marks, conn.cached(kOpenMarksSql));
+  for (;;) {
+    MOR_ASSIGN(bool row, marks.step());
+    if (!row) break;
+    auto it = by_id.find(text_in_place(marks, 0));
+    if (it == by_id.end()) continue;
+    MOR_ASSIGN(bool questions, marks.flag(1));
+    MOR_ASSIGN(int64_t count, marks.integer(2));
+    (questions ? it->second->open_questions : it->second->open_actions) = count;
+  }
+  MOR_ASSIGN(auto children, conn.cached(kChildCountsSql));
+  for (;;) {
+    MOR_ASSIGN(bool row, children.step());
+    if (!row) return {};
+    auto it = by_id.find(text_in_place(children, 0));
+    if (it == by_id.end()) continue;
+    MOR_ASSIGN(it->second->child_count, children.integer(1));
+  }
 }
 
 Result<ContextSummary> summary_from_row(const sql::Statement& row) {
@@ -54,18 +103,17 @@ std::string_view finished_condition(std::optional<bool> finished) {
                    : "AND c.archived_at IS NULL AND c.finished IS NULL";
 }
 
-}  // namespace
+constexpr int64_t kCountsApartFromContexts = 100;
+constexpr std::string_view kListOrder = " ORDER BY c.last_active_at DESC, c.rid DESC";
 
-std::string context_summary_sql(std::string_view condition, bool read_indexes) {
-  return summary_select(read_indexes) + " " + std::string(condition) + " ORDER BY c.last_active_at DESC, c.rid DESC";
-}
-
-Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& conn, std::string_view condition,
-                                                            const std::optional<std::string>& param) {
-  MOR_ASSIGN(auto stmt, conn.cached(context_summary_sql(condition, conn.has_read_indexes())));
+// `expected` rows are made room for at once.
+Result<std::vector<ContextSummary>> read_summaries(sql::Connection& conn, const std::string& sql,
+                                                   const std::optional<std::string>& param, size_t expected = 0) {
+  MOR_ASSIGN(auto stmt, conn.cached(sql));
   // A parameter count that does not match is SQLite's own error, reported by the first step.
   if (param) stmt.bind(1, *param);
   std::vector<ContextSummary> out;
+  out.reserve(expected);
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) return out;
@@ -74,9 +122,40 @@ Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& con
   }
 }
 
+// A list of every unfinished context among many takes its counts from the
+// passes of add_counts: those read each open mark once, where the lookups of
+// each context read the same marks and seek twice more for every context. The
+// finished ones may be few, a small vault gains nothing, and without the read
+// indexes there is no index of the open marks alone. Gives how many contexts
+// the vault holds (tombstones too: a bound of the list), or none for the lookups.
+Result<std::optional<size_t>> counts_apart(sql::Connection& conn, std::optional<bool> finished) {
+  if (!conn.has_read_indexes() || finished == true) return std::nullopt;
+  MOR_ASSIGN(int64_t contexts, conn.query_int("SELECT COUNT(*) FROM contexts"));
+  if (contexts < kCountsApartFromContexts) return std::nullopt;
+  return static_cast<size_t>(contexts);
+}
+
+}  // namespace
+
+std::string context_summary_sql(std::string_view condition, bool read_indexes) {
+  return summary_select(read_indexes, false) + " " + std::string(condition) + std::string(kListOrder);
+}
+
+Result<std::vector<ContextSummary>> query_context_summaries(sql::Connection& conn, std::string_view condition,
+                                                            const std::optional<std::string>& param) {
+  return read_summaries(conn, context_summary_sql(condition, conn.has_read_indexes()), param);
+}
+
 Result<std::vector<ContextSummary>> list_context_summaries(const Vault& vault, std::optional<bool> finished) {
-  return with_reader(*vault.shared,
-                     [&](sql::Connection& conn) { return query_context_summaries(conn, finished_condition(finished)); });
+  return with_reader(*vault.shared, [&](sql::Connection& conn) -> Result<std::vector<ContextSummary>> {
+    MOR_ASSIGN(auto contexts, counts_apart(conn, finished));
+    if (!contexts) return query_context_summaries(conn, finished_condition(finished));
+    const std::string sql =
+        summary_select(true, true) + " " + std::string(finished_condition(finished)) + std::string(kListOrder);
+    MOR_ASSIGN(auto rows, read_summaries(conn, sql, std::nullopt, *contexts));
+    MOR_TRY(add_counts(conn, rows));
+    return rows;
+  });
 }
 
 Result<std::vector<ContextSummary>> context_summaries_of(const Vault& vault, const std::vector<std::string>& ids) {
