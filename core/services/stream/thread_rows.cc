@@ -41,7 +41,7 @@ Result<std::vector<bool>> read_seed_rows(sql::Connection& conn, const std::vecto
     MOR_ASSIGN(bool child, stmt.flag(k_column + 1));
     MOR_ASSIGN(bool answer, stmt.flag(k_column + 2));
     below.at(at) = child || answer;
-    if (below[at] || stmt.is_null(0)) continue;
+    if (stmt.is_null(0)) continue;
     MOR_ASSIGN(Entry e, entry_from_row(stmt));
     if (e.context_id == seeds[at].context_id) threads[at].push_back(std::move(e));
   }
@@ -56,17 +56,19 @@ Status read_below(sql::Connection& conn, const std::vector<ThreadSeed>& seeds, c
   for (size_t k = 0; k < seeds.size(); ++k)
     if (below[k]) pairs.push_back(Json::array({seeds[k].id, k}));
   if (pairs.empty()) return {};
-  // The walk keeps (seed, thought) only; each seed's context is compared on
-  // the rows, and each thread is ordered once it is read.
+  // The walk keeps (seed, thought, its rowid) only, so a child found by its
+  // parent is read back by rowid; the seeds' own rows are already read and
+  // start with none. Each seed's context is compared on the rows, and each
+  // thread is ordered once it is read.
   auto make = [](bool ri) {
-    return "WITH RECURSIVE sub(k, id) AS (SELECT value ->> 1, value ->> 0 FROM json_each(?1) "
-           "UNION SELECT sub.k, e.id FROM sub CROSS JOIN entries e ON e.parent_id = sub.id "
+    return "WITH RECURSIVE sub(k, id, rid) AS (SELECT value ->> 1, value ->> 0, NULL FROM json_each(?1) "
+           "UNION SELECT sub.k, e.id, e.rowid FROM sub CROSS JOIN entries e ON e.parent_id = sub.id "
            "AND e.deleted_at IS NULL "
-           "UNION SELECT sub.k, l.from_id FROM sub CROSS JOIN links l" +
-           index_clause(ri, "read_answers_to", "links_to") +
+           "UNION SELECT sub.k, l.from_id, (SELECT a.rowid FROM entries a WHERE a.id = l.from_id) "
+           "FROM sub CROSS JOIN links l" + index_clause(ri, "read_answers_to", "links_to") +
            " ON l.to_type = 'entry' AND l.to_id = sub.id AND l.relation = 'answers' AND l.from_type = 'entry' "
            "AND l.deleted_at IS NULL) SELECT " + std::string(kQualifiedEntryColumns) +
-           ", sub.k FROM sub CROSS JOIN entries e ON e.id = sub.id WHERE e.deleted_at IS NULL";
+           ", sub.k FROM sub CROSS JOIN entries e ON e.rowid = sub.rid WHERE e.deleted_at IS NULL";
   };
   static const std::string with = make(true), without = make(false);
   MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
@@ -77,8 +79,10 @@ Status read_below(sql::Connection& conn, const std::vector<ThreadSeed>& seeds, c
     if (!row) break;
     MOR_ASSIGN(int64_t k, stmt.integer(k_column));
     const auto at = static_cast<size_t>(k);
+    MOR_ASSIGN(std::string id, stmt.text(0));
     MOR_ASSIGN(std::string context, stmt.text(1));
-    if (context != seeds.at(at).context_id) continue;
+    // A seed reached again from below is its own row, read already.
+    if (context != seeds.at(at).context_id || id == seeds[at].id) continue;
     MOR_ASSIGN(Entry e, entry_from_row(stmt));
     threads[at].push_back(std::move(e));
   }

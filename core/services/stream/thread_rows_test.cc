@@ -111,6 +111,7 @@ class ThreadRows : public testing::StreamTest {
 
 TEST_F(ThreadRows, EachThreadIsWhatReadingItOneByOneGives) {
   std::vector<ThreadSeed> seeds;
+  seeds.reserve(roots_.size() + 3);
   for (const std::string& root : roots_) seeds.push_back(ThreadSeed{root, "c1"});
   seeds.push_back(ThreadSeed{"q-far-answer", "c2"});
   seeds.push_back(ThreadSeed{"tree", "c2"});      // a root read for another context has none of c1's thoughts
