@@ -5,7 +5,7 @@
 
 #include "core/base/json_text_array.h"
 #include "core/services/stream/stream_page.h"
-#include "core/services/thoughts/highlight.h"
+#include "core/services/stream/thread_rows.h"
 #include "core/services/thoughts/entry_json.h"
 #include "core/services/thoughts/link_json.h"
 #include "core/vault/read_indexes.h"
@@ -113,49 +113,12 @@ Result<std::vector<std::optional<ThreadRoot>>> find_thread_roots(sql::Connection
   return roots;
 }
 
-// The threads of all the roots in one recursive query, each root's own
-// thoughts in its own context by created_at then id, as load_threads reads one.
+// Each root's own thoughts in its own context by created_at then id, as load_threads reads one.
 Result<std::vector<std::vector<Entry>>> load_root_threads(sql::Connection& conn, const std::vector<ThreadRoot>& roots) {
-  std::vector<std::vector<Entry>> threads(roots.size());
-  if (roots.empty()) return threads;
-  auto make = [](bool ri) {
-    return "WITH RECURSIVE sub(k, ctx, id) AS (SELECT key, value ->> 1, value ->> 0 FROM json_each(?1) "
-           "UNION SELECT sub.k, sub.ctx, e.id FROM sub CROSS JOIN entries e ON e.parent_id = sub.id "
-           "AND e.deleted_at IS NULL "
-           "UNION SELECT sub.k, sub.ctx, l.from_id FROM sub CROSS JOIN links l" +
-           index_clause(ri, "read_answers_to", "links_to") +
-           " ON l.to_type = 'entry' AND l.to_id = sub.id AND l.relation = 'answers' AND l.from_type = 'entry' "
-           "AND l.deleted_at IS NULL) SELECT " + std::string(kQualifiedEntryColumns) +
-           ", sub.k FROM sub CROSS JOIN entries e ON e.id = sub.id WHERE e.deleted_at IS NULL "
-           "AND e.context_id = sub.ctx ORDER BY sub.k, e.created_at, e.id";
-  };
-  static const std::string with = make(true), without = make(false);
-  Json pairs = Json::array();
-  for (const ThreadRoot& root : roots) pairs.push_back(Json::array({root.id, root.context_id}));
-  MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
-  stmt.bind(1, dump_compact(pairs));
-  const int k_column = sqlite3_column_count(stmt.raw()) - 1;
-  for (;;) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) break;
-    MOR_ASSIGN(Entry e, entry_from_row(stmt));
-    MOR_ASSIGN(int64_t k, stmt.integer(k_column));
-    threads.at(static_cast<size_t>(k)).push_back(std::move(e));
-  }
-  stmt.reset();
-  // An answer to two questions is in both threads: each copy gets its highlights and notebooks.
-  std::vector<std::string> ids;
-  std::vector<Entry*> all;
-  for (auto& thread : threads)
-    for (Entry& e : thread) {
-      ids.push_back(e.id);
-      all.push_back(&e);
-    }
-  MOR_ASSIGN(HighlightsByEntry highlights, load_highlights(conn, ids));
-  for (Entry* e : all)
-    if (auto it = highlights.find(e->id); it != highlights.end()) e->highlights = it->second;
-  MOR_TRY(attach_thought_notebooks(conn, all));
-  return threads;
+  std::vector<ThreadSeed> seeds;
+  seeds.reserve(roots.size());
+  for (const ThreadRoot& root : roots) seeds.push_back(ThreadSeed{root.id, root.context_id});
+  return read_thread_rows(conn, seeds);
 }
 
 Result<ThreadsReply> read_threads(sql::Connection& conn, const std::vector<std::string>& ids) {

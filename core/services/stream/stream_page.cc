@@ -8,10 +8,9 @@
 
 #include "core/base/json_text_array.h"
 #include "core/services/stream/stream_roots.h"
+#include "core/services/stream/thread_rows.h"
 #include "core/services/thoughts/entry_json.h"
-#include "core/services/thoughts/highlight.h"
 #include "core/services/thoughts/link_json.h"
-#include "core/vault/read_indexes.h"
 #include "core/vault/read_tx.h"
 
 namespace mor {
@@ -94,68 +93,26 @@ Status set_flags(PageReader& r, const std::vector<StreamPosition>& roots, Stream
 
 Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view context_id,
                                         const std::vector<std::string>& root_ids) {
-  if (root_ids.empty()) return std::vector<Entry>{};
-  auto make = [](bool ri) {
-    return "WITH RECURSIVE sub(id) AS (SELECT CAST(value AS TEXT) FROM json_each(?1) "
-           "UNION SELECT e.id FROM sub CROSS JOIN entries e ON e.parent_id = sub.id AND e.deleted_at IS NULL "
-           "UNION SELECT l.from_id FROM sub CROSS JOIN links l" + index_clause(ri, "read_answers_to", "links_to") +
-           " ON l.to_type = 'entry' AND l.to_id = sub.id AND l.relation = 'answers' AND l.from_type = 'entry' "
-           "AND l.deleted_at IS NULL) SELECT " + std::string(kQualifiedEntryColumns) +
-           " FROM sub CROSS JOIN entries e ON e.id = sub.id WHERE e.deleted_at IS NULL AND e.context_id = ?2 "
-           "ORDER BY e.created_at, e.id";
-  };
-  static const std::string with = make(true), without = make(false);
-  MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
-  stmt.bind(1, json_text_array(root_ids)).bind(2, context_id);
-  MOR_ASSIGN(std::vector<Entry> entries, entries_from_rows(stmt));
-  stmt.reset();
-
-  std::vector<std::string> ids;
-  ids.reserve(entries.size());
-  for (const Entry& e : entries) ids.push_back(e.id);
-  MOR_ASSIGN(HighlightsByEntry highlights, load_highlights(conn, ids));
-  for (Entry& e : entries)
-    if (auto it = highlights.find(e.id); it != highlights.end()) e.highlights = std::move(it->second);
-  MOR_TRY(attach_thought_notebooks(conn, entries));
+  std::vector<ThreadSeed> seeds;
+  seeds.reserve(root_ids.size());
+  for (const std::string& id : root_ids) seeds.push_back(ThreadSeed{id, std::string(context_id)});
+  MOR_ASSIGN(auto threads, read_thread_rows(conn, seeds));
+  // A thought reached from two roots is on the page once.
+  size_t rows = 0;
+  for (const auto& thread : threads) rows += thread.size();
+  std::vector<Entry> entries;
+  entries.reserve(rows);  // the set below looks at ids in place
+  std::unordered_set<std::string_view> taken;
+  for (auto& thread : threads)
+    for (Entry& e : thread) {
+      if (taken.contains(e.id)) continue;
+      entries.push_back(std::move(e));
+      taken.insert(entries.back().id);
+    }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return std::tie(a.created_at, a.id) < std::tie(b.created_at, b.id);
+  });
   return entries;
-}
-
-Status attach_thought_notebooks(sql::Connection& conn, std::vector<Entry>& entries) {
-  std::vector<Entry*> all;
-  all.reserve(entries.size());
-  for (Entry& e : entries) all.push_back(&e);
-  return attach_thought_notebooks(conn, all);
-}
-
-Status attach_thought_notebooks(sql::Connection& conn, const std::vector<Entry*>& entries) {
-  if (entries.empty()) return {};
-  std::vector<std::string> ids;
-  std::unordered_map<std::string, std::vector<Entry*>> by_id;
-  for (Entry* e : entries) {
-    auto& copies = by_id[e->id];
-    if (copies.empty()) ids.push_back(e->id);
-    copies.push_back(e);
-  }
-  MOR_ASSIGN(auto stmt, conn.cached(
-                            "SELECT t.thought_id, x.id, x.title, (SELECT count(*) FROM exploration_notes n "
-                            "WHERE n.exploration_id = x.id AND n.deleted_at IS NULL) "
-                            "FROM json_each(?1) j CROSS JOIN exploration_thought_links t "
-                            "INDEXED BY exploration_thought_links_by_thought ON t.thought_id = j.value "
-                            "AND t.deleted_at IS NULL "
-                            "JOIN explorations x ON x.id = t.exploration_id AND x.deleted_at IS NULL "
-                            "ORDER BY x.created_at, x.id"));
-  stmt.bind(1, json_text_array(ids));
-  for (;;) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return {};
-    MOR_ASSIGN(std::string thought, stmt.text(0));
-    EntryNotebookRef ref;
-    MOR_ASSIGN(ref.id, stmt.text(1));
-    MOR_ASSIGN(ref.title, stmt.text(2));
-    MOR_ASSIGN(ref.notes, stmt.integer(3));
-    if (auto it = by_id.find(thought); it != by_id.end())
-      for (Entry* e : it->second) e->explorations.push_back(ref);
-  }
 }
 
 Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<const Entry*>& thoughts) {

@@ -48,15 +48,12 @@ Result<StreamPage> stream_page(const Vault& vault, const StreamQuery& query);
 
 OrderedJson stream_page_json(const StreamPage& page);
 
-// The threads of the given roots in the context, with highlights and notebooks, one recursive query.
+// The threads of the given roots in the context, with highlights and notebooks,
+// each thought once, by created_at then id.
 Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view context_id,
                                         const std::vector<std::string>& root_ids);
 // Every live link with an end on one of the live thoughts (read in the same
 // read), by created_at then id, ends resolved; the thoughts' own ends are not read again.
 Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<const Entry*>& thoughts);
-// Fills each thought's notebooks: live notebooks by a live link, oldest notebook first.
-Status attach_thought_notebooks(sql::Connection& conn, std::vector<Entry>& entries);
-// The same for thoughts held elsewhere; a thought there twice gets them in both places.
-Status attach_thought_notebooks(sql::Connection& conn, const std::vector<Entry*>& entries);
 
 }  // namespace mor
