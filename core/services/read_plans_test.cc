@@ -52,7 +52,7 @@ class ReadPlans : public testing::VaultTest {
     return {
         {"context_head", [this] { return context_head(vault_, "c").has_value(); },
          {"read_entries_by_kind", "read_entries_live", "read_answers_from", "read_thought_notebooks",
-          "read_live_notebooks"}},
+          "read_live_notebooks", "read_entries_since"}},
         {"plain page", page(std::nullopt), {"read_entries_live", "read_answers_from", "read_answers_to"}},
         {"open questions", page(StreamFilter{.questions = QuestionFilter::Open}),
          {"read_entries_by_kind", "read_entries_live", "read_answers_from", "read_answers_to"}},
@@ -64,7 +64,7 @@ class ReadPlans : public testing::VaultTest {
          [this] { return entry_threads(vault_, {"c-c7", "c-a3", "c-r40", "c-c100"}).has_value(); },
          {"read_answers_to", "read_answers_from", "read_entries_live"}},
         {"resume_brief", [this] { return build_resume_brief(vault_, "c").has_value(); },
-         {"read_entries_by_kind", "read_checkpoints_live"}},
+         {"read_entries_by_kind", "read_checkpoints_live", "read_entries_since"}},
         {"context_list", [this] { return list_context_summaries(vault_, std::nullopt).has_value(); },
          {"read_entries_by_kind", "read_checkpoints_live"}},
         {"archive_list", [this] { return load_archive(vault_).has_value(); }, {"read_dismissed_captures"}},

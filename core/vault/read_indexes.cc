@@ -81,6 +81,15 @@ constexpr ReadIndex kReadIndexes[] = {
     {"read_open_marks",
      "CREATE INDEX IF NOT EXISTS read_open_marks ON entries(context_id, kind, state, deleted_at, moved_to) "
      "WHERE kind IN ('question', 'action') AND state = 'open' AND deleted_at IS NULL AND moved_to IS NULL"},
+    // A context's live thoughts by time with the column their condition names:
+    // the head's count of thoughts since the last checkpoint, and the resume
+    // brief's thoughts since it, from index entries alone (a partial index whose
+    // own condition the statement repeats is not taken as covering).
+    //   before: SEARCH entries USING INDEX entries_by_context_time (context_id=? AND created_at>?)  (and the row of each)
+    //   after:  SEARCH entries USING COVERING INDEX read_entries_since (context_id=? AND created_at>?)
+    {"read_entries_since",
+     "CREATE INDEX IF NOT EXISTS read_entries_since ON entries(context_id, created_at, deleted_at) "
+     "WHERE deleted_at IS NULL"},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/services/checkpoints/checkpoints_read.h"
 #include "core/services/refs/refs_read.h"
+#include "core/vault/read_indexes.h"
 #include "core/vault/read_tx.h"
 
 namespace mor {
@@ -37,8 +38,9 @@ Result<std::optional<ContextHeadResume>> read_resume(sql::Connection& conn, std:
     std::fprintf(stderr, "[moraine] checkpoint %s of context %s: its snapshot's planned action cannot be read; "
                  "taken as none\n", r.checkpoint.id.c_str(), r.checkpoint.context_id.c_str());
 
-  MOR_ASSIGN(auto count, conn.cached("SELECT COUNT(*) FROM entries WHERE context_id = ?1 AND deleted_at IS NULL "
-                                     "AND created_at > ?2"));
+  MOR_ASSIGN(auto count, conn.cached("SELECT COUNT(*) FROM entries" +
+                                     index_clause(conn.has_read_indexes(), "read_entries_since") +
+                                     " WHERE context_id = ?1 AND deleted_at IS NULL AND created_at > ?2"));
   count.bind(1, id).bind(2, r.checkpoint.created_at);
   MOR_ASSIGN(bool counted, count.step());
   if (counted) {

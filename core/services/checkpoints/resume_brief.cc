@@ -36,7 +36,8 @@ Result<std::vector<Entry>> brief_entries(sql::Connection& conn, std::string_view
                         " WHERE context_id = ?1 AND kind IN ('question', 'decision', 'action') AND state = 'open' "
                         "AND deleted_at IS NULL AND moved_to IS NULL";
     if (with_since)
-      parts += " UNION SELECT rid FROM entries INDEXED BY entries_by_context_time WHERE context_id = ?1 "
+      parts += " UNION SELECT rid FROM entries" +
+               index_clause(ri, "read_entries_since", "entries_by_context_time") + " WHERE context_id = ?1 "
                "AND deleted_at IS NULL AND created_at > ?2 "
                "UNION SELECT rid FROM entries INDEXED BY entries_resolved WHERE context_id = ?1 "
                "AND resolved_at IS NOT NULL AND deleted_at IS NULL AND resolved_at > ?2";
