@@ -19,7 +19,7 @@ if len(sys.argv) == 3:
     # The smoke suite's helpers find the programs through its own variables.
     os.environ.setdefault("MOR_SMOKE_MORAINE", os.path.abspath(sys.argv[1]))
     os.environ.setdefault("MOR_SMOKE_HOST", os.path.abspath(sys.argv[2]))
-from desktop import Desktop  # noqa: E402
+from desktop import Desktop, free_display  # noqa: E402
 from desktop_bench import run_in_own_session  # noqa: E402
 from smoke_test import host_replies, make_vault  # noqa: E402
 from webdriver import Driver  # noqa: E402
@@ -109,7 +109,8 @@ def main():
     out = os.fdopen(int(os.environ["MOR_BENCH_JSON_FD"]), "w")
     sys.stdout = sys.stderr
     moraine = os.path.abspath(sys.argv[1])
-    desktop = Desktop()
+    # A display of its own that nothing holds, as desktop_bench.py takes.
+    desktop = Desktop(display=free_display())
     try:
         data = desktop.data_dir("paging")
         context_id = seed(data)

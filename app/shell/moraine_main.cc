@@ -30,6 +30,7 @@
 #include "app/shell/private_temp.h"
 #include "app/tutorial/tutorial_folders.h"
 #include "app/shell/single_instance.h"
+#include "app/shell/software_drawing.h"
 #include "app/shell/start_switches.h"
 #include "app/shell/webview_shell.h"
 #include "app/shell/window_frame.h"
@@ -230,5 +231,7 @@ int run_app(std::span<const char* const> args) {
 
 int main(int argc, char** argv) {
   mor::app::set_heap_thresholds();
+  // Before any thread starts: the environment is read by the web processes it spawns.
+  mor::app::paint_on_processor_without_gpu();
   return mor::app::run_app(std::span<const char* const>(argv, argv + argc));
 }
