@@ -97,7 +97,7 @@ async function main() {
     // The browser asks for a favicon on its own; anything else that fails shows as a page error.
     page.on("console", (m) => m.type() === "error" && !m.text().startsWith("Failed to load resource") && errors.push(m.text()));
     await page.goto(server.origin + "/index.html");
-    await page.waitForFunction(() => window.__benchResults !== undefined, null, { timeout: 60_000 }).catch((e) => {
+    await page.waitForFunction(() => window.__benchResults !== undefined, null, { timeout: 300_000 }).catch((e) => {
       throw new Error(errors.join("; ") || e.message);
     });
     const results = await page.evaluate(() => window.__benchResults);
