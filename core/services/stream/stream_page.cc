@@ -89,14 +89,13 @@ Status set_flags(PageReader& r, const std::vector<StreamPosition>& roots, Stream
   return {};
 }
 
-}  // namespace
-
-Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view context_id,
-                                        const std::vector<std::string>& root_ids) {
+// The thoughts of the roots' threads, each once, by created_at then id, without their marks.
+Result<std::vector<Entry>> unique_thread_thoughts(sql::Connection& conn, std::string_view context_id,
+                                                  const std::vector<std::string>& root_ids) {
   std::vector<ThreadSeed> seeds;
   seeds.reserve(root_ids.size());
   for (const std::string& id : root_ids) seeds.push_back(ThreadSeed{id, std::string(context_id)});
-  MOR_ASSIGN(auto threads, read_thread_rows(conn, seeds));
+  MOR_ASSIGN(auto threads, read_thread_thoughts(conn, seeds));
   // A thought reached from two roots is on the page once.
   size_t rows = 0;
   for (const auto& thread : threads) rows += thread.size();
@@ -115,13 +114,37 @@ Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view 
   return entries;
 }
 
+std::string id_list_of(const std::vector<Entry>& entries) {
+  std::vector<std::string> ids;
+  ids.reserve(entries.size());
+  for (const Entry& e : entries) ids.push_back(e.id);
+  return json_text_array(ids);
+}
+
+}  // namespace
+
+Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view context_id,
+                                        const std::vector<std::string>& root_ids) {
+  MOR_ASSIGN(std::vector<Entry> entries, unique_thread_thoughts(conn, context_id, root_ids));
+  MOR_TRY(attach_listed_marks(conn, id_list_of(entries), entries));
+  return entries;
+}
+
 Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<const Entry*>& thoughts) {
   if (thoughts.empty()) return std::vector<LinkView>{};
   std::vector<std::string> entry_ids;
   entry_ids.reserve(thoughts.size());
-  std::unordered_map<std::string_view, const Entry*> read;
+  std::unordered_set<std::string_view> listed;
   for (const Entry* e : thoughts)
-    if (read.try_emplace(e->id, e).second) entry_ids.push_back(e->id);
+    if (listed.insert(e->id).second) entry_ids.push_back(e->id);
+  return load_entry_links(conn, thoughts, json_text_array(entry_ids));
+}
+
+Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<const Entry*>& thoughts,
+                                               std::string_view id_list) {
+  if (thoughts.empty()) return std::vector<LinkView>{};
+  std::unordered_map<std::string_view, const Entry*> read;
+  for (const Entry* e : thoughts) read.try_emplace(e->id, e);
   // Both directions straight from the ids, each link once (one between two of
   // them is found twice), by created_at then id.
   static const std::string sql = [] {
@@ -134,7 +157,7 @@ Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std:
            "ON l.to_type = 'entry' AND l.to_id = j.value AND l.deleted_at IS NULL";
   }();
   MOR_ASSIGN(auto stmt, conn.cached(sql));
-  stmt.bind(1, json_text_array(entry_ids));
+  stmt.bind(1, id_list);
   const int rowid_column = sqlite3_column_count(stmt.raw()) - 1;
   std::vector<Link> links;
   std::unordered_set<int64_t> seen;
@@ -186,11 +209,14 @@ Result<StreamPage> load_stream_page(sql::Connection& conn, const StreamQuery& qu
   }
   MOR_ASSIGN(std::vector<StreamPosition> roots, choose_roots(reader, limit));
   StreamPage page;
-  MOR_ASSIGN(page.entries, load_threads(conn, query.context_id, ids_of(roots)));
+  MOR_ASSIGN(page.entries, unique_thread_thoughts(conn, query.context_id, ids_of(roots)));
+  // The page's ids are written once for the marks and the links.
+  const std::string id_list = id_list_of(page.entries);
+  MOR_TRY(attach_listed_marks(conn, id_list, page.entries));
   std::vector<const Entry*> thoughts;
   thoughts.reserve(page.entries.size());
   for (const Entry& e : page.entries) thoughts.push_back(&e);
-  MOR_ASSIGN(page.links, load_entry_links(conn, thoughts));
+  MOR_ASSIGN(page.links, load_entry_links(conn, thoughts, id_list));
   MOR_TRY(set_flags(reader, roots, page));
   return page;
 }
