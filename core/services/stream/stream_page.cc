@@ -89,14 +89,13 @@ Status set_flags(PageReader& r, const std::vector<StreamPosition>& roots, Stream
   return {};
 }
 
-}  // namespace
-
-Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view context_id,
-                                        const std::vector<std::string>& root_ids) {
+// The thoughts of the roots' threads, each once, by created_at then id, without their marks.
+Result<std::vector<Entry>> unique_thread_thoughts(sql::Connection& conn, std::string_view context_id,
+                                                  const std::vector<std::string>& root_ids) {
   std::vector<ThreadSeed> seeds;
   seeds.reserve(root_ids.size());
   for (const std::string& id : root_ids) seeds.push_back(ThreadSeed{id, std::string(context_id)});
-  MOR_ASSIGN(auto threads, read_thread_rows(conn, seeds));
+  MOR_ASSIGN(auto threads, read_thread_thoughts(conn, seeds));
   // A thought reached from two roots is on the page once.
   size_t rows = 0;
   for (const auto& thread : threads) rows += thread.size();
@@ -115,60 +114,96 @@ Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view 
   return entries;
 }
 
+std::string id_list_of(const std::vector<Entry>& entries) {
+  std::vector<std::string> ids;
+  ids.reserve(entries.size());
+  for (const Entry& e : entries) ids.push_back(e.id);
+  return json_text_array(ids);
+}
+
+}  // namespace
+
+Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view context_id,
+                                        const std::vector<std::string>& root_ids) {
+  MOR_ASSIGN(std::vector<Entry> entries, unique_thread_thoughts(conn, context_id, root_ids));
+  MOR_TRY(attach_listed_marks(conn, id_list_of(entries), entries));
+  return entries;
+}
+
 Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<const Entry*>& thoughts) {
   if (thoughts.empty()) return std::vector<LinkView>{};
   std::vector<std::string> entry_ids;
   entry_ids.reserve(thoughts.size());
-  std::unordered_map<std::string_view, const Entry*> read;
+  std::unordered_set<std::string_view> listed;
   for (const Entry* e : thoughts)
-    if (read.try_emplace(e->id, e).second) entry_ids.push_back(e->id);
+    if (listed.insert(e->id).second) entry_ids.push_back(e->id);
+  return load_entry_links(conn, thoughts, json_text_array(entry_ids));
+}
+
+Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<const Entry*>& thoughts,
+                                               std::string_view id_list) {
+  if (thoughts.empty()) return std::vector<LinkView>{};
+  std::unordered_map<std::string_view, const Entry*> read;
+  for (const Entry* e : thoughts) read.try_emplace(e->id, e);
   // Both directions straight from the ids, each link once (one between two of
-  // them is found twice), by created_at then id.
+  // them is found twice), by created_at then id; each with the live row of the
+  // thought at its other end, so that the ends off the page need no read of their own.
   static const std::string sql = [] {
     std::string columns = "l." + std::string(kLinkColumns);
     for (size_t at = columns.find(", "); at != std::string::npos; at = columns.find(", ", at + 2))
       columns.insert(at + 2, "l.");
-    return "SELECT " + columns + ", l.rowid FROM json_each(?1) j CROSS JOIN links l INDEXED BY links_from "
-           "ON l.from_type = 'entry' AND l.from_id = j.value AND l.deleted_at IS NULL UNION ALL SELECT " + columns +
-           ", l.rowid FROM json_each(?1) j CROSS JOIN links l INDEXED BY links_to "
-           "ON l.to_type = 'entry' AND l.to_id = j.value AND l.deleted_at IS NULL";
+    const std::string other = ", l.rowid, o.id, o.body, o.context_id, o.kind FROM json_each(?1) j CROSS JOIN links l ";
+    return "SELECT " + columns + other + "INDEXED BY links_from "
+           "ON l.from_type = 'entry' AND l.from_id = j.value AND l.deleted_at IS NULL "
+           "LEFT JOIN entries o ON l.to_type = 'entry' AND o.id = l.to_id AND o.deleted_at IS NULL "
+           "UNION ALL SELECT " + columns + other + "INDEXED BY links_to "
+           "ON l.to_type = 'entry' AND l.to_id = j.value AND l.deleted_at IS NULL "
+           "LEFT JOIN entries o ON l.from_type = 'entry' AND o.id = l.from_id AND o.deleted_at IS NULL";
   }();
   MOR_ASSIGN(auto stmt, conn.cached(sql));
-  stmt.bind(1, json_text_array(entry_ids));
-  const int rowid_column = sqlite3_column_count(stmt.raw()) - 1;
+  stmt.bind(1, id_list);
+  const int rowid_column = sqlite3_column_count(stmt.raw()) - 5;
   std::vector<Link> links;
   std::unordered_set<int64_t> seen;
+  LinkEndCache ends;
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) break;
     MOR_ASSIGN(int64_t rowid, stmt.integer(rowid_column));
     if (!seen.insert(rowid).second) continue;
     MOR_ASSIGN(Link link, link_from_row(stmt));
+    if (!stmt.is_null(rowid_column + 1)) {
+      MOR_ASSIGN(std::string id, stmt.text(rowid_column + 1));
+      if (!read.contains(id) && !ends.contains({EntityType::Entry, id})) {
+        MOR_ASSIGN(std::string body, stmt.text(rowid_column + 2));
+        MOR_ASSIGN(auto context, stmt.optional_text(rowid_column + 3));
+        MOR_ASSIGN(auto kind, stmt.optional_text(rowid_column + 4));
+        LinkEnd end = stored_thought_link_end(id, body, std::move(context), std::move(kind));
+        ends.emplace(std::make_pair(EntityType::Entry, std::move(id)), std::move(end));
+      }
+    }
     links.push_back(std::move(link));
   }
   stmt.reset();
   std::sort(links.begin(), links.end(), [](const Link& a, const Link& b) {
     return std::tie(a.created_at, a.id) < std::tie(b.created_at, b.id);
   });
-  // The ends among the thoughts read are made from them; the other thoughts at an end are read together.
-  LinkEndCache ends;
-  std::vector<std::string> elsewhere;
+  // The ends among the thoughts read are made from them; any other thought at
+  // an end came with its link, so one not there is not live.
   auto note_end = [&](EntityType type, const std::string& id) {
     if (type != EntityType::Entry) return;
-    const std::pair<EntityType, std::string> key{type, id};
+    std::pair<EntityType, std::string> key{type, id};
     if (ends.contains(key)) return;
     if (auto it = read.find(id); it != read.end()) {
-      ends.emplace(key, thought_link_end(*it->second));
+      ends.emplace(std::move(key), thought_link_end(*it->second));
     } else {
-      ends.emplace(key, std::nullopt);
-      elsewhere.push_back(id);
+      ends.emplace(std::move(key), std::nullopt);
     }
   };
   for (const Link& link : links) {
     note_end(link.from_type, link.from_id);
     note_end(link.to_type, link.to_id);
   }
-  MOR_TRY(read_thought_link_ends(conn, elsewhere, ends));
   return resolve_link_endpoints(conn, links, ends);
 }
 
@@ -186,11 +221,14 @@ Result<StreamPage> load_stream_page(sql::Connection& conn, const StreamQuery& qu
   }
   MOR_ASSIGN(std::vector<StreamPosition> roots, choose_roots(reader, limit));
   StreamPage page;
-  MOR_ASSIGN(page.entries, load_threads(conn, query.context_id, ids_of(roots)));
+  MOR_ASSIGN(page.entries, unique_thread_thoughts(conn, query.context_id, ids_of(roots)));
+  // The page's ids are written once for the marks and the links.
+  const std::string id_list = id_list_of(page.entries);
+  MOR_TRY(attach_listed_marks(conn, id_list, page.entries));
   std::vector<const Entry*> thoughts;
   thoughts.reserve(page.entries.size());
   for (const Entry& e : page.entries) thoughts.push_back(&e);
-  MOR_ASSIGN(page.links, load_entry_links(conn, thoughts));
+  MOR_ASSIGN(page.links, load_entry_links(conn, thoughts, id_list));
   MOR_TRY(set_flags(reader, roots, page));
   return page;
 }

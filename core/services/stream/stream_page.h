@@ -55,5 +55,9 @@ Result<std::vector<Entry>> load_threads(sql::Connection& conn, std::string_view 
 // Every live link with an end on one of the live thoughts (read in the same
 // read), by created_at then id, ends resolved; the thoughts' own ends are not read again.
 Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<const Entry*>& thoughts);
+// The same with the ids of the thoughts, each once, already written as one
+// JSON array of texts (json_text_array).
+Result<std::vector<LinkView>> load_entry_links(sql::Connection& conn, const std::vector<const Entry*>& thoughts,
+                                               std::string_view id_list);
 
 }  // namespace mor

@@ -229,6 +229,7 @@ TEST_F(StreamRoots, ThePageReadsThroughItsIndexes) {
                                  "exploration_thought_links_by_thought"})
     EXPECT_NE(plans.find(index), std::string::npos) << index << " is not used:\n" << plans;
   EXPECT_EQ(plans.find("SCAN e\n"), std::string::npos) << plans;  // no thought is found by a full scan
+  EXPECT_EQ(plans.find("SCAN o\n"), std::string::npos) << plans;  // nor the one at a link's other end
   plans = testing::traced_plans(reader, [&] { ASSERT_TRUE(page({})); });
   EXPECT_NE(plans.find("entries_by_context_time"), std::string::npos) << plans;
   EXPECT_EQ(plans.find("SCAN e\n"), std::string::npos) << plans;

@@ -95,14 +95,44 @@ Status read_below(sql::Connection& conn, const std::vector<ThreadSeed>& seeds, c
   return {};
 }
 
+// Each listed thought's notebooks onto its copies in by_id.
+Status attach_listed_notebooks(sql::Connection& conn, std::string_view id_list,
+                               const std::unordered_map<std::string_view, std::vector<Entry*>>& by_id) {
+  MOR_ASSIGN(auto stmt, conn.cached(
+                            "SELECT t.thought_id, x.id, x.title, (SELECT count(*) FROM exploration_notes n "
+                            "WHERE n.exploration_id = x.id AND n.deleted_at IS NULL) "
+                            "FROM json_each(?1) j CROSS JOIN exploration_thought_links t "
+                            "INDEXED BY exploration_thought_links_by_thought ON t.thought_id = j.value "
+                            "AND t.deleted_at IS NULL "
+                            "JOIN explorations x ON x.id = t.exploration_id AND x.deleted_at IS NULL "
+                            "ORDER BY x.created_at, x.id"));
+  stmt.bind(1, id_list);
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) return {};
+    MOR_ASSIGN(std::string thought, stmt.text(0));
+    EntryNotebookRef ref;
+    MOR_ASSIGN(ref.id, stmt.text(1));
+    MOR_ASSIGN(ref.title, stmt.text(2));
+    MOR_ASSIGN(ref.notes, stmt.integer(3));
+    if (auto it = by_id.find(thought); it != by_id.end())
+      for (Entry* e : it->second) e->explorations.push_back(ref);
+  }
+}
+
 }  // namespace
 
-Result<std::vector<std::vector<Entry>>> read_thread_rows(sql::Connection& conn, const std::vector<ThreadSeed>& seeds) {
+Result<std::vector<std::vector<Entry>>> read_thread_thoughts(sql::Connection& conn,
+                                                             const std::vector<ThreadSeed>& seeds) {
   std::vector<std::vector<Entry>> threads(seeds.size());
   if (seeds.empty()) return threads;
   MOR_ASSIGN(std::vector<bool> below, read_seed_rows(conn, seeds, threads));
   MOR_TRY(read_below(conn, seeds, below, threads));
+  return threads;
+}
 
+Result<std::vector<std::vector<Entry>>> read_thread_rows(sql::Connection& conn, const std::vector<ThreadSeed>& seeds) {
+  MOR_ASSIGN(auto threads, read_thread_thoughts(conn, seeds));
   std::vector<std::string> ids;
   std::vector<Entry*> all;
   for (auto& thread : threads)
@@ -120,32 +150,25 @@ Result<std::vector<std::vector<Entry>>> read_thread_rows(sql::Connection& conn, 
 Status attach_thought_notebooks(sql::Connection& conn, const std::vector<Entry*>& entries) {
   if (entries.empty()) return {};
   std::vector<std::string> ids;
-  std::unordered_map<std::string, std::vector<Entry*>> by_id;
+  std::unordered_map<std::string_view, std::vector<Entry*>> by_id;
   for (Entry* e : entries) {
     auto& copies = by_id[e->id];
     if (copies.empty()) ids.push_back(e->id);
     copies.push_back(e);
   }
-  MOR_ASSIGN(auto stmt, conn.cached(
-                            "SELECT t.thought_id, x.id, x.title, (SELECT count(*) FROM exploration_notes n "
-                            "WHERE n.exploration_id = x.id AND n.deleted_at IS NULL) "
-                            "FROM json_each(?1) j CROSS JOIN exploration_thought_links t "
-                            "INDEXED BY exploration_thought_links_by_thought ON t.thought_id = j.value "
-                            "AND t.deleted_at IS NULL "
-                            "JOIN explorations x ON x.id = t.exploration_id AND x.deleted_at IS NULL "
-                            "ORDER BY x.created_at, x.id"));
-  stmt.bind(1, json_text_array(ids));
-  for (;;) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return {};
-    MOR_ASSIGN(std::string thought, stmt.text(0));
-    EntryNotebookRef ref;
-    MOR_ASSIGN(ref.id, stmt.text(1));
-    MOR_ASSIGN(ref.title, stmt.text(2));
-    MOR_ASSIGN(ref.notes, stmt.integer(3));
-    if (auto it = by_id.find(thought); it != by_id.end())
-      for (Entry* e : it->second) e->explorations.push_back(ref);
+  return attach_listed_notebooks(conn, json_text_array(ids), by_id);
+}
+
+Status attach_listed_marks(sql::Connection& conn, std::string_view id_list, std::vector<Entry>& thoughts) {
+  if (thoughts.empty()) return {};
+  MOR_ASSIGN(HighlightsByEntry highlights, load_listed_highlights(conn, id_list));
+  std::unordered_map<std::string_view, std::vector<Entry*>> by_id;
+  by_id.reserve(thoughts.size());
+  for (Entry& e : thoughts) {
+    if (auto it = highlights.find(e.id); it != highlights.end()) e.highlights = std::move(it->second);
+    by_id[e.id].push_back(&e);
   }
+  return attach_listed_notebooks(conn, id_list, by_id);
 }
 
 }  // namespace mor

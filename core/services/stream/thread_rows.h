@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/records/entry.h"
@@ -23,8 +24,17 @@ struct ThreadSeed {
 // thought in two threads comes in both, each copy with its marks.
 Result<std::vector<std::vector<Entry>>> read_thread_rows(sql::Connection& conn, const std::vector<ThreadSeed>& seeds);
 
+// The same lists without the marks.
+Result<std::vector<std::vector<Entry>>> read_thread_thoughts(sql::Connection& conn,
+                                                             const std::vector<ThreadSeed>& seeds);
+
 // Fills each thought's notebooks: live notebooks by a live link, oldest
 // notebook first; a thought there twice gets them in both places.
 Status attach_thought_notebooks(sql::Connection& conn, const std::vector<Entry*>& entries);
+
+// Fills the highlights and notebooks of thoughts that are each there once,
+// given their ids written once as a JSON array of texts (json_text_array) that
+// the caller's other reads of the same thoughts share.
+Status attach_listed_marks(sql::Connection& conn, std::string_view id_list, std::vector<Entry>& thoughts);
 
 }  // namespace mor

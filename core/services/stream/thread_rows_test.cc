@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/base/json_text_array.h"
 #include "core/services/stream/entry_threads.h"
 #include "core/services/stream/stream_fixture.h"
 #include "core/services/thoughts/entry_json.h"
@@ -127,6 +128,34 @@ TEST_F(ThreadRows, EachThreadIsWhatReadingItOneByOneGives) {
   EXPECT_EQ((*threads)[5].size(), 2u);   // via and via-back, reached through c2
   EXPECT_EQ((*threads)[4].size(), 1u);   // the deleted child leaves its parent alone
   EXPECT_EQ((*threads)[11].size(), 0u);
+}
+
+TEST_F(ThreadRows, MarksFromOneWrittenListAreEachThreadsOwn) {
+  // Sets of roots: unmarked, marked at the root, marked deep down, an answer in two threads.
+  const std::vector<std::vector<std::string>> sets{{"bare"}, {"bare-marked", "bare"}, {"tree"}, {"q1", "q2"}, roots_};
+  for (const auto& roots : sets) {
+    std::vector<ThreadSeed> seeds;
+    for (const std::string& root : roots) seeds.push_back(ThreadSeed{root, "c1"});
+    auto bare = read_thread_thoughts(db(), seeds);
+    auto marked = read_thread_rows(db(), seeds);
+    ASSERT_TRUE(bare && marked);
+    std::vector<Entry> once, expected;
+    std::set<std::string> taken;
+    for (size_t k = 0; k < seeds.size(); ++k)
+      for (size_t at = 0; at < (*bare)[k].size(); ++at)
+        if (taken.insert((*bare)[k][at].id).second) {
+          once.push_back((*bare)[k][at]);
+          expected.push_back((*marked)[k][at]);
+        }
+    std::vector<std::string> ids;
+    for (const Entry& e : once) ids.push_back(e.id);
+    ASSERT_TRUE(attach_listed_marks(db(), json_text_array(ids), once));
+    EXPECT_EQ(dumped(once), dumped(expected)) << roots.front();
+    if (roots == roots_)  // the whole table has marks of both kinds to get right
+      EXPECT_EQ(std::count_if(once.begin(), once.end(),
+                              [](const Entry& e) { return !e.highlights.empty() && !e.explorations.empty(); }),
+                3);
+  }
 }
 
 TEST_F(ThreadRows, APageIsItsRootsThreadsReadOneByOne) {

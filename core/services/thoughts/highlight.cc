@@ -29,13 +29,17 @@ Result<Highlight> highlight_from_row(const sql::Statement& row) {
 }  // namespace
 
 Result<HighlightsByEntry> load_highlights(sql::Connection& conn, std::span<const std::string> entry_ids) {
+  if (entry_ids.empty()) return HighlightsByEntry{};
+  return load_listed_highlights(conn, json_text_array(entry_ids));
+}
+
+Result<HighlightsByEntry> load_listed_highlights(sql::Connection& conn, std::string_view id_list) {
   HighlightsByEntry out;
-  if (entry_ids.empty()) return out;
   MOR_ASSIGN(auto stmt, conn.cached(
                             "SELECT id, entry_id, start_offset, end_offset, quoted_text, color, resolved, created_at "
                             "FROM highlights WHERE deleted_at IS NULL AND entry_id IN (SELECT value FROM json_each(?1)) "
                             "ORDER BY entry_id, resolved DESC, start_offset, created_at, id"));
-  stmt.bind(1, json_text_array(entry_ids));
+  stmt.bind(1, id_list);
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) break;

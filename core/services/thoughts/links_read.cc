@@ -1,6 +1,5 @@
 #include "core/services/thoughts/links_read.h"
 
-#include "core/base/json_text_array.h"
 #include "core/base/text.h"
 
 namespace mor {
@@ -46,10 +45,9 @@ Result<LinkEnd> end_from_row(EntityType type, const std::string& id, const sql::
     }
     case EntityType::Entry: {
       MOR_ASSIGN(std::string body, row.text(0));
-      end.label = preview_line(body, kLabelChars);
-      MOR_ASSIGN(end.context_id, row.optional_text(1));
-      MOR_ASSIGN(end.kind, row.optional_text(2));
-      break;
+      MOR_ASSIGN(auto context_id, row.optional_text(1));
+      MOR_ASSIGN(auto kind, row.optional_text(2));
+      return stored_thought_link_end(id, body, std::move(context_id), std::move(kind));
     }
     case EntityType::Capture: {
       MOR_ASSIGN(std::string body, row.text(0));
@@ -96,28 +94,17 @@ Result<std::optional<LinkEnd>> lookup_link_end(LinkEndCache& cache, sql::Connect
   return found;
 }
 
-Status read_thought_link_ends(sql::Connection& conn, const std::vector<std::string>& ids, LinkEndCache& cache) {
-  if (ids.empty()) return {};
-  for (const std::string& id : ids) cache.insert_or_assign({EntityType::Entry, id}, std::nullopt);
-  // The columns of the lookup first, so that its row reader reads them.
-  MOR_ASSIGN(auto stmt, conn.cached("SELECT e.body, e.context_id, e.kind, e.id FROM json_each(?1) j "
-                                    "CROSS JOIN entries e ON e.id = j.value WHERE e.deleted_at IS NULL"));
-  stmt.bind(1, json_text_array(ids));
-  for (;;) {
-    MOR_ASSIGN(bool row, stmt.step());
-    if (!row) return {};
-    MOR_ASSIGN(std::string id, stmt.text(3));
-    MOR_ASSIGN(LinkEnd end, end_from_row(EntityType::Entry, id, stmt));
-    cache.insert_or_assign({EntityType::Entry, std::move(id)}, std::move(end));
-  }
+LinkEnd stored_thought_link_end(std::string id, std::string_view body, std::optional<std::string> context_id,
+                                std::optional<std::string> kind) {
+  return LinkEnd{.entity_type = EntityType::Entry,
+                 .id = std::move(id),
+                 .label = preview_line(body, kLabelChars),
+                 .context_id = std::move(context_id),
+                 .kind = std::move(kind)};
 }
 
 LinkEnd thought_link_end(const Entry& thought) {
-  return LinkEnd{.entity_type = EntityType::Entry,
-                 .id = thought.id,
-                 .label = preview_line(thought.body, kLabelChars),
-                 .context_id = thought.context_id,
-                 .kind = std::string(entry_kind_word(thought.kind))};
+  return stored_thought_link_end(thought.id, thought.body, thought.context_id, std::string(entry_kind_word(thought.kind)));
 }
 
 Result<std::vector<LinkView>> resolve_link_endpoints(sql::Connection& conn, const std::vector<Link>& links) {

@@ -40,9 +40,9 @@ Result<std::vector<LinkView>> resolve_link_endpoints(sql::Connection& conn, cons
 // The same with the ends the cache already holds taken from it.
 Result<std::vector<LinkView>> resolve_link_endpoints(sql::Connection& conn, const std::vector<Link>& links,
                                                      LinkEndCache& cache);
-// Looks up the ends of these thoughts in one statement, as lookup_link_end
-// would one by one, and puts each in the cache (none for one not live).
-Status read_thought_link_ends(sql::Connection& conn, const std::vector<std::string>& ids, LinkEndCache& cache);
+// The end a live thought makes from its stored body, context and kind, as its lookup would give it.
+LinkEnd stored_thought_link_end(std::string id, std::string_view body, std::optional<std::string> context_id,
+                                std::optional<std::string> kind);
 // The end a live thought already read makes, as its lookup would give it.
 LinkEnd thought_link_end(const Entry& thought);
 
