@@ -135,6 +135,7 @@ TEST_F(ThreadRows, MarksFromOneWrittenListAreEachThreadsOwn) {
   const std::vector<std::vector<std::string>> sets{{"bare"}, {"bare-marked", "bare"}, {"tree"}, {"q1", "q2"}, roots_};
   for (const auto& roots : sets) {
     std::vector<ThreadSeed> seeds;
+    seeds.reserve(roots.size());
     for (const std::string& root : roots) seeds.push_back(ThreadSeed{root, "c1"});
     auto bare = read_thread_thoughts(db(), seeds);
     auto marked = read_thread_rows(db(), seeds);
@@ -148,6 +149,7 @@ TEST_F(ThreadRows, MarksFromOneWrittenListAreEachThreadsOwn) {
           expected.push_back((*marked)[k][at]);
         }
     std::vector<std::string> ids;
+    ids.reserve(once.size());
     for (const Entry& e : once) ids.push_back(e.id);
     ASSERT_TRUE(attach_listed_marks(db(), json_text_array(ids), once));
     EXPECT_EQ(dumped(once), dumped(expected)) << roots.front();
