@@ -42,6 +42,7 @@ uint64_t hash_bytes(std::string_view s) {
 }  // namespace
 
 std::string_view IdArena::keep(std::string_view bytes) {
+  if (bytes.empty()) return {};  // before any block there is nowhere to copy to, not even nothing
   if (bytes.size() > left_) {
     const size_t size = std::max(kBlockBytes, bytes.size());
     blocks_.push_back(std::make_unique<char[]>(size));
