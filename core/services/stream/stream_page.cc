@@ -89,19 +89,13 @@ Status set_flags(PageReader& r, const std::vector<StreamPosition>& roots, Stream
   return {};
 }
 
-// The thoughts of the roots' threads, each once, by created_at then id, without their marks.
-Result<std::vector<Entry>> unique_thread_thoughts(sql::Connection& conn, std::string_view context_id,
-                                                  const std::vector<std::string>& root_ids) {
-  std::vector<ThreadSeed> seeds;
-  seeds.reserve(root_ids.size());
-  for (const std::string& id : root_ids) seeds.push_back(ThreadSeed{id, std::string(context_id)});
-  MOR_ASSIGN(auto threads, read_thread_thoughts(conn, seeds));
-  // A thought reached from two roots is on the page once.
-  size_t rows = 0;
+// Each thought once, by created_at then id: a thought reached from two roots is on the page once.
+std::vector<Entry> each_once_in_order(std::vector<std::vector<Entry>>& threads, std::vector<Entry> entries) {
+  size_t rows = entries.size();
   for (const auto& thread : threads) rows += thread.size();
-  std::vector<Entry> entries;
   entries.reserve(rows);  // the set below looks at ids in place
   std::unordered_set<std::string_view> taken;
+  for (const Entry& e : entries) taken.insert(e.id);
   for (auto& thread : threads)
     for (Entry& e : thread) {
       if (taken.contains(e.id)) continue;
@@ -112,6 +106,48 @@ Result<std::vector<Entry>> unique_thread_thoughts(sql::Connection& conn, std::st
     return std::tie(a.created_at, a.id) < std::tie(b.created_at, b.id);
   });
   return entries;
+}
+
+std::vector<ThreadSeed> seeds_of(std::string_view context_id, const std::vector<std::string>& root_ids) {
+  std::vector<ThreadSeed> seeds;
+  seeds.reserve(root_ids.size());
+  for (const std::string& id : root_ids) seeds.push_back(ThreadSeed{id, std::string(context_id)});
+  return seeds;
+}
+
+// The thoughts of the roots' threads, each once, by created_at then id, without their marks.
+Result<std::vector<Entry>> unique_thread_thoughts(sql::Connection& conn, std::string_view context_id,
+                                                  const std::vector<std::string>& root_ids) {
+  MOR_ASSIGN(auto threads, read_thread_thoughts(conn, seeds_of(context_id, root_ids)));
+  return each_once_in_order(threads, {});
+}
+
+// The same where the roots were read whole as they were chosen: only those
+// with something beneath them are walked down.
+Result<std::vector<Entry>> threads_below_read_roots(sql::Connection& conn, std::string_view context_id,
+                                                    const std::vector<StreamPosition>& roots,
+                                                    std::vector<RootRow> read) {
+  std::unordered_map<std::string_view, RootRow*> by_id;
+  by_id.reserve(read.size());
+  for (RootRow& r : read) by_id.try_emplace(r.row.id, &r);
+  std::vector<Entry> alone;
+  std::vector<std::string> walked;
+  alone.reserve(roots.size());
+  for (const StreamPosition& p : roots) {
+    auto it = by_id.find(p.id);
+    if (it == by_id.end() || it->second->below) {
+      walked.push_back(p.id);
+    } else {
+      RootRow* root = it->second;
+      by_id.erase(it);  // a root given twice is moved from once
+      alone.push_back(std::move(root->row));
+    }
+  }
+  std::vector<std::vector<Entry>> threads;
+  if (!walked.empty()) {
+    MOR_ASSIGN(threads, read_thread_thoughts(conn, seeds_of(context_id, walked)));
+  }
+  return each_once_in_order(threads, std::move(alone));
 }
 
 std::string id_list_of(const std::vector<Entry>& entries) {
@@ -221,7 +257,11 @@ Result<StreamPage> load_stream_page(sql::Connection& conn, const StreamQuery& qu
   }
   MOR_ASSIGN(std::vector<StreamPosition> roots, choose_roots(reader, limit));
   StreamPage page;
-  MOR_ASSIGN(page.entries, unique_thread_thoughts(conn, query.context_id, ids_of(roots)));
+  if (std::vector<RootRow> read = reader.found->take_rows(); !read.empty()) {
+    MOR_ASSIGN(page.entries, threads_below_read_roots(conn, query.context_id, roots, std::move(read)));
+  } else {
+    MOR_ASSIGN(page.entries, unique_thread_thoughts(conn, query.context_id, ids_of(roots)));
+  }
   // The page's ids are written once for the marks and the links.
   const std::string id_list = id_list_of(page.entries);
   MOR_TRY(attach_listed_marks(conn, id_list, page.entries));

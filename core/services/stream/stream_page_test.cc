@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <set>
 #include <tuple>
 
 #include "core/services/stream/stream_cursor.h"
@@ -188,6 +189,70 @@ TEST_F(StreamRoots, EachLinkEndIsWhatItsOwnLookupGives) {
   // The ends that are gone or never were leave their links out.
   EXPECT_EQ(ids, "t-u u-far far-t t-far-again t-ctx ");
   EXPECT_EQ(p->links[1].to.label, "first line of a longer body");
+}
+
+TEST_F(StreamRoots, RootsReadWithThePageAreWalkedDownOnlyWhereSomethingIsBeneath) {
+  // Roots one a minute, each with what lies beneath it (or seems to).
+  const std::vector<std::string> roots = {"plain", "parent", "dead-kid", "asked", "asked-far", "unlinked-ask",
+                                          "moved-kid", "chain", "after-gone", "marked"};
+  int64_t at = 0;
+  for (const std::string& r : roots) thought(r, at += 60'000, "", r.starts_with("ask") ? "question" : "thought");
+  thought("kid", 60'000 * 2 + 1, "parent");
+  thought("gone-kid", 60'000 * 3 + 1, "dead-kid");
+  remove("entries", "gone-kid");
+  answer("reply", 60'000 * 4 + 1, "asked");
+  thought("far-reply", 5, "", "thought", "open", "c2");
+  link("ans-far", "far-reply", "answers", "asked-far");
+  answer("unlinked", 60'000 * 6 + 1, "unlinked-ask");
+  remove("links", "ans-unlinked");
+  thought("elsewhere-kid", 60'000 * 7 + 1, "moved-kid");
+  must_exec(db(), "UPDATE entries SET context_id = 'c2' WHERE id = 'elsewhere-kid'");
+  thought("c-1", 60'000 * 8 + 1, "chain");
+  thought("c-2", 60'000 * 8 + 2, "c-1");
+  answer("c-3", 60'000 * 8 + 3, "c-2");
+  thought("lost", 60'000 * 9 + 1, "after-gone");
+  thought("under-lost", 60'000 * 9 + 2, "lost");
+  remove("entries", "lost");  // its child stands at the top again
+  link("rel", "marked", "related", "kid");
+  notebook("nb", "marked");
+  notebook("nb", "c-2");
+  must_exec(db(), "INSERT INTO highlights(id, entry_id, start_offset, end_offset, quoted_text, color, created_at, "
+                  "updated_at) VALUES ('h1', 'reply', 0, 4, 'text', 'yellow', 1, 1)");
+  const std::set<std::string> all_roots = [&] {
+    std::set<std::string> out(roots.begin(), roots.end());
+    out.insert({"unlinked", "under-lost"});
+    return out;
+  }();
+
+  // Every page of two or three roots, against the same roots' threads read by their ids.
+  std::vector<StreamQuery> queries = {{.limit = 3}, {.oldest = true, .limit = 3}};
+  for (const std::string& r : all_roots) {
+    auto row = get_entry(db(), r);
+    ASSERT_TRUE(row) << r;
+    const std::string cursor = stream_cursor(row->created_at, r);
+    for (int64_t limit : {2, 3}) {
+      queries.push_back({.around = cursor, .limit = limit});
+      queries.push_back({.before = cursor, .limit = limit});
+      queries.push_back({.after = cursor, .limit = limit});
+    }
+  }
+  sql::Connection& reader = vault_.shared->reader ? *vault_.shared->reader : db();
+  for (const StreamQuery& q : queries) {
+    auto p = page(q);
+    ASSERT_TRUE(p) << p.error().display();
+    std::vector<std::string> shown_roots;
+    for (const Entry& e : p->entries)
+      if (all_roots.contains(e.id)) shown_roots.push_back(e.id);
+    auto threads = load_threads(reader, "c1", shown_roots);
+    ASSERT_TRUE(threads) << threads.error().display();
+    EXPECT_EQ(dump_compact(entries_json(p->entries)), dump_compact(entries_json(*threads)))
+        << "around " << q.around.value_or("-") << " before " << q.before.value_or("-") << " after "
+        << q.after.value_or("-") << " limit " << q.limit.value_or(0);
+  }
+  // What each root brings with it, once.
+  EXPECT_EQ(shown({.oldest = true, .limit = 20}),
+            "plain parent kid dead-kid asked reply asked-far unlinked-ask unlinked moved-kid chain c-1 c-2 c-3 "
+            "after-gone under-lost marked - -");
 }
 
 TEST_F(StreamRoots, ThoughtsCarryHighlightsAndNotebooks) {

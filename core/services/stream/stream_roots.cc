@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 #include "core/services/stream/climbing_roots.h"
 #include "core/services/stream/stream_sql.h"
@@ -95,10 +96,38 @@ class PlainRoots : public StreamRoots {
 
   Result<std::vector<StreamPosition>> take(const std::optional<RootBound>& bound, bool descending,
                                            int64_t limit) override {
+    const StreamSql& s = stream_sql(conn_.has_read_indexes());
+    MOR_ASSIGN(auto stmt, query("SELECT " + std::string(kQualifiedEntryColumns) + ", " + s.has_below, bound,
+                                descending, limit));
+    const int below_column = sqlite3_column_count(stmt.raw()) - 1;
+    std::vector<StreamPosition> roots;
+    for (;;) {
+      MOR_ASSIGN(bool row, stmt.step());
+      if (!row) return roots;
+      RootRow root;
+      MOR_ASSIGN(root.row, entry_from_row(stmt));
+      MOR_ASSIGN(root.below, stmt.flag(below_column));
+      roots.push_back(StreamPosition{root.row.created_at, root.row.id});
+      rows_.push_back(std::move(root));
+    }
+  }
+
+  Result<bool> any(const RootBound& bound) override {
+    MOR_ASSIGN(auto stmt, query("SELECT e.created_at, e.id", bound, bound.comparison.starts_with("<"), 1));
+    MOR_ASSIGN(std::vector<StreamPosition> found, positions(stmt));
+    return !found.empty();
+  }
+
+  std::vector<RootRow> take_rows() override { return std::exchange(rows_, {}); }
+
+ private:
+  // The roots beyond the bound, nearest first, with the columns asked for.
+  Result<sql::Statement> query(const std::string& select, const std::optional<RootBound>& bound, bool descending,
+                               int64_t limit) {
     if (bound && !usable(bound->comparison)) return fail(CoreError::invalid("bad comparison"));
     const StreamSql& s = stream_sql(conn_.has_read_indexes());
     const char* dir = descending ? "DESC" : "ASC";
-    std::string sql = "SELECT e.created_at, e.id FROM entries e INDEXED BY entries_by_context_time WHERE "
+    std::string sql = select + " FROM entries e INDEXED BY entries_by_context_time WHERE "
                       "e.context_id = ?1 AND e.deleted_at IS NULL AND " +
                       s.top_level + " AND NOT " + s.is_answer;
     if (bound) sql += " AND (e.created_at, e.id) " + std::string(bound->comparison) + " (?2, ?3)";
@@ -108,13 +137,13 @@ class PlainRoots : public StreamRoots {
     stmt.bind(1, context_id_).bind(4, limit);
     if (bound) stmt.bind(2, bound->position.created_at).bind(3, bound->position.id);
     if (range_) stmt.bind(5, range_->from).bind(6, range_->before);
-    return positions(stmt);
+    return stmt;
   }
 
- private:
   sql::Connection& conn_;
   std::string_view context_id_;
   std::optional<RootRange> range_;
+  std::vector<RootRow> rows_;
 };
 
 bool beyond(const StreamPosition& p, const RootBound& b) {

@@ -22,6 +22,10 @@ StreamSql make(bool ri) {
                   (ri ? " CROSS" : "") + " JOIN explorations x" + index_clause(ri, "read_live_notebooks") +
                   " ON x.id = t.exploration_id AND x.deleted_at IS NULL "
                   "WHERE t.thought_id = e.id AND t.deleted_at IS NULL)";
+  s.has_below = "(EXISTS (SELECT 1 FROM entries c WHERE c.parent_id = e.id AND c.deleted_at IS NULL) OR "
+                "EXISTS (SELECT 1 FROM links l" + index_clause(ri, "read_answers_to", "links_to") +
+                " WHERE l.to_type = 'entry' AND l.to_id = e.id AND l.relation = 'answers' AND l.from_type = 'entry' "
+                "AND l.deleted_at IS NULL))";
   return s;
 }
 

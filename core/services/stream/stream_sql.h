@@ -15,6 +15,8 @@ struct StreamSql {
   std::string is_answer;
   // Linked to at least one live notebook by a live link.
   std::string in_notebook;
+  // A live child, or a live link of an answer to it: its thread holds more than itself.
+  std::string has_below;
 };
 
 const StreamSql& stream_sql(bool read_indexes);
