@@ -35,17 +35,22 @@ Result<HighlightsByEntry> load_highlights(sql::Connection& conn, std::span<const
 
 Result<HighlightsByEntry> load_listed_highlights(sql::Connection& conn, std::string_view id_list) {
   HighlightsByEntry out;
+  // Each id is looked up where it stands in the list, with no set of the ids
+  // built first; an id listed twice finds its highlights twice, next to each
+  // other in this order, and they are kept once.
   MOR_ASSIGN(auto stmt, conn.cached(
-                            "SELECT id, entry_id, start_offset, end_offset, quoted_text, color, resolved, created_at "
-                            "FROM highlights WHERE deleted_at IS NULL AND entry_id IN (SELECT value FROM json_each(?1)) "
-                            "ORDER BY entry_id, resolved DESC, start_offset, created_at, id"));
+                            "SELECT h.id, h.entry_id, h.start_offset, h.end_offset, h.quoted_text, h.color, h.resolved, "
+                            "h.created_at FROM json_each(?1) j CROSS JOIN highlights h INDEXED BY highlights_by_entry "
+                            "ON h.entry_id = j.value AND h.deleted_at IS NULL "
+                            "ORDER BY h.entry_id, h.resolved DESC, h.start_offset, h.created_at, h.id"));
   stmt.bind(1, id_list);
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) break;
     MOR_ASSIGN(Highlight h, highlight_from_row(stmt));
-    std::string entry = h.entry_id;
-    out[entry].push_back(std::move(h));
+    std::vector<Highlight>& of_entry = out[h.entry_id];
+    if (!of_entry.empty() && of_entry.back().id == h.id) continue;
+    of_entry.push_back(std::move(h));
   }
   return out;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "core/services/thoughts/highlight.h"
 #include "core/services/thoughts/thought_fixture.h"
 #include "core/services/thoughts/thought_operations.h"
 
@@ -218,6 +221,42 @@ TEST_F(RemovingHighlights, UnknownRemovedAndRepeatedIdsArePassedOverAndEachThoug
   ASSERT_TRUE(remove_highlights(vault_, {}));
   EXPECT_EQ(count("SELECT count(*) FROM change_log"), 2);
   EXPECT_TRUE(batches_.empty());
+}
+
+using ReadingHighlights = AddingHighlights;
+
+TEST_F(ReadingHighlights, EachThoughtsLiveHighlightsOnceInTheirOrderHoweverItIsAskedFor) {
+  // Resolved ones first, then by start, creation and id.
+  place("abc", {"yellow", 4, 6, false}, "h-late-start");
+  place("abc", {"green", 0, 2, false}, "h-early-start");
+  place("abc", {"pink", 8, 9}, "h-resolved");
+  place("abc", {"blue", 0, 2, false}, "h-same-start");
+  place("abc", {"violet", 1, 3}, "h-gone");
+  place("spaced", {"yellow", 0, 3}, "h-spaced");
+  place("binned", {"green", 0, 2}, "h-binned");
+  must_exec(db(), "UPDATE highlights SET deleted_at = 3 WHERE id = 'h-gone'; "
+                  "UPDATE highlights SET created_at = 6 WHERE id = 'h-same-start'");
+  const std::string abc = "pink 8-9 i; blue 0-2 ab (unresolved); green 0-2 ab (unresolved); "
+                          "yellow 4-6 ef (unresolved)";
+  struct Case {
+    std::string name;
+    std::vector<std::string> ids;
+    std::map<std::string, std::string> shown;
+  };
+  const Case cases[] = {
+      {"one thought", {"abc"}, {{"abc", abc}}},
+      {"two, and one with none", {"spaced", "emoji", "abc"}, {{"abc", abc}, {"spaced", "yellow 0-3 abc"}}},
+      {"one asked for three times", {"abc", "spaced", "abc", "abc"}, {{"abc", abc}, {"spaced", "yellow 0-3 abc"}}},
+      {"unknown and deleted thoughts", {"nobody", "binned", ""}, {{"binned", "green 0-2 ab"}}},
+      {"none", {}, {}},
+  };
+  for (const Case& c : cases) {
+    auto found = load_highlights(db(), c.ids);
+    ASSERT_TRUE(found) << c.name;
+    std::map<std::string, std::string> shown_by_entry;
+    for (const auto& [entry, list] : *found) shown_by_entry[entry] = shown(list);
+    EXPECT_EQ(shown_by_entry, c.shown) << c.name;
+  }
 }
 
 }  // namespace
