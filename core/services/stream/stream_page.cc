@@ -279,6 +279,9 @@ Result<StreamPage> stream_page(const Vault& vault, const StreamQuery& query) {
 
 OrderedJson stream_page_json(const StreamPage& page) {
   OrderedJson j = OrderedJson::object();
+  // Room for the four members first: an object that grows copies the members
+  // it holds (their keys are const), and the entries would be copied twice.
+  j.get_ref<OrderedJson::object_t&>().reserve(4);
   j["entries"] = entries_json(page.entries);
   j["links"] = link_views_json(page.links);
   j["older"] = page.older;
