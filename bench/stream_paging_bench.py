@@ -4,10 +4,11 @@ and the page scrolls up step by step, as a reader would, until the oldest though
 is drawn; every older page loads on the way. The page notes the time between
 consecutive animation frames the whole while: a gap is a frame the page could not
 draw in time. Prints one JSON object: the longest frame, how many frames took over
-50 ms, and how many older pages came in; and the same of two seconds of scrolling
-where nothing loads, the floor the program's drawing sets under Xvfb. Never fails
-on a target. Like desktop_bench.py it runs itself again inside a session bus of
-its own, so that nothing but the JSON reaches standard output.
+50 ms, the median of those and the time spent in them, and how many older pages
+came in; and the same of two seconds of scrolling where nothing loads, the floor
+the program's drawing sets under Xvfb. Never fails on a target. Like
+desktop_bench.py it runs itself again inside a session bus of its own, so that
+nothing but the JSON reaches standard output.
 Run: python3 bench/stream_paging_bench.py build/bin/moraine build/bin/moraine-host"""
 import json
 import os
@@ -130,11 +131,15 @@ def main():
         desktop.close()
     # The first gap runs from the script's start to the first frame: not a frame of the page.
     gaps = result["gaps"][1:]
+    # How long the long frames are, not only how many: a frame cut from 120 to 80 ms still counts once.
+    long_gaps = sorted(g for g in gaps if g > kFrameTargetMs)
     print(json.dumps({
         "stream_paging_1000_thoughts": {
             "frames": len(gaps),
             "longest_frame_ms": round(max(gaps, default=0), 1),
-            "frames_over_50_ms": sum(1 for g in gaps if g > kFrameTargetMs),
+            "frames_over_50_ms": len(long_gaps),
+            "median_frame_over_50_ms": round(long_gaps[len(long_gaps) // 2], 1) if long_gaps else 0,
+            "ms_in_frames_over_50_ms": round(sum(long_gaps)),
             "older_pages_loaded": result["loads"],
             "reached_the_oldest": result["reachedOldest"],
             "items_drawn_at_end": result["drawn"],

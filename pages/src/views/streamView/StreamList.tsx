@@ -1,7 +1,7 @@
 // The scrolling stream of one context in one panel: items by time with day headers and
 // groups, loading of older and newer pages near the edges, the reading place kept across
 // changes and panel switches, and the button back to the newest thought.
-import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { ShortcutKeys } from "../../frame/controls";
 import { ReaderModeContext, typeQueue, useReaderController, useReaderOn, withExpectedShapes } from "../reader";
 import { clearReveal, revealRequests } from "../../frame/stream/revealRequests";
@@ -10,14 +10,11 @@ import { rememberSpot, spotFor } from "../../frame/sessions/spots";
 import { openBranches } from "../../frame/stream/openBranches";
 import { buildThreadTree } from "../../frame/stream/threadTree";
 import { useStore } from "zustand";
-import { CheckpointRow } from "./CheckpointRow";
-import { FileRow } from "./FileRow";
 import { measurePlace, nearBottom, restorePlace, toBottom } from "./scrollPlace";
 import { kScrollLatestEvent } from "../../frame/stream/streamEvents";
-import { buildStreamItems, dayLabel, groupItems, kNoItemFilter, type StreamCheckpoint, type StreamItem, type StreamRef } from "./streamItems";
-import { ThoughtRow } from "./ThoughtRow";
+import { buildStreamItems, groupItems, kNoItemFilter, type StreamCheckpoint, type StreamItem, type StreamRef } from "./streamItems";
+import { StreamItemView } from "./StreamItemView";
 import { PromptBar, useSelectingIn, visibleThoughtIds } from "../promptBuilder";
-import { asThought } from "../../frame/stream/thoughtTypes";
 import { filterSignature, serverFilter, treeFilterOptions, viewFilterFromServer, type ViewFilter } from "../../frame/stream/viewFilter";
 
 export const kLoadMargin = "1200px";
@@ -305,28 +302,9 @@ export function StreamList({ contextId, panelId, data, actions, viewFilter }: St
           <div ref={topMarker} data-load-marker="older" />
           {data.loadingOlder && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingOlder}</p>}
           {empty && <EmptyStream filtered={filtered} />}
-          {drawn.map((it, i) => {
-            const g = groups[i];
-            return (
-              <Fragment key={it.key}>
-                {g.newDay && (
-                  <div className="mor-day-header sticky top-0 z-[2] bg-background py-1 text-center text-[11px] font-medium text-muted-foreground">
-                    {dayLabel(it.created_at)}
-                  </div>
-                )}
-                <div data-item-key={it.key} data-item-cursor={it.cursor} className={g.gap ? "mt-3" : undefined}>
-                  {g.separator && <hr className="mb-2 border-border/60" />}
-                  {it.type === "thought" ? (
-                    <ThoughtRow entry={asThought(it.entry)} tree={tree} contextId={contextId} depth={0} start={g.start} />
-                  ) : it.type === "file" ? (
-                    <FileRow file={it.ref} />
-                  ) : (
-                    <CheckpointRow checkpoint={it.checkpoint} />
-                  )}
-                </div>
-              </Fragment>
-            );
-          })}
+          {drawn.map((it, i) => (
+            <StreamItemView key={it.key} item={it} group={groups[i]} tree={tree} contextId={contextId} />
+          ))}
           {data.loadingNewer && <p className="py-2 text-center text-xs text-muted-foreground">{kLoadingNewer}</p>}
           <div ref={bottomMarker} data-load-marker="newer" className="h-2" />
           </ReaderModeContext.Provider>

@@ -147,11 +147,17 @@ function RowTime({ at, className }: { at: number; className: string }) {
  * press, as they did beside the text, so a tap that comes before any hover is not lost; the
  * keyboard reaches them, and focus inside the row shows them. A row inside a group shows its time
  * there too.
+ *
+ * They sit in one layer, a grid item of the row's first line of no height, rather than in a box
+ * placed over a positioned row and hidden box by box: each positioned or translucent box is a
+ * layer of its own in the program's web view, and every layout and scroll of the stream walks
+ * all of them.
  */
 const kShown = "group-hover/row:opacity-100 group-focus-within/row:opacity-100";
+const kOverlayClass =
+  "pointer-events-none relative z-[1] col-span-3 col-start-1 row-start-1 -mt-0.5 flex h-0 items-start self-start justify-self-end";
 const kActionsClass =
-  "mor-row-actions pointer-events-auto flex h-7 items-center gap-0.5 rounded-md border border-border bg-surface px-0.5 shadow-sm " +
-  `opacity-0 ${kShown}`;
+  "mor-row-actions pointer-events-auto flex h-7 items-center gap-0.5 rounded-md border border-border bg-surface px-0.5 shadow-sm";
 
 /** As wide as the time beside it, so the actions end where the time begins. */
 function TimeRoom({ at }: { at: number }) {
@@ -241,7 +247,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
   const style = textStyle(e, addressed, tree.matches(e.id));
   return (
     <div
-      className="mor-row group/row relative"
+      className="mor-row group/row"
       data-entry={e.id}
       data-kind={e.kind}
       data-state={e.state}
@@ -251,7 +257,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
     >
       {/* The thought's own line: marker, text and, at a group's start, its time; the rest below
           the text. In a narrow stream the time goes under the text instead of beside it. */}
-      <div className="mor-row-line relative grid grid-cols-[1.25rem_minmax(0,1fr)_auto] gap-x-2 py-0.5">
+      <div className="mor-row-line grid grid-cols-[1.25rem_minmax(0,1fr)_auto] gap-x-2 py-0.5">
         <div className="col-start-1 row-start-1 flex justify-center pt-1">
           <Marker entry={e} along={along} />
         </div>
@@ -303,7 +309,7 @@ function ThoughtRowView({ entry: e, tree, contextId, depth, start }: ThoughtRowP
             </button>
           )}
         </div>
-        <div className="pointer-events-none absolute right-0 top-0 z-[1] flex">
+        <div className={selecting ? kOverlayClass : `${kOverlayClass} opacity-0 ${kShown}`}>
           {selecting ? (
             <div className="pointer-events-auto rounded-md bg-surface">
               <PromptSelectToggle id={e.id} />

@@ -85,18 +85,35 @@ export interface ItemGroup {
   separator: boolean;
 }
 
-const dayOf = (t: number) => new Date(t).toDateString();
+// An item's calendar day, kept with the item: the list groups what it draws again on each frame
+// that brings in more of an older page, over the same items.
+const itemDays = new WeakMap<StreamItem, string>();
+function dayOf(it: StreamItem): string {
+  let day = itemDays.get(it);
+  if (day === undefined) itemDays.set(it, (day = new Date(it.created_at).toDateString()));
+  return day;
+}
 
 export function groupItems(items: readonly StreamItem[]): ItemGroup[] {
   return items.map((it, i) => {
     const prev = i > 0 ? items[i - 1] : undefined;
-    const newDay = !prev || dayOf(prev.created_at) !== dayOf(it.created_at);
+    const newDay = !prev || dayOf(prev) !== dayOf(it);
     const start =
       it.type !== "checkpoint" &&
       (!prev || newDay || prev.type === "checkpoint" || it.created_at - prev.created_at >= kGroupGapMs);
     const gap = start && !newDay && prev !== undefined;
     return { newDay, start, gap, separator: gap && prev?.type !== "checkpoint" };
   });
+}
+
+// Made once: a date written out builds its formatter anew on each call otherwise.
+let dayFormats: { thisYear: Intl.DateTimeFormat; otherYear: Intl.DateTimeFormat } | null = null;
+function dayFormat(otherYear: boolean): Intl.DateTimeFormat {
+  dayFormats ??= {
+    thisYear: new Intl.DateTimeFormat(undefined, { weekday: "long", day: "numeric", month: "long" }),
+    otherYear: new Intl.DateTimeFormat(undefined, { weekday: "long", day: "numeric", month: "long", year: "numeric" }),
+  };
+  return otherYear ? dayFormats.otherYear : dayFormats.thisYear;
 }
 
 /** The sticky day header: "Today", "Yesterday", else the day written out, the year only when not this one. */
@@ -106,10 +123,5 @@ export function dayLabel(t: number, now: number = Date.now()): string {
   if (day.toDateString() === today.toDateString()) return "Today";
   const yesterday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1);
   if (day.toDateString() === yesterday.toDateString()) return "Yesterday";
-  return day.toLocaleDateString(undefined, {
-    weekday: "long",
-    day: "numeric",
-    month: "long",
-    ...(day.getFullYear() !== today.getFullYear() ? { year: "numeric" as const } : {}),
-  });
+  return dayFormat(day.getFullYear() !== today.getFullYear()).format(day);
 }
