@@ -1,7 +1,5 @@
 #include "core/services/contexts/context_lists.h"
 
-#include <sqlite3.h>
-
 #include <string_view>
 #include <unordered_map>
 
@@ -44,12 +42,6 @@ constexpr std::string_view kOpenMarksSql =
 constexpr std::string_view kChildCountsSql =
     "SELECT parent_id, COUNT(*) FROM contexts WHERE parent_id IS NOT NULL AND deleted_at IS NULL GROUP BY parent_id";
 
-// A text column of the row at hand, valid until the next step; "" for NULL.
-std::string_view text_in_place(const sql::Statement& row, int col) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row.raw(), col));
-  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(row.raw(), col))) : std::string_view();
-}
-
 Status add_counts(sql::Connection& conn, std::vector<ContextSummary>& rows) {
   std::unordered_map<std::string_view, ContextSummary*> by_id;
   by_id.reserve(rows.size());
@@ -58,7 +50,8 @@ Status add_counts(sql::Connection& conn, std::vector<ContextSummary>& rows) {
   for (;;) {
     MOR_ASSIGN(bool row, marks.step());
     if (!row) break;
-    auto it = by_id.find(text_in_place(marks, 0));
+    MOR_ASSIGN(std::string_view context, marks.strict_text_view(0));  // NOT NULL in a STRICT table
+    auto it = by_id.find(context);
     if (it == by_id.end()) continue;
     MOR_ASSIGN(bool questions, marks.flag(1));
     MOR_ASSIGN(int64_t count, marks.integer(2));
@@ -68,7 +61,8 @@ Status add_counts(sql::Connection& conn, std::vector<ContextSummary>& rows) {
   for (;;) {
     MOR_ASSIGN(bool row, children.step());
     if (!row) return {};
-    auto it = by_id.find(text_in_place(children, 0));
+    MOR_ASSIGN(std::string_view parent, children.strict_text_view(0));  // the statement's rows have one
+    auto it = by_id.find(parent);
     if (it == by_id.end()) continue;
     MOR_ASSIGN(it->second->child_count, children.integer(1));
   }
