@@ -116,6 +116,18 @@ Result<std::string> Statement::text(int col) const {
   return std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
 }
 
+Result<std::string_view> Statement::text_view(int col) const {
+  if (column_type(col) != SQLITE_TEXT) return fail(conversion_error(col, "not text"));
+  auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+}
+
+Result<std::string_view> Statement::strict_text_view(int col) const {
+  auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  if (p == nullptr) return fail(conversion_error(col, "not text"));  // a NULL, or out of memory
+  return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+}
+
 Result<std::optional<std::string>> Statement::optional_text(int col) const {
   if (col < column_count() && is_null(col)) return std::optional<std::string>{};
   MOR_ASSIGN(std::string s, text(col));

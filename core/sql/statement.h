@@ -59,6 +59,16 @@ class Statement {
   std::string column_name(int col) const;
 
   Result<std::string> text(int col) const;
+  // A TEXT column's bytes in place, for a value only compared, looked up or
+  // kept by the read, so that it is not copied out for every row. The view is
+  // valid until the statement steps, resets or ends, or until the same column
+  // is read as another type; reading the row's other columns leaves it alone.
+  // Fails unless the column holds text.
+  Result<std::string_view> text_view(int col) const;
+  // The same for a NOT NULL TEXT column of a STRICT table, whose type SQLite
+  // itself holds: two calls instead of four for each of thousands of rows. A
+  // column of another type is read as text; a NULL fails.
+  Result<std::string_view> strict_text_view(int col) const;
   Result<std::optional<std::string>> optional_text(int col) const;
   Result<int64_t> integer(int col) const;
   Result<std::optional<int64_t>> optional_integer(int col) const;

@@ -1,7 +1,8 @@
 #include "core/services/contexts/context_lists.h"
 
-#include <sqlite3.h>
-
+#include <algorithm>
+#include <numeric>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -13,7 +14,8 @@ namespace mor {
 namespace {
 
 // The counts read only index entries; a last checkpoint is the first entry of its index.
-// `counts_apart` leaves the open counts and the child count at 0 for add_counts.
+// `counts_apart` leaves the open counts and the child count at 0 for add_counts
+// and adds the context's rid, for sort_in_list_order.
 std::string summary_select(bool ri, bool counts_apart) {
   const std::string kinds = index_clause(ri, "read_entries_by_kind");
   const std::string checkpoints = index_clause(ri, "read_checkpoints_live");
@@ -28,7 +30,7 @@ c.id, c.parent_id, p.title, c.title, c.finished, c.next_action, c.current_state,
 (SELECT k.note FROM checkpoints k)" + checkpoints + R"( WHERE k.context_id = c.id AND k.deleted_at IS NULL ORDER BY k.created_at DESC, k.rid DESC LIMIT 1),
 (SELECT k.created_at FROM checkpoints k)" + checkpoints + R"( WHERE k.context_id = c.id AND k.deleted_at IS NULL ORDER BY k.created_at DESC, k.rid DESC LIMIT 1),
 (SELECT substr(e.body, 1, 200) FROM entries e WHERE e.context_id = c.id AND e.deleted_at IS NULL ORDER BY e.created_at DESC, e.id DESC LIMIT 1),
-c.folder_id, c.archived_at, c.description
+c.folder_id, c.archived_at, c.description)" + std::string(counts_apart ? ", c.rid" : "") + R"(
 FROM contexts c LEFT JOIN contexts p ON p.id = c.parent_id AND p.deleted_at IS NULL AND p.archived_at IS NULL
 WHERE c.deleted_at IS NULL)";
 }
@@ -36,39 +38,43 @@ WHERE c.deleted_at IS NULL)";
 // The open questions and actions of every context that has any, from the
 // index that holds only those, and the live children of every parent. For a
 // list of nearly every context these two passes cost less than the lookups
-// of each context's counts.
+// of each context's counts. The marks are counted here as they are stepped
+// through: a GROUP BY of the same rows costs half as much again.
 constexpr std::string_view kOpenMarksSql =
-    "SELECT context_id, kind = 'question', COUNT(*) FROM entries INDEXED BY read_open_marks "
-    "WHERE kind IN ('question', 'action') AND state = 'open' AND deleted_at IS NULL AND moved_to IS NULL "
-    "GROUP BY context_id, kind";
+    "SELECT context_id, kind FROM entries INDEXED BY read_open_marks "
+    "WHERE kind IN ('question', 'action') AND state = 'open' AND deleted_at IS NULL AND moved_to IS NULL";
 constexpr std::string_view kChildCountsSql =
     "SELECT parent_id, COUNT(*) FROM contexts WHERE parent_id IS NOT NULL AND deleted_at IS NULL GROUP BY parent_id";
-
-// A text column of the row at hand, valid until the next step; "" for NULL.
-std::string_view text_in_place(const sql::Statement& row, int col) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row.raw(), col));
-  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(row.raw(), col))) : std::string_view();
-}
 
 Status add_counts(sql::Connection& conn, std::vector<ContextSummary>& rows) {
   std::unordered_map<std::string_view, ContextSummary*> by_id;
   by_id.reserve(rows.size());
   for (ContextSummary& s : rows) by_id.emplace(s.id, &s);
   MOR_ASSIGN(auto marks, conn.cached(kOpenMarksSql));
+  // The index keeps a context's marks together, so each run of them looks
+  // its context up once; the id is kept, since a view ends with its step.
+  std::optional<std::string> run_id;
+  ContextSummary* run = nullptr;
   for (;;) {
     MOR_ASSIGN(bool row, marks.step());
     if (!row) break;
-    auto it = by_id.find(text_in_place(marks, 0));
-    if (it == by_id.end()) continue;
-    MOR_ASSIGN(bool questions, marks.flag(1));
-    MOR_ASSIGN(int64_t count, marks.integer(2));
-    (questions ? it->second->open_questions : it->second->open_actions) = count;
+    // Both NOT NULL in a STRICT table; the statement gives only these two kinds.
+    MOR_ASSIGN(std::string_view context, marks.strict_text_view(0));
+    if (!run_id || context != *run_id) {
+      run_id.emplace(context);
+      auto it = by_id.find(context);
+      run = it == by_id.end() ? nullptr : it->second;
+    }
+    if (run == nullptr) continue;
+    MOR_ASSIGN(std::string_view kind, marks.strict_text_view(1));
+    ++(kind == "question" ? run->open_questions : run->open_actions);
   }
   MOR_ASSIGN(auto children, conn.cached(kChildCountsSql));
   for (;;) {
     MOR_ASSIGN(bool row, children.step());
     if (!row) return {};
-    auto it = by_id.find(text_in_place(children, 0));
+    MOR_ASSIGN(std::string_view parent, children.strict_text_view(0));  // the statement's rows have one
+    auto it = by_id.find(parent);
     if (it == by_id.end()) continue;
     MOR_ASSIGN(it->second->child_count, children.integer(1));
   }
@@ -104,22 +110,45 @@ std::string_view finished_condition(std::optional<bool> finished) {
 }
 
 constexpr int64_t kCountsApartFromContexts = 100;
+constexpr int kSummaryColumns = 18;  // those summary_from_row reads
 constexpr std::string_view kListOrder = " ORDER BY c.last_active_at DESC, c.rid DESC";
 
-// `expected` rows are made room for at once.
+// `expected` rows are made room for at once; with `rids`, the rid each row
+// has after its summary's columns goes there.
 Result<std::vector<ContextSummary>> read_summaries(sql::Connection& conn, const std::string& sql,
-                                                   const std::optional<std::string>& param, size_t expected = 0) {
+                                                   const std::optional<std::string>& param, size_t expected = 0,
+                                                   std::vector<int64_t>* rids = nullptr) {
   MOR_ASSIGN(auto stmt, conn.cached(sql));
   // A parameter count that does not match is SQLite's own error, reported by the first step.
   if (param) stmt.bind(1, *param);
   std::vector<ContextSummary> out;
   out.reserve(expected);
+  if (rids) rids->reserve(expected);
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) return out;
     MOR_ASSIGN(ContextSummary s, summary_from_row(stmt));
     out.push_back(std::move(s));
+    if (rids) {
+      MOR_ASSIGN(int64_t rid, stmt.integer(kSummaryColumns));
+      rids->push_back(rid);
+    }
   }
+}
+
+// kListOrder done here, by the same keys: a sort in SQLite carries every
+// column of every row through its sorter, the last notes too.
+void sort_in_list_order(std::vector<ContextSummary>& rows, const std::vector<int64_t>& rids) {
+  std::vector<size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (rows[a].last_active_at != rows[b].last_active_at) return rows[a].last_active_at > rows[b].last_active_at;
+    return rids[a] > rids[b];
+  });
+  std::vector<ContextSummary> sorted;
+  sorted.reserve(rows.size());
+  for (size_t at : order) sorted.push_back(std::move(rows[at]));
+  rows = std::move(sorted);
 }
 
 // A list of every unfinished context among many takes its counts from the
@@ -150,10 +179,11 @@ Result<std::vector<ContextSummary>> list_context_summaries(const Vault& vault, s
   return with_reader(*vault.shared, [&](sql::Connection& conn) -> Result<std::vector<ContextSummary>> {
     MOR_ASSIGN(auto contexts, counts_apart(conn, finished));
     if (!contexts) return query_context_summaries(conn, finished_condition(finished));
-    const std::string sql =
-        summary_select(true, true) + " " + std::string(finished_condition(finished)) + std::string(kListOrder);
-    MOR_ASSIGN(auto rows, read_summaries(conn, sql, std::nullopt, *contexts));
-    MOR_TRY(add_counts(conn, rows));
+    const std::string sql = summary_select(true, true) + " " + std::string(finished_condition(finished));
+    std::vector<int64_t> rids;
+    MOR_ASSIGN(auto rows, read_summaries(conn, sql, std::nullopt, *contexts, &rids));
+    MOR_TRY(add_counts(conn, rows));  // before the sort, which moves the rows it points at
+    sort_in_list_order(rows, rids);
     return rows;
   });
 }

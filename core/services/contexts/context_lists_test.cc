@@ -135,6 +135,29 @@ TEST_F(ManyContexts, EveryListIsTheStatementOfEachContextWithAndWithoutTheReadIn
   }
 }
 
+TEST_F(ManyContexts, ContextsActiveAtTheSameMomentAreInTheOrderOfTheStatement) {
+  // Three more at the moment of 'marks', one finished, and the newest thought
+  // of each context of two tied at one moment too.
+  must_exec(db(), R"(
+    INSERT INTO contexts(id, title, last_active_at, created_at, updated_at, finished) VALUES
+      ('tie-b', 'Tie b', 500, 1, 1, NULL), ('tie-a', 'Tie a', 500, 1, 1, 'completed'), ('tie-c', 'Tie c', 500, 1, 1, NULL);
+    INSERT INTO entries(id, context_id, kind, body, state, created_at, updated_at) VALUES
+      ('tie-b-2', 'tie-b', 'thought', 'Second at the moment', 'open', 40, 1),
+      ('tie-b-1', 'tie-b', 'question', 'First at the moment', 'open', 40, 1),
+      ('tie-c-1', 'tie-c', 'action', 'Older', 'open', 30, 1);
+  )");
+  for (const Listing& l : kListings) {
+    auto listed = list_context_summaries(vault_, l.finished);
+    ASSERT_TRUE(listed) << listed.error().display();
+    const std::vector<ContextSummary> expected = looked_up(l.condition);
+    std::vector<std::string> listed_ids, expected_ids;
+    for (const ContextSummary& s : *listed) listed_ids.push_back(s.id);
+    for (const ContextSummary& s : expected) expected_ids.push_back(s.id);
+    EXPECT_EQ(listed_ids, expected_ids);
+    EXPECT_EQ(replies_of(*listed), replies_of(expected));
+  }
+}
+
 TEST_F(ManyContexts, TheListPassesOverTheOpenMarksAloneAndScansNoThoughtsWhole) {
   const std::string plans = testing::traced_plans(*vault_.shared->reader, [&] {
     EXPECT_TRUE(list_context_summaries(vault_, std::nullopt).has_value());

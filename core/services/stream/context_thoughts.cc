@@ -11,22 +11,6 @@ namespace mor {
 
 namespace {
 
-// A TEXT column's bytes, valid until the next step: for a value only compared
-// or looked up, or kept by the read, so that it is not copied out for every row.
-Result<std::string_view> text_view(const sql::Statement& stmt, int col) {
-  if (stmt.column_type(col) != SQLITE_TEXT) return fail(sql::conversion_error(col, "not text"));
-  auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt.raw(), col));
-  return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt.raw(), col)));
-}
-
-// The same for a NOT NULL TEXT column of a STRICT table, whose type SQLite
-// itself holds: two calls for each of thousands of rows instead of four.
-Result<std::string_view> strict_text(const sql::Statement& stmt, int col) {
-  auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt.raw(), col));
-  if (p == nullptr) return fail(sql::conversion_error(col, "not text"));  // out of memory
-  return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt.raw(), col)));
-}
-
 // A NOT NULL INTEGER column of a STRICT table (or the row's rowid): one call.
 int64_t strict_integer(const sql::Statement& stmt, int col) { return sqlite3_column_int64(stmt.raw(), col); }
 
@@ -104,17 +88,17 @@ Status read_rows(sql::Connection& conn, std::string_view context_id, bool ri, bo
     ContextThought& t = out.rows.emplace_back();
     // entries is STRICT: rid, kind, state, the two flags (0 or 1) and id are never NULL.
     t.rid = strict_integer(stmt, 0);
-    MOR_ASSIGN(std::string_view kind, strict_text(stmt, 1));
+    MOR_ASSIGN(std::string_view kind, stmt.strict_text_view(1));
     t.kind = kind_of(kind);
-    MOR_ASSIGN(std::string_view state, strict_text(stmt, 2));
+    MOR_ASSIGN(std::string_view state, stmt.strict_text_view(2));
     t.state = state_of(state);
     const int64_t flags = strict_integer(stmt, 3);
     t.in_progress = (flags & 1) != 0;
     t.considered = (flags & 2) != 0;
-    MOR_ASSIGN(std::string_view id, strict_text(stmt, 4));
+    MOR_ASSIGN(std::string_view id, stmt.strict_text_view(4));
     t.id = out.ids.keep(id);
     if (stmt.column_type(5) != SQLITE_NULL) {
-      MOR_ASSIGN(std::string_view parent, text_view(stmt, 5));
+      MOR_ASSIGN(std::string_view parent, stmt.text_view(5));
       t.parent_id = out.ids.keep(parent);
     }
     if (!set_wise) {
@@ -152,8 +136,8 @@ Status mark_answers(sql::Connection& conn, std::string_view context_id, ContextT
   for (;;) {
     MOR_ASSIGN(bool more, stmt.step());
     if (!more) break;
-    MOR_ASSIGN(std::string_view from, strict_text(stmt, 0));
-    MOR_ASSIGN(std::string_view to, strict_text(stmt, 1));
+    MOR_ASSIGN(std::string_view from, stmt.strict_text_view(0));
+    MOR_ASSIGN(std::string_view to, stmt.strict_text_view(1));
     add_answer_link(out, from, to);
   }
   stmt.reset();
@@ -176,7 +160,7 @@ Status mark_notebooks(sql::Connection& conn, ContextThoughts& out) {
   for (;;) {
     MOR_ASSIGN(bool more, notebooks.step());
     if (!more) break;
-    MOR_ASSIGN(std::string_view id, strict_text(notebooks, 0));
+    MOR_ASSIGN(std::string_view id, notebooks.strict_text_view(0));
     live.add(names.keep(id), 0);
   }
   notebooks.reset();
@@ -184,10 +168,10 @@ Status mark_notebooks(sql::Connection& conn, ContextThoughts& out) {
   for (;;) {
     MOR_ASSIGN(bool more, stmt.step());
     if (!more) return {};
-    MOR_ASSIGN(std::string_view id, strict_text(stmt, 0));
+    MOR_ASSIGN(std::string_view id, stmt.strict_text_view(0));
     const size_t place = out.by_id.find(id);
     if (place == IdPlaces::kNone || out.rows[place].notebook) continue;
-    MOR_ASSIGN(std::string_view notebook, strict_text(stmt, 1));
+    MOR_ASSIGN(std::string_view notebook, stmt.strict_text_view(1));
     out.rows[place].notebook = live.find(notebook) != IdPlaces::kNone;
   }
 }
