@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/base/json_text_array.h"
+#include "core/records/json_members.h"
 #include "core/services/stream/stream_roots.h"
 #include "core/services/stream/thread_rows.h"
 #include "core/services/thoughts/entry_json.h"
@@ -278,15 +279,12 @@ Result<StreamPage> stream_page(const Vault& vault, const StreamQuery& query) {
 }
 
 OrderedJson stream_page_json(const StreamPage& page) {
-  OrderedJson j = OrderedJson::object();
-  // Room for the four members first: an object that grows copies the members
-  // it holds (their keys are const), and the entries would be copied twice.
-  j.get_ref<OrderedJson::object_t&>().reserve(4);
-  j["entries"] = entries_json(page.entries);
-  j["links"] = link_views_json(page.links);
-  j["older"] = page.older;
-  j["newer"] = page.newer;
-  return j;
+  JsonMembers j(4);
+  j.add("entries", entries_json(page.entries));
+  j.add("links", link_views_json(page.links));
+  j.add("older", page.older);
+  j.add("newer", page.newer);
+  return j.take();
 }
 
 }  // namespace mor
