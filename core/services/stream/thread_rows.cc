@@ -1,6 +1,7 @@
 #include "core/services/stream/thread_rows.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
@@ -102,8 +103,8 @@ Status read_below(sql::Connection& conn, const std::vector<ThreadSeed>& seeds, c
   static const std::string with = make(true), without = make(false);
   MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
   const int key_column = sqlite3_column_count(stmt.raw()) - 2;
-  // The thoughts kept, all seeds' together, and the seed of each.
-  std::vector<Entry> kept;
+  // The thoughts kept, all seeds' together (where growing moves none), and the seed of each.
+  std::deque<Entry> kept;
   std::vector<size_t> kept_seed;
   std::vector<std::string> ids;
   std::vector<Step> next;
