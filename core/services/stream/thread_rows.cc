@@ -6,7 +6,6 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "core/base/json.h"
 #include "core/base/json_text_array.h"
 #include "core/services/stream/id_places.h"
 #include "core/services/thoughts/highlight.h"
@@ -119,7 +118,7 @@ Status read_below(sql::Connection& conn, const std::vector<ThreadSeed>& seeds, c
       MOR_ASSIGN(int64_t key, stmt.integer(key_column));
       const size_t k = level.at(static_cast<size_t>(key)).seed;
       const auto* walk_on = reinterpret_cast<const char*>(sqlite3_column_text(stmt.raw(), key_column + 1));
-      if (!walk_on) continue;  // an answers link from no id leads nowhere
+      if (!walk_on) continue;  // a NULL id leads nowhere
       auto id = walked.first_visit(k, {walk_on, static_cast<size_t>(sqlite3_column_bytes(stmt.raw(), key_column + 1))});
       if (!id) continue;
       next.push_back(Step{k, *id});
