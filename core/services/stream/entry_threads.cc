@@ -113,28 +113,24 @@ Result<std::vector<std::optional<ThreadRoot>>> find_thread_roots(sql::Connection
   return roots;
 }
 
-// Each root's own thoughts in its own context by created_at then id, as load_threads reads one.
-Result<std::vector<std::vector<Entry>>> load_root_threads(sql::Connection& conn, const std::vector<ThreadRoot>& roots) {
-  std::vector<ThreadSeed> seeds;
-  seeds.reserve(roots.size());
-  for (const ThreadRoot& root : roots) seeds.push_back(ThreadSeed{root.id, root.context_id});
-  return read_thread_rows(conn, seeds);
-}
-
 Result<ThreadsReply> read_threads(sql::Connection& conn, const std::vector<std::string>& ids) {
-  ThreadsReply reply;
-  std::unordered_set<std::string> found;
   const size_t n = std::min(ids.size(), kMaxThreadIds);
-  std::vector<ThreadRoot> roots;
   MOR_ASSIGN(auto reached, find_thread_roots(conn, std::vector<std::string>(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(n))));
+  std::unordered_set<std::string> found;
+  std::vector<ThreadSeed> seeds;
   for (auto& root : reached)
-    if (root && found.insert(root->id).second) roots.push_back(std::move(*root));
-  MOR_ASSIGN(auto threads, load_root_threads(conn, roots));
-  for (size_t i = 0; i < roots.size(); ++i) reply.threads.push_back(Thread{roots[i].id, std::move(threads[i])});
+    if (root && found.insert(root->id).second) seeds.push_back(ThreadSeed{std::move(root->id), std::move(root->context_id)});
+  // Each root's own thoughts in its own context by created_at then id, with
+  // their marks; the ids are written once for the marks and the links.
+  MOR_ASSIGN(auto threads, read_thread_thoughts(conn, seeds));
+  MOR_ASSIGN(const std::string id_list, attach_thread_marks(conn, threads));
+  ThreadsReply reply;
+  reply.threads.reserve(seeds.size());
+  for (size_t i = 0; i < seeds.size(); ++i) reply.threads.push_back(Thread{std::move(seeds[i].id), std::move(threads[i])});
   std::vector<const Entry*> thoughts;
   for (const Thread& thread : reply.threads)
     for (const Entry& e : thread.entries) thoughts.push_back(&e);
-  MOR_ASSIGN(reply.links, load_entry_links(conn, thoughts));
+  MOR_ASSIGN(reply.links, load_entry_links(conn, thoughts, id_list));
   return reply;
 }
 

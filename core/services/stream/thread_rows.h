@@ -28,6 +28,11 @@ Result<std::vector<std::vector<Entry>>> read_thread_rows(sql::Connection& conn, 
 Result<std::vector<std::vector<Entry>>> read_thread_thoughts(sql::Connection& conn,
                                                              const std::vector<ThreadSeed>& seeds);
 
+// Fills the highlights and notebooks of every thought of the threads, a
+// thought in two threads in both, and gives the ids, each once, written as one
+// JSON array of texts for the caller's other reads of the same thoughts.
+Result<std::string> attach_thread_marks(sql::Connection& conn, std::vector<std::vector<Entry>>& threads);
+
 // Fills each thought's notebooks: live notebooks by a live link, oldest
 // notebook first; a thought there twice gets them in both places.
 Status attach_thought_notebooks(sql::Connection& conn, const std::vector<Entry*>& entries);

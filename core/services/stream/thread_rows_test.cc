@@ -130,6 +130,64 @@ TEST_F(ThreadRows, EachThreadIsWhatReadingItOneByOneGives) {
   EXPECT_EQ((*threads)[11].size(), 0u);
 }
 
+TEST_F(ThreadRows, AWalkDownGoesThroughEveryThoughtReachedOnceAndOrdersTheThread) {
+  // A deleted answer still leads to its child; a thought that is both a child
+  // and an answer of one thread; a ring of parents; a child older than its root.
+  thought("q-dead", 80, "", "question");
+  answer("dead-answer", 81, "q-dead");
+  thought("dead-child", 82, "dead-answer");
+  remove("entries", "dead-answer");
+  thought("both", 90);
+  thought("both-child", 91, "both");
+  link("ans-both", "both-child", "answers", "both");
+  thought("both-deep", 92, "both-child");
+  thought("ring-a", 100);
+  thought("ring-b", 101, "ring-a");
+  thought("ring-c", 102, "ring-b");
+  must_exec(db(), "UPDATE entries SET parent_id = 'ring-c' WHERE id = 'ring-a'");
+  thought("late-root", 120);
+  thought("early-child", 110, "late-root");
+  struct Case {
+    std::string seed;
+    std::string thread;
+  };
+  const std::vector<Case> cases{
+      {"q-dead", "q-dead dead-child"},
+      {"both", "both both-child both-deep"},
+      {"ring-a", "ring-a ring-b ring-c"},
+      {"ring-b", "ring-a ring-b ring-c"},
+      {"late-root", "early-child late-root"},
+  };
+  std::vector<ThreadSeed> seeds;
+  seeds.reserve(cases.size());
+  for (const Case& c : cases) seeds.push_back(ThreadSeed{c.seed, "c1"});
+  auto threads = read_thread_rows(db(), seeds);
+  ASSERT_TRUE(threads) << threads.error().display();
+  ASSERT_EQ(threads->size(), cases.size());
+  for (size_t k = 0; k < cases.size(); ++k) {
+    std::string ids;
+    for (const Entry& e : (*threads)[k]) ids += (ids.empty() ? "" : " ") + e.id;
+    EXPECT_EQ(ids, cases[k].thread) << cases[k].seed;
+    EXPECT_EQ(dumped((*threads)[k]), dumped(thread_one_by_one(db(), cases[k].seed, "c1"))) << cases[k].seed;
+  }
+}
+
+TEST_F(ThreadRows, TheMarkedThoughtsIdsAreWrittenOnceEach) {
+  std::vector<ThreadSeed> seeds{{"q1", "c1"}, {"q2", "c1"}, {"tree", "c1"}};
+  auto threads = read_thread_thoughts(db(), seeds);
+  ASSERT_TRUE(threads);
+  auto ids = attach_thread_marks(db(), *threads);
+  ASSERT_TRUE(ids) << ids.error().display();
+  EXPECT_EQ(*ids, json_text_array(std::vector<std::string>{"q1", "shared", "q2", "tree", "tree-child", "tree-deep"}));
+  // The shared answer's marks are on both of its copies.
+  ASSERT_EQ((*threads)[1].size(), 2u);
+  EXPECT_EQ(dumped({(*threads)[0][1]}), dumped({(*threads)[1][1]}));
+  EXPECT_EQ((*threads)[1][1].highlights.size(), 1u);
+  EXPECT_EQ((*threads)[1][1].explorations.size(), 1u);
+  std::vector<std::vector<Entry>> none(2);
+  EXPECT_EQ(*attach_thread_marks(db(), none), "[]");
+}
+
 TEST_F(ThreadRows, MarksFromOneWrittenListAreEachThreadsOwn) {
   // Sets of roots: unmarked, marked at the root, marked deep down, an answer in two threads.
   const std::vector<std::vector<std::string>> sets{{"bare"}, {"bare-marked", "bare"}, {"tree"}, {"q1", "q2"}, roots_};
