@@ -7,6 +7,7 @@
 
 #include "bench/bench_vault.h"
 #include "core/base/json.h"
+#include "core/records/link.h"
 #include "core/testing/shaped_vault.h"
 #include "core/testing/temp_dir.h"
 
@@ -120,6 +121,33 @@ void time_bare_select(benchmark::State& state, const Vault& vault, const std::ve
                               " FROM entries WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY created_at, id");
       stmt->bind(1, array);
       while (*stmt->step()) benchmark::DoNotOptimize(stmt->text(3));
+    });
+  });
+}
+
+void time_bare_selects_with_marks(benchmark::State& state, const Vault& vault, const std::vector<Entry>& page) {
+  Json ids = Json::array();
+  for (const Entry& e : page) ids.push_back(e.id);
+  const std::string array = dump_compact(ids);
+  const std::string sqls[] = {
+      "SELECT " + std::string(kEntryColumns) +
+          " FROM entries WHERE id IN (SELECT value FROM json_each(?1)) ORDER BY created_at, id",
+      "SELECT id, entry_id, start_offset, end_offset, quoted_text, color, resolved, created_at FROM highlights "
+      "WHERE deleted_at IS NULL AND entry_id IN (SELECT value FROM json_each(?1))",
+      "SELECT t.thought_id, x.id, x.title FROM exploration_thought_links t JOIN explorations x ON x.id = "
+      "t.exploration_id WHERE t.deleted_at IS NULL AND x.deleted_at IS NULL AND t.thought_id IN (SELECT value FROM "
+      "json_each(?1))",
+      "SELECT " + std::string(kLinkColumns) +
+          " FROM links WHERE deleted_at IS NULL AND from_type = 'entry' AND from_id IN (SELECT value FROM json_each(?1))",
+      "SELECT " + std::string(kLinkColumns) +
+          " FROM links WHERE deleted_at IS NULL AND to_type = 'entry' AND to_id IN (SELECT value FROM json_each(?1))"};
+  timed(state, [&] {
+    with_reader(*vault.shared, [&](sql::Connection& conn) {
+      for (const std::string& sql : sqls) {
+        auto stmt = conn.cached(sql);
+        stmt->bind(1, array);
+        while (*stmt->step()) benchmark::DoNotOptimize(stmt->text(0));
+      }
     });
   });
 }

@@ -30,5 +30,8 @@ Vault& small_vault(int64_t thoughts);
 // The floor of a stream page: the page's thoughts read back by id in one
 // statement, every row stepped, timed for each iteration of the benchmark.
 void time_bare_select(benchmark::State& state, const Vault& vault, const std::vector<Entry>& page);
+// The same with the bare SELECTs of what the page returns with its rows: their
+// highlights, notebooks and links, each by the same ids in one statement.
+void time_bare_selects_with_marks(benchmark::State& state, const Vault& vault, const std::vector<Entry>& page);
 
 }  // namespace mor::bench

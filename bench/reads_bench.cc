@@ -87,6 +87,15 @@ void BM_BareSelectOfThePage(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSelectOfThePage)->SIZES->Iterations(50)->Unit(benchmark::kMillisecond);
 
+// The same with the bare SELECTs of the page's highlights, notebooks and links.
+void BM_BareSelectsOfThePageAndItsMarks(benchmark::State& state) {
+  mor::Vault& vault = vault_of(state);
+  auto page = mor::stream_page(vault, StreamQuery{.context_id = context_of(state)});
+  if (!page) return state.SkipWithError("no page");
+  mor::bench::time_bare_selects_with_marks(state, vault, page->entries);
+}
+BENCHMARK(BM_BareSelectsOfThePageAndItsMarks)->SIZES->Iterations(50)->Unit(benchmark::kMillisecond);
+
 void BM_EntryThreads500(benchmark::State& state) {
   mor::Vault& vault = vault_of(state);
   std::vector<std::string> ids;

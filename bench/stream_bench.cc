@@ -93,6 +93,15 @@ void BM_BareSelectOfThePage(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSelectOfThePage)->DenseRange(Latest, Oldest)->ArgName("mode")->Iterations(50)->Unit(benchmark::kMillisecond);
 
+// The same with the bare SELECTs of the page's highlights, notebooks and links.
+void BM_BareSelectsOfThePageAndItsMarks(benchmark::State& state) {
+  mor::Vault& vault = mor::bench::heavy_vault();
+  auto page = mor::stream_page(vault, query_for("ctx-big", static_cast<int>(state.range(0)), Plain));
+  if (!page) return state.SkipWithError("no page");
+  mor::bench::time_bare_selects_with_marks(state, vault, page->entries);
+}
+BENCHMARK(BM_BareSelectsOfThePageAndItsMarks)->DenseRange(Latest, Oldest)->ArgName("mode")->Iterations(50)->Unit(benchmark::kMillisecond);
+
 // The same unfiltered page where the whole vault is 1,000 thoughts.
 void BM_StreamPageSmallVault(benchmark::State& state) {
   mor::Vault& vault = mor::bench::small_vault(1000);
