@@ -78,10 +78,12 @@ Status read_filed_contexts(sql::Connection& conn, std::vector<CaptureListItem>& 
   return {};
 }
 
-// Reads the rows, then the contexts they were filed into and their titles.
+// Reads the rows, with room made for `expected` of them, then the contexts they
+// were filed into and their titles.
 Result<std::vector<CaptureListItem>> read_items(sql::Connection& conn, sql::Statement& stmt,
-                                                std::optional<CaptureCursor>* last) {
+                                                std::optional<CaptureCursor>* last, size_t expected = 0) {
   std::vector<CaptureListItem> items;
+  items.reserve(expected);
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) break;
@@ -132,8 +134,22 @@ Result<std::vector<CaptureListItem>> query_captures(sql::Connection& conn, const
   if (filter.state) sql += " AND c.triage_state = '" + std::string(triage_state_word(*filter.state)) + "'";
   sql += std::string(order_for(filter.state)) + " LIMIT ?1";
   MOR_ASSIGN(auto stmt, conn.cached(sql));
-  stmt.bind(1, filter.limit.value_or(500));
-  return read_items(conn, stmt, nullptr);
+  const int64_t limit = filter.limit.value_or(500);
+  stmt.bind(1, limit);
+  size_t expected = 0;
+  // The whole Archive: its index counts the rows first, in the same read, so
+  // that room is made for them once rather than the list moving as it grows.
+  if (by_index && limit < 0) {
+    MOR_ASSIGN(auto count, conn.cached("SELECT count(*) FROM captures INDEXED BY read_dismissed_captures "
+                                       "WHERE triage_state = 'dismissed' AND deleted_at IS NULL"));
+    MOR_ASSIGN(bool row, count.step());
+    if (row) {
+      MOR_ASSIGN(int64_t n, count.integer(0));
+      expected = static_cast<size_t>(n);
+    }
+    count.reset();
+  }
+  return read_items(conn, stmt, nullptr, expected);
 }
 
 Result<std::vector<CaptureListItem>> list_captures(const Vault& vault, const CaptureFilter& filter) {
