@@ -20,21 +20,23 @@ std::optional<TriageState> triage_state_from_word(std::string_view w) {
 
 Result<Capture> capture_from_row(const sql::Statement& row) {
   Capture c;
-  MOR_ASSIGN(c.id, row.text(0));
-  MOR_ASSIGN(c.raw_text, row.text(1));
-  MOR_ASSIGN(c.source, row.text(2));
-  MOR_ASSIGN(std::string mode, row.text(3));
+  // The NOT NULL text columns of a STRICT table, so read without a check of
+  // their type; the two words are only mapped, so they are read in place.
+  MOR_ASSIGN(c.id, row.strict_text_view(0));
+  MOR_ASSIGN(c.raw_text, row.strict_text_view(1));
+  MOR_ASSIGN(c.source, row.strict_text_view(2));
+  MOR_ASSIGN(std::string_view mode, row.strict_text_view(3));
   auto m = input_mode_from_word(mode);
-  if (!m) return fail(sql::conversion_error(3, "unknown InputMode: " + mode));
+  if (!m) return fail(sql::conversion_error(3, "unknown InputMode: " + std::string(mode)));
   c.input_mode = *m;
   MOR_ASSIGN(c.audio_sha256, row.optional_text(4));
   MOR_ASSIGN(c.audio_mime, row.optional_text(5));
   MOR_ASSIGN(c.audio_ms, row.optional_integer(6));
   MOR_ASSIGN(c.transcript_engine, row.optional_text(7));
   MOR_ASSIGN(c.during_context_id, row.optional_text(8));
-  MOR_ASSIGN(std::string triage, row.text(9));
+  MOR_ASSIGN(std::string_view triage, row.strict_text_view(9));
   auto t = triage_state_from_word(triage);
-  if (!t) return fail(sql::conversion_error(9, "unknown TriageState: " + triage));
+  if (!t) return fail(sql::conversion_error(9, "unknown TriageState: " + std::string(triage)));
   c.triage_state = *t;
   MOR_ASSIGN(c.triaged_at, row.optional_integer(10));
   MOR_ASSIGN(c.created_at, row.integer(11));

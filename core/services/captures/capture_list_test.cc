@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/services/captures/capture_list_json.h"
 #include "core/services/captures/capture_fixture.h"
+#include "core/services/captures/capture_list_json.h"
 
 namespace mor {
 namespace {
@@ -95,6 +95,42 @@ TEST_F(CaptureLists, FiledContextsComeThroughLiveLinksAndParentsShowTheirWording
             R"("use_original":false,"text":"y","origin":{"kind":"user","identity":""}},)"
             R"("during_context_title":"Garden","filed_context_id":"c-seeded","filed_context_title":"Kitchen",)"
             R"("parent_text":null})");
+}
+
+TEST_F(CaptureLists, OfSeveralLinksTheFirstWrittenWinsAndAThoughtsBeforeAContexts) {
+  must_exec(db(), R"(
+    INSERT INTO contexts(id, title, last_active_at, created_at, updated_at) VALUES
+      ('c-attic', 'Attic', 1, 1, 1), ('c-barn', 'Barn', 1, 1, 1), ('c-cellar', 'Cellar', 1, 1, 1);
+    INSERT INTO entries(id, context_id, kind, body, created_at, updated_at) VALUES
+      ('e-in-attic', 'c-attic', 'thought', 'a', 1, 1), ('e-in-barn', 'c-barn', 'thought', 'b', 1, 1),
+      ('e-in-cellar', 'c-cellar', 'thought', 'c', 1, 1);
+    INSERT INTO captures(id, raw_text, created_at, updated_at, triage_state, triaged_at, position) VALUES
+      ('two-thoughts', 'x', 1, 1, 'dismissed', 5, 1), ('two-contexts', 'y', 2, 1, 'dismissed', 5, 2),
+      ('context-first', 'z', 3, 1, 'dismissed', 5, 3), ('binned-first', 'w', 4, 1, 'dismissed', 5, 4);
+    UPDATE contexts SET deleted_at = 4 WHERE id = 'c-cellar';
+    INSERT INTO links(id, from_type, from_id, to_type, to_id, relation, created_at, updated_at) VALUES
+      ('z1', 'entry', 'e-in-barn', 'capture', 'two-thoughts', 'derived_from', 1, 1),
+      ('a1', 'entry', 'e-in-attic', 'capture', 'two-thoughts', 'derived_from', 1, 1),
+      ('z2', 'context', 'c-barn', 'capture', 'two-contexts', 'derived_from', 1, 1),
+      ('a2', 'context', 'c-attic', 'capture', 'two-contexts', 'derived_from', 1, 1),
+      ('z3', 'context', 'c-barn', 'capture', 'context-first', 'derived_from', 1, 1),
+      ('m3', 'entry', 'e-in-barn', 'capture', 'context-first', 'mentions', 1, 1),
+      ('a3', 'entry', 'e-in-attic', 'capture', 'context-first', 'derived_from', 1, 1),
+      ('z4', 'entry', 'e-in-cellar', 'capture', 'binned-first', 'derived_from', 1, 1),
+      ('y4', 'entry', 'e-in-barn', 'capture', 'binned-first', 'derived_from', 1, 1),
+      ('a4', 'entry', 'e-in-attic', 'capture', 'binned-first', 'derived_from', 1, 1);
+  )");
+  auto list = list_captures(vault_, {TriageState::Dismissed, -1});
+  ASSERT_TRUE(list) << list.error().display();
+  std::map<std::string, std::optional<std::string>> filed;
+  for (const auto& item : *list) filed.emplace(item.capture.id, item.filed_context_title);
+  const std::map<std::string, std::optional<std::string>> expected = {
+      {"two-thoughts", "Barn"},  // the link written first, not the first by id
+      {"two-contexts", "Barn"},
+      {"context-first", "Attic"},  // a thought's link before an earlier context's; a mention is no filing
+      {"binned-first", "Barn"},    // the first link whose context is still there
+  };
+  EXPECT_EQ(filed, expected);
 }
 
 }  // namespace

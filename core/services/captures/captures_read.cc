@@ -1,5 +1,6 @@
 #include "core/services/captures/captures_read.h"
 
+#include "core/base/json_text_array.h"
 #include "core/base/text.h"
 #include "core/records/context.h"
 
@@ -7,17 +8,9 @@ namespace mor {
 
 namespace {
 
+// The parent's wording is looked up only for a row that has a parent.
 constexpr std::string_view kExtraItems =
-    ", dc.title"
-    ", COALESCE("
-    "(SELECT e.context_id FROM links l JOIN entries e ON e.id = l.from_id AND e.deleted_at IS NULL "
-    "JOIN contexts fc ON fc.id = e.context_id AND fc.deleted_at IS NULL "
-    "WHERE l.from_type = 'entry' AND l.to_type = 'capture' AND l.to_id = c.id AND l.relation = 'derived_from' "
-    "AND l.deleted_at IS NULL LIMIT 1), "
-    "(SELECT x.id FROM links l JOIN contexts x ON x.id = l.from_id AND x.deleted_at IS NULL "
-    "WHERE l.from_type = 'context' AND l.to_type = 'capture' AND l.to_id = c.id AND l.relation = 'derived_from' "
-    "AND l.deleted_at IS NULL LIMIT 1))"
-    ", (SELECT p.body FROM captures p WHERE p.id = c.parent_id)";
+    ", dc.title, CASE WHEN c.parent_id IS NOT NULL THEN (SELECT p.body FROM captures p WHERE p.id = c.parent_id) END";
 constexpr std::string_view kFrom =
     " FROM captures c LEFT JOIN contexts dc ON dc.id = c.during_context_id AND dc.deleted_at IS NULL"
     " WHERE c.deleted_at IS NULL";
@@ -44,28 +37,71 @@ std::string page_sql(bool after) {
          std::string(kNewestFirst);
 }
 
-// Reads the rows, then the titles of the contexts they were filed into.
+// The context each listed capture was filed into, for all of them in one
+// statement: the context of the first live link from a live thought in a live
+// context, else the first live link from a live context. The first is the one
+// with the lowest rowid, the order the links' index gives links to one capture.
+// Each id is looked up in that index where it stands in the list.
+Status read_filed_contexts(sql::Connection& conn, std::vector<CaptureListItem>& items) {
+  if (items.empty()) return {};
+  std::vector<std::string> ids;
+  ids.reserve(items.size());
+  for (const auto& item : items) ids.push_back(item.capture.id);
+  MOR_ASSIGN(auto stmt,
+             conn.cached("SELECT j.key, l.rowid, l.from_type = 'entry', x.id FROM json_each(?1) j CROSS JOIN links l "
+                         "INDEXED BY links_to "
+                         "ON l.to_type = 'capture' AND l.to_id = j.value AND l.relation = 'derived_from' "
+                         "AND l.deleted_at IS NULL "
+                         "LEFT JOIN entries e ON l.from_type = 'entry' AND e.id = l.from_id AND e.deleted_at IS NULL "
+                         "JOIN contexts x ON x.id = CASE l.from_type WHEN 'entry' THEN e.context_id "
+                         "WHEN 'context' THEN l.from_id END AND x.deleted_at IS NULL"));
+  stmt.bind(1, json_text_array(ids));
+  struct Found {
+    int64_t rowid = 0;
+    bool from_thought = false;
+  };
+  std::vector<std::optional<Found>> found(items.size());
+  for (;;) {
+    MOR_ASSIGN(bool row, stmt.step());
+    if (!row) break;
+    MOR_ASSIGN(int64_t at, stmt.integer(0));
+    MOR_ASSIGN(int64_t rowid, stmt.integer(1));
+    MOR_ASSIGN(bool from_thought, stmt.flag(2));
+    auto& best = found.at(static_cast<size_t>(at));
+    const bool better =
+        !best || (from_thought && !best->from_thought) || (from_thought == best->from_thought && rowid < best->rowid);
+    if (!better) continue;
+    best = Found{rowid, from_thought};
+    MOR_ASSIGN(items[static_cast<size_t>(at)].filed_context_id, stmt.text(3));
+  }
+  stmt.reset();
+  return {};
+}
+
+// Reads the rows, with room made for `expected` of them, then the contexts they
+// were filed into and their titles.
 Result<std::vector<CaptureListItem>> read_items(sql::Connection& conn, sql::Statement& stmt,
-                                                std::optional<CaptureCursor>* last) {
+                                                std::optional<CaptureCursor>* last, size_t expected = 0) {
   std::vector<CaptureListItem> items;
+  items.reserve(expected);
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) break;
     CaptureListItem item;
     MOR_ASSIGN(item.capture, capture_from_row(stmt));
     MOR_ASSIGN(item.during_context_title, stmt.optional_text(24));
-    MOR_ASSIGN(item.filed_context_id, stmt.optional_text(25));
-    MOR_ASSIGN(item.parent_text, stmt.optional_text(26));
+    MOR_ASSIGN(item.parent_text, stmt.optional_text(25));
     if (last) {
       CaptureCursor cursor;
-      MOR_ASSIGN(cursor.priority, stmt.integer(27));
-      MOR_ASSIGN(cursor.rid, stmt.integer(28));
+      MOR_ASSIGN(cursor.priority, stmt.integer(26));
+      MOR_ASSIGN(cursor.rid, stmt.integer(27));
       cursor.created_at = item.capture.created_at;
       *last = cursor;
     }
     items.push_back(std::move(item));
   }
   stmt.reset();
+  MOR_TRY(read_filed_contexts(conn, items));
   for (auto& item : items) {
     if (!item.filed_context_id) continue;
     // A title that cannot be read is left out; the row keeps its context id.
@@ -81,8 +117,8 @@ std::string qualify_columns(std::string_view alias, std::string_view columns) {
   size_t start = 0;
   while (start <= columns.size()) {
     size_t comma = columns.find(',', start);
-    std::string_view name =
-        trim_white_space(columns.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    std::string_view name = trim_white_space(
+        columns.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (!out.empty()) out += ", ";
     out.append(alias).append(".").append(name);
     if (comma == std::string_view::npos) break;
@@ -98,8 +134,22 @@ Result<std::vector<CaptureListItem>> query_captures(sql::Connection& conn, const
   if (filter.state) sql += " AND c.triage_state = '" + std::string(triage_state_word(*filter.state)) + "'";
   sql += std::string(order_for(filter.state)) + " LIMIT ?1";
   MOR_ASSIGN(auto stmt, conn.cached(sql));
-  stmt.bind(1, filter.limit.value_or(500));
-  return read_items(conn, stmt, nullptr);
+  const int64_t limit = filter.limit.value_or(500);
+  stmt.bind(1, limit);
+  size_t expected = 0;
+  // The whole Archive: its index counts the rows first, in the same read, so
+  // that room is made for them once rather than the list moving as it grows.
+  if (by_index && limit < 0) {
+    MOR_ASSIGN(auto count, conn.cached("SELECT count(*) FROM captures INDEXED BY read_dismissed_captures "
+                                       "WHERE triage_state = 'dismissed' AND deleted_at IS NULL"));
+    MOR_ASSIGN(bool row, count.step());
+    if (row) {
+      MOR_ASSIGN(int64_t n, count.integer(0));
+      expected = static_cast<size_t>(n);
+    }
+    count.reset();
+  }
+  return read_items(conn, stmt, nullptr, expected);
 }
 
 Result<std::vector<CaptureListItem>> list_captures(const Vault& vault, const CaptureFilter& filter) {
