@@ -22,14 +22,19 @@ StreamSql make(bool ri) {
                   (ri ? " CROSS" : "") + " JOIN explorations x" + index_clause(ri, "read_live_notebooks") +
                   " ON x.id = t.exploration_id AND x.deleted_at IS NULL "
                   "WHERE t.thought_id = e.id AND t.deleted_at IS NULL)";
-  s.has_below = "(EXISTS (SELECT 1 FROM entries c WHERE c.parent_id = e.id AND c.deleted_at IS NULL) OR "
-                "EXISTS (SELECT 1 FROM links l" + index_clause(ri, "read_answers_to", "links_to") +
-                " WHERE l.to_type = 'entry' AND l.to_id = e.id AND l.relation = 'answers' AND l.from_type = 'entry' "
-                "AND l.deleted_at IS NULL))";
+  s.has_below = has_below_sql(ri, "e.id");
   return s;
 }
 
 }  // namespace
+
+std::string has_below_sql(bool read_indexes, std::string_view id) {
+  const std::string at(id);
+  return "(EXISTS (SELECT 1 FROM entries c WHERE c.parent_id = " + at + " AND c.deleted_at IS NULL) OR "
+         "EXISTS (SELECT 1 FROM links l" + index_clause(read_indexes, "read_answers_to", "links_to") +
+         " WHERE l.to_type = 'entry' AND l.to_id = " + at + " AND l.relation = 'answers' AND l.from_type = 'entry' "
+         "AND l.deleted_at IS NULL))";
+}
 
 const StreamSql& stream_sql(bool read_indexes) {
   static const StreamSql with = make(true), without = make(false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace mor {
 
@@ -20,5 +21,9 @@ struct StreamSql {
 };
 
 const StreamSql& stream_sql(bool read_indexes);
+
+// `has_below` for the thought whose id is the expression `id`, where the row
+// at hand is not `e` (or `e` may be missing).
+std::string has_below_sql(bool read_indexes, std::string_view id);
 
 }  // namespace mor

@@ -8,6 +8,7 @@
 
 #include "core/base/json_text_array.h"
 #include "core/services/stream/id_places.h"
+#include "core/services/stream/stream_sql.h"
 #include "core/services/thoughts/highlight.h"
 #include "core/vault/read_indexes.h"
 
@@ -21,11 +22,8 @@ Result<std::vector<bool>> read_seed_rows(sql::Connection& conn, const std::vecto
                                          std::vector<std::vector<Entry>>& threads) {
   auto make = [](bool ri) {
     return "SELECT " + std::string(kQualifiedEntryColumns) +
-           ", j.key, EXISTS (SELECT 1 FROM entries c WHERE c.parent_id = j.value AND c.deleted_at IS NULL), "
-           "EXISTS (SELECT 1 FROM links l" + index_clause(ri, "read_answers_to", "links_to") +
-           " WHERE l.to_type = 'entry' AND l.to_id = j.value AND l.relation = 'answers' AND l.from_type = 'entry' "
-           "AND l.deleted_at IS NULL) FROM json_each(?1) j LEFT JOIN entries e ON e.id = j.value "
-           "AND e.deleted_at IS NULL";
+           ", j.key, " + has_below_sql(ri, "j.value") +
+           " FROM json_each(?1) j LEFT JOIN entries e ON e.id = j.value AND e.deleted_at IS NULL";
   };
   static const std::string with = make(true), without = make(false);
   std::vector<std::string> ids;
@@ -33,16 +31,15 @@ Result<std::vector<bool>> read_seed_rows(sql::Connection& conn, const std::vecto
   for (const ThreadSeed& s : seeds) ids.push_back(s.id);
   MOR_ASSIGN(auto stmt, conn.cached(conn.has_read_indexes() ? with : without));
   stmt.bind(1, json_text_array(ids));
-  const int k_column = sqlite3_column_count(stmt.raw()) - 3;
+  const int k_column = sqlite3_column_count(stmt.raw()) - 2;
   std::vector<bool> below(seeds.size(), false);
   for (;;) {
     MOR_ASSIGN(bool row, stmt.step());
     if (!row) break;
     MOR_ASSIGN(int64_t k, stmt.integer(k_column));
     const auto at = static_cast<size_t>(k);
-    MOR_ASSIGN(bool child, stmt.flag(k_column + 1));
-    MOR_ASSIGN(bool answer, stmt.flag(k_column + 2));
-    below.at(at) = child || answer;
+    MOR_ASSIGN(bool has_below, stmt.flag(k_column + 1));
+    below.at(at) = has_below;
     if (stmt.is_null(0)) continue;
     MOR_ASSIGN(Entry e, entry_from_row(stmt));
     if (e.context_id == seeds[at].context_id) threads[at].push_back(std::move(e));
@@ -117,9 +114,9 @@ Status read_below(sql::Connection& conn, const std::vector<ThreadSeed>& seeds, c
       if (!row) break;
       MOR_ASSIGN(int64_t key, stmt.integer(key_column));
       const size_t k = level.at(static_cast<size_t>(key)).seed;
-      const auto* walk_on = reinterpret_cast<const char*>(sqlite3_column_text(stmt.raw(), key_column + 1));
-      if (!walk_on) continue;  // a NULL id leads nowhere
-      auto id = walked.first_visit(k, {walk_on, static_cast<size_t>(sqlite3_column_bytes(stmt.raw(), key_column + 1))});
+      if (stmt.is_null(key_column + 1)) continue;  // a NULL id leads nowhere
+      MOR_ASSIGN(std::string_view walk_on, stmt.text_view(key_column + 1));
+      auto id = walked.first_visit(k, walk_on);
       if (!id) continue;
       next.push_back(Step{k, *id});
       if (stmt.is_null(0)) continue;
